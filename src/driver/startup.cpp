@@ -1,0 +1,86 @@
+// Program entry: the start-up checks in their order, then the run mode that
+// the arguments choose.
+#include "driver/startup.h"
+
+#include "display/help_screen.h"
+#include "driver/conversion_mode.h"
+#include "driver/file_guards.h"
+#include "driver/saved_screen.h"
+#include "driver/show_mode.h"
+#include "platform/platform.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+StartupValues startup_values;
+
+namespace {
+
+constexpr uint16_t MONOCHROME_EQUIPMENT_BITS = 0x0030; // bits 5-4 both set
+
+// True when the target names the very file the source names (a link, or the
+// same file under another path), so that a capture would overwrite it.
+bool names_same_file(const char* source, const char* target) {
+    if (equal_ignoring_case(source, "SCREEN")) return false; // not a file that is read
+    struct stat source_info {};
+    struct stat target_info {};
+    if (::stat(host_file_name(source), &source_info) != 0) return false;
+    if (::stat(host_file_name(target), &target_info) != 0) return false;
+    return source_info.st_dev == target_info.st_dev && source_info.st_ino == target_info.st_ino;
+}
+
+} // namespace
+
+// Start-up checks, then the run mode chosen by the arguments.
+void run_vortanex(int argc, char** argv) {
+    startup_values = StartupValues{};
+    int arguments = argc - 1;
+
+    register_exit_hook(restore_cursor_at_exit);
+
+    DosVersion version = get_dos_version();
+    if (version.major < 3) {
+        print_format("\nDOS v%u.%u is NOT supported by VORTANEX!", version.major, version.minor);
+        exit_process(1);
+    }
+
+    uint16_t equipment = get_equipment_word();
+
+    ScreenGeometry geometry = get_screen_geometry();
+    startup_values.rows = geometry.rows;
+    startup_values.columns = geometry.columns;
+    if (geometry.columns == 40) {
+        print_line("\nVORTANEX refuses to run in 40 column\nmode!");
+        exit_process(0);
+    }
+
+    if ((equipment & MONOCHROME_EQUIPMENT_BITS) == MONOCHROME_EQUIPMENT_BITS) {
+        startup_values.screen_segment = MONOCHROME_SEGMENT;
+        startup_values.built_in_screen = BuiltInScreen::MONOCHROME;
+    } else {
+        startup_values.screen_segment = COLOUR_SEGMENT;
+        startup_values.built_in_screen = BuiltInScreen::COLOUR;
+    }
+    startup_values.colour_display = startup_values.screen_segment == COLOUR_SEGMENT;
+    select_screen_segment(startup_values.screen_segment);
+
+    // Files are opened under the spelling typed; tests and messages see upper case.
+    for (int i = 1; i <= 2 && i <= arguments; ++i) remember_typed_name(argv[i]);
+    if (arguments >= 1) guard_file_name(argv[1]);
+    if (arguments >= 2) guard_file_name(argv[2]);
+
+    save_screen();
+
+    if (arguments < 2) show_help_screen();
+
+    if (equal_ignoring_case(argv[1], argv[2]) ||
+        (std::strlen(argv[2]) > 2 && names_same_file(argv[1], argv[2]))) {
+        print_line("\nVORTANEX refuses to overwrite your original file!\n");
+        exit_process(1);
+    }
+
+    if (std::strlen(argv[2]) > 2) run_conversion(argc, argv);
+    if (equal_ignoring_case(argv[2], "/C")) show_file(open_read_binary(argv[1]), true);
+    if (equal_ignoring_case(argv[2], "/M")) show_file(open_read_binary(argv[1]), false);
+    show_help_screen();
+}

@@ -1,0 +1,8 @@
+// The vortanex command.
+#include "driver/startup.h"
+#include "platform/machine.h"
+
+int main(int argc, char** argv) {
+    start_platform();
+    run_vortanex(argc, argv);
+}

@@ -1,0 +1,153 @@
+#include "support/test_machine.h"
+
+#include "driver/saved_screen.h"
+#include "driver/startup.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef VORTANEX_BINARY
+#define VORTANEX_BINARY "vortanex"
+#endif
+
+int run_program(const std::vector<std::string>& arguments) {
+    if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
+    saved_screen = SavedScreen{};
+    std::vector<std::vector<char>> storage;
+    storage.emplace_back(std::vector<char>{'v', 'o', 'r', 't', 'a', 'n', 'e', 'x', '\0'});
+    for (const std::string& argument : arguments) {
+        storage.emplace_back(argument.begin(), argument.end());
+        storage.back().push_back('\0');
+    }
+    std::vector<char*> argv;
+    for (auto& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    try {
+        run_vortanex(static_cast<int>(storage.size()), argv.data());
+    } catch (const ProcessExit& end) {
+        return end.code;
+    }
+    return -1; // not reached: the program always ends the process
+}
+
+std::vector<std::string> screen_rows(size_t first_row, size_t count) {
+    std::vector<std::string> rows;
+    for (size_t r = first_row; r < first_row + count; ++r) {
+        std::string row;
+        for (size_t c = 0; c < machine.columns; ++c) {
+            uint8_t ch = cell_character(r, c);
+            row.push_back(ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?');
+        }
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string attribute_row(size_t row, size_t cells) {
+    std::string text;
+    char hex[3];
+    for (size_t c = 0; c < cells; ++c) {
+        std::snprintf(hex, sizeof hex, "%02X", cell_attribute(row, c));
+        text += hex;
+    }
+    return text;
+}
+
+uint8_t cell_character(size_t row, size_t column) {
+    return screen_buffer()[2 * (row * machine.columns + column)];
+}
+
+uint8_t cell_attribute(size_t row, size_t column) {
+    return screen_buffer()[2 * (row * machine.columns + column) + 1];
+}
+
+void draw_rows(const std::vector<std::string>& rows, uint8_t attribute) {
+    for (size_t r = 0; r < machine.rows; ++r)
+        for (size_t c = 0; c < machine.columns; ++c) {
+            char ch = r < rows.size() && c < rows[r].size() ? rows[r][c] : ' ';
+            store_cell(r * machine.columns + c, static_cast<uint8_t>(ch), attribute);
+        }
+}
+
+TempFolder::TempFolder() {
+    char pattern[] = "/tmp/vortanex-test-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+    char* here = ::getcwd(nullptr, 0);
+    previous = here != nullptr ? here : "/";
+    std::free(here);
+    if (::chdir(path.c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+TempFolder::~TempFolder() {
+    if (::chdir(previous.c_str()) != 0) {
+    }
+    std::string command = "rm -rf '" + path + "'";
+    if (std::system(command.c_str()) != 0) {
+    }
+}
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool file_exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+BinaryRun run_binary(const std::vector<std::string>& arguments, const std::string& input,
+                     const std::string& folder) {
+    int to_child[2];
+    int from_child[2];
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe failed");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid(); // no controlling terminal: the program runs headless
+        ::dup2(to_child[0], STDIN_FILENO);
+        ::dup2(from_child[1], STDOUT_FILENO);
+        ::close(to_child[1]);
+        ::close(from_child[0]);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+        std::vector<char*> argv;
+        std::string binary = VORTANEX_BINARY;
+        argv.push_back(binary.data());
+        std::vector<std::string> copies(arguments);
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    if (!input.empty() && ::write(to_child[1], input.data(), input.size()) < 0) {
+    }
+    ::close(to_child[1]);
+    BinaryRun run;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = ::read(from_child[0], chunk, sizeof chunk)) > 0)
+        run.output.append(chunk, static_cast<size_t>(got));
+    ::close(from_child[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}

@@ -1,0 +1,48 @@
+// Helpers for tests: runs of the program on the emulated machine, the screen
+// as rows of text, temporary folders and runs of the real binary.
+#pragma once
+
+#include "platform/machine.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Runs the program with these arguments (without the program's name) on the
+// machine as the test prepared it; gives the exit code.
+int run_program(const std::vector<std::string>& arguments);
+
+// The characters of `count` screen rows from `first_row` (from 0), each row
+// with its trailing blanks cut; bytes outside 0x20-0x7E show as '?'.
+std::vector<std::string> screen_rows(size_t first_row, size_t count);
+// The attributes of one row's first `cells` cells, as two hex digits a cell.
+std::string attribute_row(size_t row, size_t cells);
+// Character and attribute of the cell at row, column (from 0).
+uint8_t cell_character(size_t row, size_t column);
+uint8_t cell_attribute(size_t row, size_t column);
+// Fills the screen with text rows in one attribute (rows padded with blanks).
+void draw_rows(const std::vector<std::string>& rows, uint8_t attribute);
+
+// A fresh folder that the test works in; it is removed afterwards.
+struct TempFolder {
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string path;
+    std::string previous;
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+// Whole-file helpers.
+void write_bytes(const std::string& path, const std::string& bytes);
+std::string read_bytes(const std::string& path);
+bool file_exists(const std::string& path);
+
+// A run of the real binary, with no controlling terminal.
+struct BinaryRun {
+    int exit_code = -1;
+    std::string output;
+};
+BinaryRun run_binary(const std::vector<std::string>& arguments, const std::string& input = "",
+                     const std::string& folder = "");
