@@ -11,9 +11,9 @@ TEST(ChooseLineCount, LowEightBitsClampedToTheRows) {
     struct {
         const char* argument;
         uint8_t rows;
-    } cases[] = {{nullptr, 25}, {"0", 25},   {"abc", 25},  {"256", 25}, {"-1", 25},
-                 {"99", 25},    {"10", 10},  {"266", 10},  {"-246", 10}, {"300", 25},
-                 {"  +7x", 7},  {"25", 25},  {"1", 1},     {"", 25},     {"4294967306", 10}};
+    } cases[] = {{nullptr, 25}, {"0", 25},  {"abc", 25}, {"256", 25},  {"-1", 25},
+                 {"99", 25},    {"10", 10}, {"266", 10}, {"-246", 10}, {"300", 25},
+                 {"  +7x", 7},  {"25", 25}, {"1", 1},    {"", 25},     {"4294967306", 10}};
     for (const auto& c : cases)
         EXPECT_EQ(choose_line_count(c.argument, 25), c.rows)
             << (c.argument != nullptr ? c.argument : "(absent)");
