@@ -123,6 +123,14 @@ int32_t file_length(int handle) {
 }
 
 int32_t read_file(int handle, void* buffer, uint32_t n) {
+    if (machine.forced_read_errno != 0) {
+        fail_with(machine.forced_read_errno);
+        machine.forced_read_errno = 0;
+        return -1;
+    }
+    if (machine.forced_read_limit >= 0 && n > static_cast<uint64_t>(machine.forced_read_limit))
+        n = static_cast<uint32_t>(machine.forced_read_limit);
+    machine.forced_read_limit = -1;
     if (n > INT32_MAX) n = INT32_MAX;
     auto* into = static_cast<char*>(buffer);
     uint32_t total = 0;
