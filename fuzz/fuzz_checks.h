@@ -3,6 +3,7 @@
 // code, so a fault reads the same in both places.
 #pragma once
 
+#include "color_text_model.h"
 #include "colortext/color_text.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
@@ -140,28 +141,46 @@ inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size
                                                bool colour_flag, bool conversion_layout) {
     int cursor_column = machine.cursor_column;
     int cursor_row = machine.cursor_row;
+    std::vector<uint8_t> before(screen_buffer(), screen_buffer() + screen_bytes());
+    std::vector<uint8_t> buffer(bytes, bytes + size);
+    int16_t length = 0;
     if (conversion_layout) {
         // The file of L = size + 1 bytes: its first size bytes, then two zeros.
-        std::vector<uint8_t> buffer(bytes, bytes + size);
         buffer.push_back(0);
         buffer.push_back(0);
         int32_t file_bytes = static_cast<int32_t>(size) + 1;
         if (file_bytes + 1 >= 65536) return ""; // conversion mode refuses it
-        render_color_text(buffer.data(), colour_flag, static_cast<int16_t>(file_bytes - 2),
-                          buffer.size());
+        length = static_cast<int16_t>(file_bytes - 2);
     } else {
-        // A heap block of exactly the text, so that a read past it is caught.
-        std::vector<uint8_t> buffer(bytes, bytes + size);
-        uint16_t length = static_cast<uint16_t>(size); // modulo 65536, as show mode
-        render_color_text(size == 0 ? nullptr : buffer.data(), colour_flag,
-                          static_cast<int16_t>(length), length);
+        // A heap block of exactly the text, so that a read past it is caught;
+        // the length is taken modulo 65536, as show mode takes it.
+        length = static_cast<int16_t>(static_cast<uint16_t>(size));
     }
+    const uint8_t* text = buffer.empty() ? nullptr : buffer.data();
+    render_color_text(text, colour_flag, length, buffer.size());
+
     std::string moved;
     if (machine.cursor_column != cursor_column || machine.cursor_row != cursor_row)
         moved = "the renderer moved the cursor";
-    return first_fault({check_outside_screen(), moved, check_cursor_on_screen(),
-                        colour_flag ? std::string() : check_monochrome_cells(),
-                        check_renderer_events()});
+    std::string fault = first_fault({check_outside_screen(), moved, check_cursor_on_screen(),
+                                     colour_flag ? std::string() : check_monochrome_cells(),
+                                     check_renderer_events()});
+    if (!fault.empty()) return fault;
+
+    ModelDrawing model = draw_color_text_model(text, buffer.size(), length, colour_flag, before,
+                                               machine.rows, machine.columns);
+    if (std::memcmp(model.screen.data(), screen_buffer(), model.screen.size()) != 0) {
+        for (size_t i = 0; i < model.screen.size(); ++i)
+            if (model.screen[i] != screen_buffer()[i])
+                return "cell " + std::to_string(i / 2) + " differs from the format's rules";
+    }
+    std::vector<unsigned> events;
+    for (const MachineEvent& e : machine.events) {
+        if (e.kind == MachineEvent::TONE_ON) events.push_back(e.value);
+        if (e.kind == MachineEvent::DELAY && e.value == 50) events.push_back(50);
+    }
+    if (events != model.events) return "the bells and scroll pauses differ from the format's rules";
+    return "";
 }
 
 // Renders a written colour-code text again, in both layouts and both colour

@@ -245,8 +245,9 @@ inline std::string check_users_screen_back(const std::vector<uint8_t>& users_scr
 constexpr int FORCED_OPEN_ERRNOS[] = {ENOENT, EMFILE, EACCES, EIO, ENXIO, EINVAL, EBADF, EAGAIN};
 
 // Control byte: bit 0 "/c" or "/m", bits 1 and 2 the geometry, bits 3 and 4 a
-// fault (none, no memory after the saved screen, a forced open failure), bits
-// 5 to 7 the open failure's errno. The rest is the file that is shown.
+// fault (none, no memory after the saved screen, a forced open failure, a read
+// that comes back short or fails), bits 5 to 7 the open failure's errno or
+// the read's length. The rest is the file that is shown.
 inline std::string run_show(const uint8_t* data, size_t size) {
     if (size < 1) return "";
     uint8_t control = data[0];
@@ -259,6 +260,8 @@ inline std::string run_show(const uint8_t* data, size_t size) {
     unsigned fault_kind = (control >> 3) & 3;
     if (fault_kind == 1) machine.allocations_until_failure = 1;
     if (fault_kind == 2) machine.forced_open_errno = FORCED_OPEN_ERRNOS[control >> 5];
+    if (fault_kind == 3 && (control >> 5) == 7) machine.forced_read_errno = EIO;
+    if (fault_kind == 3 && (control >> 5) < 7) machine.forced_read_limit = (control >> 5) * 11;
 
     RunResult run = run_whole({"pic.txt", (control & 1) != 0 ? "/c" : "/m"});
     if (!run.fault.empty()) return run.fault;
