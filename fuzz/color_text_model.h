@@ -17,14 +17,13 @@ struct ModelDrawing {
 };
 
 // The directive table, in the order it is searched.
-inline const char* const MODEL_DIRECTIVES[] = {"@STOP@",  "@CLS@",   "@NOSTOP@", "@NOPAUSE@",
-                                               "@PAUSE@", "@STOP@",  "@BELL@"};
+inline const char* const MODEL_DIRECTIVES[] = {"@STOP@",  "@CLS@",  "@NOSTOP@", "@NOPAUSE@",
+                                               "@PAUSE@", "@STOP@", "@BELL@"};
 
 // Draws a text the way the format's rules say, onto a copy of a screen.
-inline ModelDrawing draw_color_text_model(const uint8_t* text, size_t buffer_bytes,
-                                          int32_t length, bool colour_flag,
-                                          std::vector<uint8_t> screen, unsigned rows,
-                                          unsigned columns) {
+inline ModelDrawing draw_color_text_model(const uint8_t* text, size_t buffer_bytes, int32_t length,
+                                          bool colour_flag, std::vector<uint8_t> screen,
+                                          unsigned rows, unsigned columns) {
     ModelDrawing out;
     size_t cells = static_cast<size_t>(rows) * columns;
     auto byte_at = [&](int64_t i) -> uint8_t {
@@ -50,7 +49,8 @@ inline ModelDrawing draw_color_text_model(const uint8_t* text, size_t buffer_byt
         uint8_t c = byte_at(scan);
         if (c == 0x1A && scan == length - 1) break;
         if (c == '@' && byte_at(scan + 3) == '@' && byte_at(scan + 1) != 0x0D) {
-            attribute = static_cast<uint8_t>(16 * digit(byte_at(scan + 1)) + digit(byte_at(scan + 2)));
+            attribute =
+                static_cast<uint8_t>(16 * digit(byte_at(scan + 1)) + digit(byte_at(scan + 2)));
             scan += 4;
             continue;
         }
@@ -87,7 +87,8 @@ inline ModelDrawing draw_color_text_model(const uint8_t* text, size_t buffer_byt
             if (scan >= length - 3) break;
             position = static_cast<size_t>(rows - 1) * columns;
             size_t moved = static_cast<size_t>(rows - 1) * columns * 2;
-            for (size_t i = 0; i < moved; ++i) screen[i] = screen[i + 2 * columns];
+            for (size_t i = 0; i < moved; ++i)
+                screen[i] = screen[i + 2 * columns];
             out.events.push_back(50);
             scan += 2;
             column = 0;

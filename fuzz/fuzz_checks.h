@@ -43,7 +43,9 @@ inline Geometry pick_geometry(unsigned control, bool whole_run) {
 }
 
 // Bytes of the screen buffer for the machine's geometry.
-inline size_t screen_bytes() { return screen_cells() * 2; }
+inline size_t screen_bytes() {
+    return screen_cells() * 2;
+}
 
 // Fills video memory beyond the screen with OUTSIDE_SCREEN_BYTE.
 inline void mark_outside_screen() {
@@ -137,8 +139,8 @@ inline std::string first_fault(std::initializer_list<std::string> faults) {
 // is exactly the text; in the conversion layout the text is the first L - 1
 // bytes of a file of L bytes followed by two zero bytes, drawn with length
 // L - 2. The machine must be prepared.
-inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size,
-                                               bool colour_flag, bool conversion_layout) {
+inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size, bool colour_flag,
+                                               bool conversion_layout) {
     int cursor_column = machine.cursor_column;
     int cursor_row = machine.cursor_row;
     std::vector<uint8_t> before(screen_buffer(), screen_buffer() + screen_bytes());

@@ -48,13 +48,15 @@ inline ExpectedCells decode_records(const uint8_t* data, size_t length, bool col
         uint8_t lead = data[offset];
         if (lead == 0x00) {
             size_t end = offset + 3;
-            while (end < length && data[end] != 0) ++end;
+            while (end < length && data[end] != 0)
+                ++end;
             if (end >= length) { // no closing zero byte
                 out.complete = false;
                 break;
             }
             store(data[offset + 1], data[offset + 2]);
-            for (size_t p = offset + 3; p < end; ++p) store(data[p], data[offset + 2]);
+            for (size_t p = offset + 3; p < end; ++p)
+                store(data[p], data[offset + 2]);
             offset = end + 1;
         } else if (lead == 0xFF) {
             if (offset + 4 >= length) {
@@ -172,7 +174,8 @@ inline std::string check_no_stray_files(const std::vector<std::string>& expected
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
         bool known = false;
-        for (const std::string& e : expected) known = known || e == name;
+        for (const std::string& e : expected)
+            known = known || e == name;
         if (!known) fault = "a stray file is left: " + name;
     }
     ::closedir(folder);
@@ -183,7 +186,8 @@ inline std::string check_no_stray_files(const std::vector<std::string>& expected
 constexpr int WATCHED_DESCRIPTORS = 64;
 inline std::vector<bool> open_descriptors() {
     std::vector<bool> open(WATCHED_DESCRIPTORS);
-    for (int fd = 0; fd < WATCHED_DESCRIPTORS; ++fd) open[fd] = ::fcntl(fd, F_GETFD) != -1;
+    for (int fd = 0; fd < WATCHED_DESCRIPTORS; ++fd)
+        open[fd] = ::fcntl(fd, F_GETFD) != -1;
     return open;
 }
 
@@ -265,9 +269,9 @@ inline std::string run_show(const uint8_t* data, size_t size) {
 
     RunResult run = run_whole({"pic.txt", (control & 1) != 0 ? "/c" : "/m"});
     if (!run.fault.empty()) return run.fault;
-    std::string fault = first_fault({check_outside_screen(), check_cursor_on_screen(),
-                                     check_users_screen_back(users_screen),
-                                     check_no_stray_files({"pic.txt"})});
+    std::string fault =
+        first_fault({check_outside_screen(), check_cursor_on_screen(),
+                     check_users_screen_back(users_screen), check_no_stray_files({"pic.txt"})});
     if (!fault.empty()) return fault;
     if (run.exit_code == 0 && machine.keys_read != 1) return "exit code 0 without a key";
     if (run.exit_code == 1 && machine.console_output.empty()) return "exit code 1, no message";
@@ -327,7 +331,8 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     RunResult run = run_whole(arguments);
     if (!run.fault.empty()) return run.fault;
 
-    bool create_failed = machine.console_output.find("ERROR opening outputfile") != std::string::npos;
+    bool create_failed =
+        machine.console_output.find("ERROR opening outputfile") != std::string::npos;
     bool messages_drawn = machine.console_sink == ConsoleSink::ANSI && run.exit_code != 0;
     std::string fault = first_fault(
         {check_outside_screen(), check_cursor_on_screen(),
@@ -348,12 +353,14 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (!target_exists) return "exit code 0, no target";
     bool display_target = source_kind != 0 && target.find(".pvx") != std::string::npos;
     if (display_target) {
-        if (written.size() != 4010) return "a written display file of " + std::to_string(written.size()) + " bytes";
+        if (written.size() != 4010)
+            return "a written display file of " + std::to_string(written.size()) + " bytes";
         if (std::memcmp(written.data(), DISPLAY_HEADER, DISPLAY_HEADER_BYTES) != 0)
             return "a written display file without the header";
         return "";
     }
-    if (written.empty() || written[0] != '@') return "a colour-code text that does not begin with @";
+    if (written.empty() || written[0] != '@')
+        return "a colour-code text that does not begin with @";
     return check_written_color_text(written);
 }
 

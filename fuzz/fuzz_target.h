@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 // Defines the fuzzer's entry for a run function.
-#define VORTANEX_FUZZ_TARGET(run)                                                             \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {                 \
-        fuzz::fail_on_fault(run(data, size));                                                 \
-        return 0;                                                                             \
+#define VORTANEX_FUZZ_TARGET(run)                                                                  \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {                      \
+        fuzz::fail_on_fault(run(data, size));                                                      \
+        return 0;                                                                                  \
     }
 
 namespace fuzz {

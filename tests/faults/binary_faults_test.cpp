@@ -61,7 +61,8 @@ Running launch(const Launch& how) {
             words = {VORTANEX_BINARY};
         words.insert(words.end(), how.arguments.begin(), how.arguments.end());
         std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
+        for (auto& w : words)
+            argv.push_back(w.data());
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -113,7 +114,9 @@ Ended run(const Launch& how) {
 }
 
 // Runs the program with these arguments to its end, a key waiting.
-Ended run(std::vector<std::string> arguments) { return run(launch_of(std::move(arguments))); }
+Ended run(std::vector<std::string> arguments) {
+    return run(launch_of(std::move(arguments)));
+}
 
 // The names in the current folder, sorted.
 std::vector<std::string> folder_entries() {
@@ -239,7 +242,8 @@ TEST(BinarySourceFaults, AFileReadShorterThanItsLengthDrawsOnlyWhatWasRead) {
     // The text (all but its last byte) printed from the top-left corner; the
     // rest of the screen is the cleared screen.
     std::string shown;
-    for (size_t i = 10; i < written.size(); i += 2) shown.push_back(written[i]);
+    for (size_t i = 10; i < written.size(); i += 2)
+        shown.push_back(written[i]);
     std::string printed = content.substr(0, content.size() - 1);
     EXPECT_EQ(shown.substr(0, printed.size()), printed);
     EXPECT_EQ(shown.substr(printed.size()), std::string(2000 - printed.size(), ' '));
@@ -312,9 +316,9 @@ TEST(BinarySourceFaults, AFileThatCannotBeReadByTheUser) {
 struct WriteCase {
     const char* what;
     Launch how;
-    const char* target;       // checked afterwards; null for a device
-    bool older_target;        // an older target is there first
-    std::string output;       // what the program prints
+    const char* target; // checked afterwards; null for a device
+    bool older_target;  // an older target is there first
+    std::string output; // what the program prints
 };
 
 TEST(BinaryWriteFaults, EachWriterFailsWithoutLosingAFile) {
@@ -329,22 +333,22 @@ TEST(BinaryWriteFaults, EachWriterFailsWithoutLosingAFile) {
          unable + "FULL.PVX!\n"},
         {"colour-code text to /dev/full", launch_of({"pic.txt", "/dev/full"}), nullptr, false,
          unable + "/DEV/FULL!\n"},
-        {"display file over ulimit -f", launch_of({"pic.txt", "out.pvx"}, "ulimit -f 1"), "out.pvx", false,
-         unable + "OUT.PVX!\n"},
-        {"display file over ulimit -f, older target", launch_of({"pic.txt", "out.pvx"}, "ulimit -f 1"),
-         "out.pvx", true, unable + "OUT.PVX!\n"},
-        {"colour-code text over ulimit -f", launch_of({"pic.txt", "out.txt"}, "ulimit -f 1"), "out.txt",
-         false, unable + "OUT.TXT!\n"},
-        {"colour-code text over ulimit -f, older target", launch_of({"pic.txt", "out.txt"}, "ulimit -f 1"),
-         "out.txt", true, unable + "OUT.TXT!\n"},
+        {"display file over ulimit -f", launch_of({"pic.txt", "out.pvx"}, "ulimit -f 1"), "out.pvx",
+         false, unable + "OUT.PVX!\n"},
+        {"display file over ulimit -f, older target",
+         launch_of({"pic.txt", "out.pvx"}, "ulimit -f 1"), "out.pvx", true, unable + "OUT.PVX!\n"},
+        {"colour-code text over ulimit -f", launch_of({"pic.txt", "out.txt"}, "ulimit -f 1"),
+         "out.txt", false, unable + "OUT.TXT!\n"},
+        {"colour-code text over ulimit -f, older target",
+         launch_of({"pic.txt", "out.txt"}, "ulimit -f 1"), "out.txt", true, unable + "OUT.TXT!\n"},
         {"display file onto a folder", launch_of({"pic.txt", "folder.pvx"}), nullptr, false,
          "\nUnable to open output file FOLDER.PVX!"},
         {"colour-code text onto a folder", launch_of({"pic.txt", "folder.txt"}), nullptr, false,
          "\n\nERROR opening outputfile FOLDER.TXT...\n\nVORTANEX terminated.\n\n"},
         {"display file in a missing folder", launch_of({"pic.txt", "no/out.pvx"}), nullptr, false,
          "\nUnable to open output file NO/OUT.PVX!"},
-        {"colour-code text in a missing folder", launch_of({"pic.txt", "no/out.txt"}), nullptr, false,
-         "\n\nERROR opening outputfile NO/OUT.TXT...\n\nVORTANEX terminated.\n\n"},
+        {"colour-code text in a missing folder", launch_of({"pic.txt", "no/out.txt"}), nullptr,
+         false, "\n\nERROR opening outputfile NO/OUT.TXT...\n\nVORTANEX terminated.\n\n"},
     };
     for (const WriteCase& c : cases) {
         if (c.older_target) write_bytes(c.target, OLDER_TARGET);

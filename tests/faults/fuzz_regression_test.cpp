@@ -27,15 +27,24 @@ void replay(const std::string& target, std::string (*run)(const uint8_t*, size_t
     for (const std::string& path : kept_inputs(target)) {
         TempFolder folder; // the whole runs work in the current folder
         std::string input = read_bytes(path);
-        EXPECT_EQ(run(reinterpret_cast<const uint8_t*>(input.data()), input.size()), "")
-            << path;
+        EXPECT_EQ(run(reinterpret_cast<const uint8_t*>(input.data()), input.size()), "") << path;
     }
 }
 
-TEST(FuzzRegressions, DisplayRecords) { replay("display_records", fuzz::run_display_records); }
-TEST(FuzzRegressions, ColorText) { replay("color_text", fuzz::run_color_text); }
-TEST(FuzzRegressions, AnsiConsole) { replay("ansi_console", fuzz::run_ansi_console); }
-TEST(FuzzRegressions, ShowRun) { replay("show_run", fuzz::run_show); }
-TEST(FuzzRegressions, ConversionRun) { replay("conversion_run", fuzz::run_conversion_case); }
+TEST(FuzzRegressions, DisplayRecords) {
+    replay("display_records", fuzz::run_display_records);
+}
+TEST(FuzzRegressions, ColorText) {
+    replay("color_text", fuzz::run_color_text);
+}
+TEST(FuzzRegressions, AnsiConsole) {
+    replay("ansi_console", fuzz::run_ansi_console);
+}
+TEST(FuzzRegressions, ShowRun) {
+    replay("show_run", fuzz::run_show);
+}
+TEST(FuzzRegressions, ConversionRun) {
+    replay("conversion_run", fuzz::run_conversion_case);
+}
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "driver/show_mode.h"
 #include "support/test_machine.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -69,9 +69,15 @@ const std::string WOOF = "\nWOOF!  Can't open that puppy!";
 
 TEST(OpenFaults, EveryConditionForEveryReader) {
     const Reader readers[] = {
-        {"show mode", {"pic.txt", "/c"}, "pic.txt", "@1F@picture",
+        {"show mode",
+         {"pic.txt", "/c"},
+         "pic.txt",
+         "@1F@picture",
          "\nVORTANEX reports error allocating memory!"},
-        {"conversion of a text source", {"pic.txt", "out.txt"}, "pic.txt", "@1F@picture",
+        {"conversion of a text source",
+         {"pic.txt", "out.txt"},
+         "pic.txt",
+         "@1F@picture",
          "\nVORTANEX was unable to allocate memory!\n"},
     };
     const struct {
@@ -85,8 +91,8 @@ TEST(OpenFaults, EveryConditionForEveryReader) {
             write_bytes(reader.file, reader.content);
             prepare_users_screen();
             machine.forced_open_errno = condition.host_errno;
-            std::string what = std::string(reader.what) + ", errno " +
-                               std::to_string(condition.host_errno);
+            std::string what =
+                std::string(reader.what) + ", errno " + std::to_string(condition.host_errno);
             EXPECT_EQ(run_program(reader.arguments), 1) << what;
             EXPECT_EQ(machine.console_output,
                       condition.printed != nullptr ? *condition.printed : reader.unreported)
@@ -181,16 +187,31 @@ TEST(AllocationFaults, EachAllocationInTurn) {
         std::string printed;
         bool users_screen_back;
     } cases[] = {
-        {"the saved screen, show mode", {"pic.txt", "/c"}, 0,
-         "\nVORTANEX was unable to allocate memory!\n", true},
-        {"the saved screen, conversion", {"pic.txt", "out.txt"}, 0,
-         "\nVORTANEX was unable to allocate memory!\n", true},
-        {"show mode's buffer", {"pic.txt", "/m"}, 1, "\nVORTANEX reports error allocating memory!",
+        {"the saved screen, show mode",
+         {"pic.txt", "/c"},
+         0,
+         "\nVORTANEX was unable to allocate memory!\n",
          true},
-        {"the text source's buffer", {"pic.txt", "out.txt"}, 1,
-         "\nVORTANEX was unable to allocate memory!\n", true},
-        {"the display-file loader's buffer", {"pic.pvx", "out.txt"}, 1,
-         "\nVORTANEX reports a memory allocation error!\n", true},
+        {"the saved screen, conversion",
+         {"pic.txt", "out.txt"},
+         0,
+         "\nVORTANEX was unable to allocate memory!\n",
+         true},
+        {"show mode's buffer",
+         {"pic.txt", "/m"},
+         1,
+         "\nVORTANEX reports error allocating memory!",
+         true},
+        {"the text source's buffer",
+         {"pic.txt", "out.txt"},
+         1,
+         "\nVORTANEX was unable to allocate memory!\n",
+         true},
+        {"the display-file loader's buffer",
+         {"pic.pvx", "out.txt"},
+         1,
+         "\nVORTANEX reports a memory allocation error!\n",
+         true},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -230,8 +251,8 @@ TEST(ReadFaults, ShowModeDrawsOnlyTheBytesThatWereRead) {
     EXPECT_EQ(attribute_row(0, 3), "1F1F07");
 
     show_with_faulty_read(display_file_of("ABCDEFGH", 0x1E), 14, 0, true);
-    EXPECT_EQ(screen_rows(0, 2), (std::vector<std::string>{"AB" + std::string(78, '?'),
-                                                           std::string(80, '?')}))
+    EXPECT_EQ(screen_rows(0, 2),
+              (std::vector<std::string>{"AB" + std::string(78, '?'), std::string(80, '?')}))
         << "two cells drawn, the rest black and empty (character 0)";
     EXPECT_EQ(attribute_row(0, 3), "1E1E00");
     EXPECT_EQ(cell_character(0, 2), 0x00);
