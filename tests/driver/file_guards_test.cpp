@@ -38,8 +38,8 @@ TEST(GuardFileName, AllowsOtherNamesAndUpperCasesThemInPlace) {
     struct {
         const char* typed;
         const char* upper;
-    } cases[] = {{"compass.txt", "COMPASS.TXT"}, {"SITECOM", "SITECOM"}, {"x.ex", "X.EX"},
-                 {"pic.pvx", "PIC.PVX"},         {"screen", "SCREEN"},   {"/c", "/C"},
+    } cases[] = {{"compass.txt", "COMPASS.TXT"}, {"SITECOM", "SITECOM"},        {"x.ex", "X.EX"},
+                 {"pic.pvx", "PIC.PVX"},         {"screen", "SCREEN"},          {"/c", "/C"},
                  {"caf\x82.txt", "CAF\x82.TXT"}, {"a_b-1.\xe1z", "A_B-1.\xe1Z"}};
     for (const auto& c : cases) {
         auto [code, left] = guard(c.typed);

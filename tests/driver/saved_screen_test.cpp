@@ -35,7 +35,8 @@ TEST(SavedScreen, PutsTheScreenBackAndTheCursorOneRowAboveItsStartRow) {
     machine.cursor_row = 1;
     restore_screen();
 
-    EXPECT_EQ(screen_rows(0, 3), (std::vector<std::string>{"top row of the user", "", "third row"}));
+    EXPECT_EQ(screen_rows(0, 3),
+              (std::vector<std::string>{"top row of the user", "", "third row"}));
     EXPECT_EQ(machine.video, users);
     EXPECT_EQ(machine.cursor_column, 5);
     EXPECT_EQ(machine.cursor_row, 11);

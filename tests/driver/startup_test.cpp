@@ -17,7 +17,9 @@ struct RefusalCase {
     int exit_code;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class StartupRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -50,17 +52,32 @@ TEST_P(StartupRefusal, PrintsItsMessageAndEndsBeforeTheScreenIsSaved) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupRefusal,
     ::testing::Values(
-        RefusalCase{"dos_2_11", with_dos(2, 11), {"PIC.PVX", "/C"},
-                    "\nDOS v2.11 is NOT supported by VORTANEX!", 1},
+        RefusalCase{"dos_2_11",
+                    with_dos(2, 11),
+                    {"PIC.PVX", "/C"},
+                    "\nDOS v2.11 is NOT supported by VORTANEX!",
+                    1},
         RefusalCase{"dos_1_0", with_dos(1, 0), {}, "\nDOS v1.0 is NOT supported by VORTANEX!", 1},
-        RefusalCase{"forty_columns", with_columns(40), {"PIC.PVX", "/C"},
-                    "\nVORTANEX refuses to run in 40 column\nmode!\n", 0},
-        RefusalCase{"forbidden_first", MachineSetup{}, {"GAME.EXE"},
-                    "\nVORTANEX refuses to use, create, or mess with \"GAME.EXE\"!\n", 1},
-        RefusalCase{"forbidden_second_lower_case", MachineSetup{}, {"pic.pvx", "game.com"},
-                    "\nVORTANEX refuses to use, create, or mess with \"GAME.COM\"!\n", 1},
-        RefusalCase{"forbidden_first_of_two", MachineSetup{}, {"A.ZIP", "B.ARJ"},
-                    "\nVORTANEX refuses to use, create, or mess with \"A.ZIP\"!\n", 1}),
+        RefusalCase{"forty_columns",
+                    with_columns(40),
+                    {"PIC.PVX", "/C"},
+                    "\nVORTANEX refuses to run in 40 column\nmode!\n",
+                    0},
+        RefusalCase{"forbidden_first",
+                    MachineSetup{},
+                    {"GAME.EXE"},
+                    "\nVORTANEX refuses to use, create, or mess with \"GAME.EXE\"!\n",
+                    1},
+        RefusalCase{"forbidden_second_lower_case",
+                    MachineSetup{},
+                    {"pic.pvx", "game.com"},
+                    "\nVORTANEX refuses to use, create, or mess with \"GAME.COM\"!\n",
+                    1},
+        RefusalCase{"forbidden_first_of_two",
+                    MachineSetup{},
+                    {"A.ZIP", "B.ARJ"},
+                    "\nVORTANEX refuses to use, create, or mess with \"A.ZIP\"!\n",
+                    1}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST(Startup, DosVersionIsCheckedBeforeTheColumnsAndTheNames) {
