@@ -21,8 +21,8 @@ constexpr size_t WRITTEN_SCREEN_BYTES = 4000; // 80 x 25 cells
 struct RecordDecoder {
     const uint8_t* data = nullptr;
     int32_t length = 0;
-    int32_t offset = 0;  // next byte of the data
-    size_t cell = 0;     // next cell of the screen buffer
+    int32_t offset = 0; // next byte of the data
+    size_t cell = 0;    // next cell of the screen buffer
     bool colour = true;
 };
 

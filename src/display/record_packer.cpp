@@ -20,13 +20,18 @@ struct PackStep {
     size_t cells = 1; // drawn by the first record
 };
 
-uint8_t character_at(const uint8_t* cells, size_t index) { return cells[2 * index]; }
-uint8_t attribute_at(const uint8_t* cells, size_t index) { return cells[2 * index + 1]; }
+uint8_t character_at(const uint8_t* cells, size_t index) {
+    return cells[2 * index];
+}
+uint8_t attribute_at(const uint8_t* cells, size_t index) {
+    return cells[2 * index + 1];
+}
 
 // Keeps a candidate record when it is cheaper than the best one so far.
 void consider(PackStep& best, RecordKind kind, size_t cells, size_t record_bytes,
               size_t rest_bytes) {
-    if (record_bytes + rest_bytes < best.bytes) best = PackStep{record_bytes + rest_bytes, kind, cells};
+    if (record_bytes + rest_bytes < best.bytes)
+        best = PackStep{record_bytes + rest_bytes, kind, cells};
 }
 
 // Appends the record chosen at one cell index.
@@ -43,7 +48,8 @@ void append_record(std::vector<uint8_t>& records, const uint8_t* cells, size_t i
         records.push_back(0x00);
         records.push_back(character);
         records.push_back(attribute);
-        for (size_t i = 1; i < step.cells; ++i) records.push_back(character_at(cells, index + i));
+        for (size_t i = 1; i < step.cells; ++i)
+            records.push_back(character_at(cells, index + i));
         records.push_back(0x00);
         break;
     case RecordKind::RUN:
@@ -80,7 +86,8 @@ std::vector<uint8_t> pack_display_records(const uint8_t* cells, size_t cell_coun
                      steps[end].bytes);
         }
         for (size_t end = index + 1; end <= cell_count && end - index <= LONGEST_RUN; ++end) {
-            if (character_at(cells, end - 1) != character || attribute_at(cells, end - 1) != attribute)
+            if (character_at(cells, end - 1) != character ||
+                attribute_at(cells, end - 1) != attribute)
                 break;
             consider(best, RecordKind::RUN, end - index, RUN_BYTES, steps[end].bytes);
         }
