@@ -65,31 +65,38 @@ void append_record(std::vector<uint8_t>& records, const uint8_t* cells, size_t i
 } // namespace
 
 // Packs cells into the shortest sequence of records that draws them.
+//
+// steps[i] is the cheapest encoding of the cells from i on. Dropping the first
+// cell of an encoding never makes it longer, so steps[i].bytes never grows
+// with i: a run is therefore best taken as long as the equal cells allow, and
+// a string needs to be tried only while its own bytes stay below the best.
 std::vector<uint8_t> pack_display_records(const uint8_t* cells, size_t cell_count) {
     std::vector<PackStep> steps(cell_count + 1);
     steps[cell_count].bytes = 0;
+    size_t equal_cells = 0; // cells from index on that equal the cell at index
     for (size_t index = cell_count; index-- > 0;) {
         PackStep& best = steps[index];
         uint8_t character = character_at(cells, index);
         uint8_t attribute = attribute_at(cells, index);
+        bool same_as_next = index + 1 < cell_count && character_at(cells, index + 1) == character &&
+                            attribute_at(cells, index + 1) == attribute;
+        equal_cells = same_as_next ? equal_cells + 1 : 1;
+
+        size_t run = equal_cells < LONGEST_RUN ? equal_cells : LONGEST_RUN;
+        consider(best, RecordKind::RUN, run, RUN_BYTES, steps[index + run].bytes);
         if (character != 0x00 && character != 0xFF)
             consider(best, RecordKind::LITERAL, 1, LITERAL_BYTES, steps[index + 1].bytes);
         // A string takes any first character, then characters other than 0x00,
         // all in the first cell's attribute.
         for (size_t end = index + 1; end <= cell_count; ++end) {
+            size_t string_bytes = STRING_OVERHEAD_BYTES + end - index;
+            if (string_bytes >= best.bytes) break;
             if (end > index + 1) {
                 size_t last = end - 1;
                 if (attribute_at(cells, last) != attribute || character_at(cells, last) == 0x00)
                     break;
             }
-            consider(best, RecordKind::STRING, end - index, STRING_OVERHEAD_BYTES + end - index,
-                     steps[end].bytes);
-        }
-        for (size_t end = index + 1; end <= cell_count && end - index <= LONGEST_RUN; ++end) {
-            if (character_at(cells, end - 1) != character ||
-                attribute_at(cells, end - 1) != attribute)
-                break;
-            consider(best, RecordKind::RUN, end - index, RUN_BYTES, steps[end].bytes);
+            consider(best, RecordKind::STRING, end - index, string_bytes, steps[end].bytes);
         }
     }
     std::vector<uint8_t> records;
