@@ -3,8 +3,7 @@
 #include "display/display_file.h"
 #include "display/help_images.h"
 #include "display/help_screen.h"
-#include "driver/saved_screen.h"
-#include "driver/startup.h"
+#include "display/help_snapshot.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -22,28 +21,6 @@ constexpr uint16_t MONOCHROME_EQUIPMENT = 0x0030;
 Bytes stored_image(bool monochrome) {
     const uint8_t* first = built_in_screens + (monochrome ? colour_screen_bytes : 0);
     return Bytes(first, first + (monochrome ? monochrome_screen_bytes : colour_screen_bytes));
-}
-
-// Draws the help screen for a display the way help mode draws it, and keeps
-// the drawn picture: no screen is saved, so none is put back at the end.
-int draw_help_screen(bool monochrome) {
-    if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
-    saved_screen = SavedScreen{};
-    MachineSetup setup;
-    setup.equipment_word = monochrome ? MONOCHROME_EQUIPMENT : COLOUR_EQUIPMENT;
-    setup.fill_character = '%';
-    prepare_test_machine(setup);
-    startup_values = StartupValues{};
-    startup_values.screen_segment = monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT;
-    startup_values.colour_display = !monochrome;
-    startup_values.built_in_screen = monochrome ? BuiltInScreen::MONOCHROME : BuiltInScreen::COLOUR;
-    select_screen_segment(startup_values.screen_segment);
-    try {
-        show_help_screen();
-    } catch (const ProcessExit& end) {
-        return end.code;
-    }
-    return -1;
 }
 
 TEST(UnscrambleScreen, IsItsOwnInverse) {
@@ -69,7 +46,7 @@ TEST(BuiltInScreens, AreStoredScrambledAndPacked) {
 }
 
 TEST(ShowHelpScreen, TheMonochromeVariantIsAllInAttribute7) {
-    EXPECT_EQ(draw_help_screen(true), 1);
+    EXPECT_EQ(draw_help_screen_for_display(true), 1);
     std::string sevens;
     for (int cell = 0; cell < 80; ++cell)
         sevens += "07";
