@@ -239,14 +239,13 @@ TEST(BinarySourceFaults, AFileReadShorterThanItsLengthDrawsOnlyWhatWasRead) {
     EXPECT_EQ(ended.exit_code, 0);
     std::string written = read_bytes("out.pvx");
     ASSERT_EQ(written.size(), 4010u);
-    // The text (all but its last byte) printed from the top-left corner; the
-    // rest of the screen is the cleared screen.
+    // Not colour-code text: the text read (the file is shorter than its length,
+    // so its last byte is read too) goes to
+    // standard output, and the target gets the cleared screen.
+    EXPECT_EQ(ended.output, content);
     std::string shown;
-    for (size_t i = 10; i < written.size(); i += 2)
-        shown.push_back(written[i]);
-    std::string printed = content.substr(0, content.size() - 1);
-    EXPECT_EQ(shown.substr(0, printed.size()), printed);
-    EXPECT_EQ(shown.substr(printed.size()), std::string(2000 - printed.size(), ' '));
+    for (size_t i = 10; i < written.size(); i += 2) shown.push_back(written[i]);
+    EXPECT_EQ(shown, std::string(2000, ' '));
 
     EXPECT_EQ(run({source, "/c"}).exit_code, 0);
 }
