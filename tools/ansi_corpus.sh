@@ -53,7 +53,7 @@ MATCHING=(bs-ansilove.ans:0 CONFSCR.ANS:0 MATRIX.ANS:0 rad-PIRANHA.ANS:0 shd-zb.
     "us-eto orange.ans:0" xk-polit.ans:0 APAM-EXOTICAADD.ANS:48 NAUWH-VN.ANS:75
     anst-moebius.ans:18 bjasc101.asc:30 bs-alove.ans:16 k1-bombq.ans:118 rad-love.ans:5
     us-orwell.ans:65)
-MATCHING_ALL_BYTES=(andyh-ansilove.ans:0 x-news_bug.ans:0)
+MATCHING_ALL_BYTES=(andyh-ansilove.ans:0 x-news_bug.ans:0 bs-alove.ans:35)
 
 # The window offset listed for a name, or nothing.
 listed_offset() {
