@@ -30,8 +30,8 @@ constexpr int TAB_STOP_COLUMNS = 8;
 constexpr size_t MAX_PARAMETERS = 16;
 constexpr int LARGEST_PARAMETER = 255;
 constexpr int WRAP_MODE = 7;
-constexpr unsigned BELL_HZ = 896; // the PC's console beep
-constexpr unsigned BELL_MS = 480;
+constexpr unsigned BELL_HZ = 896; // the PC's console beep: 896 Hz for 31/64 s
+constexpr unsigned BELL_MS = 484;
 
 // ANSI colour numbers 0-7 (black, red, green, yellow, blue, magenta, cyan,
 // white) as the PC's colour numbers.
@@ -315,10 +315,13 @@ bool take_dos_byte(uint8_t c) {
 
 } // namespace
 
+// Starts the driver afresh, as at program start.
 void reset_ansi_console() {
     console = AnsiConsole{};
 }
 
+// Passes console output through the text mode, the DOS console write and the
+// ANSI driver, drawing it into the screen buffer before returning.
 void write_ansi_console(const char* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         auto c = static_cast<uint8_t>(bytes[i]);
