@@ -1,10 +1,113 @@
-// Conversion mode (stand-in until the mode is built): ends as after the hold.
+// Conversion mode: the source is drawn on the screen (a display file, the
+// screen as it was, colour-code text or ANSI text), then the screen is
+// written out as a display file or as colour-code text, and held.
 #include "driver/conversion_mode.h"
 
+#include "colortext/color_text.h"
+#include "colortext/color_text_writer.h"
+#include "display/display_file.h"
+#include "driver/file_guards.h"
 #include "driver/saved_screen.h"
+#include "driver/startup.h"
 #include "platform/platform.h"
 
-void run_conversion(int /*argc*/, char** /*argv*/) {
+#include <cstring>
+
+namespace {
+
+constexpr unsigned HOLD_SECONDS = 2;
+
+// Upper-cases the letters a to z of a name in place.
+void upper_case_in_place(char* name) {
+    for (char* c = name; *c != '\0'; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+}
+
+// Ends the run when a text source's buffer cannot be had.
+[[noreturn]] void fail_conversion_memory() {
+    restore_screen();
+    print_line("\nVORTANEX was unable to allocate memory!");
+    exit_process(1);
+}
+
+// True when the text, up to its first zero byte, holds ESC followed by [.
+bool holds_escape_sequence(const uint8_t* text) {
+    for (const uint8_t* p = text; p[0] != 0; ++p)
+        if (p[0] == 0x1B && p[1] == '[') return true;
+    return false;
+}
+
+// Draws a text source: colour-code text when it begins with @ and holds no
+// ESC [, otherwise ANSI text printed through the console.
+void draw_text_source(const char* source) {
+    clear_screen();
+    int handle = open_read_binary(source);
+    report_open_error();
+    if (handle < 0) fail_conversion_memory(); // a failure that is not reported
+
+    int32_t length = file_length(handle);
+    if (length >= 65536) {
+        restore_screen();
+        close_file(handle);
+        print_line("\nVORTANEX reports your file is too large!");
+        exit_process(1);
+    }
+    if (length < 0) fail_conversion_memory();
+    // The buffer size is 16 bits: a file of 65,535 bytes cannot be given one.
+    uint16_t size = static_cast<uint16_t>(length + 1);
+    auto* text = static_cast<uint8_t*>(allocate_block(size));
+    if (text == nullptr) fail_conversion_memory();
+    std::memset(text, 0, size);
+    // The file's last byte is never read; only bytes really read are drawn.
+    if (length > 1) {
+        int32_t got = read_file(handle, text, static_cast<uint32_t>(length - 1));
+        if (got < 0) got = 0;
+        if (got < length - 1) length = got + 1;
+    }
+    close_file(handle);
+
+    if (text[0] == '@' && !holds_escape_sequence(text))
+        render_color_text(text, true, static_cast<int16_t>(length - 2), size);
+    else
+        print_format("%s", reinterpret_cast<const char*>(text));
+    free_block(text);
+}
+
+} // namespace
+
+uint8_t choose_line_count(const char* count_argument, uint8_t rows) {
+    if (count_argument == nullptr) return rows;
+    auto count = static_cast<uint8_t>(decimal_to_long(count_argument)); // its low eight bits
+    if (count == 0 || count > rows) return rows;
+    return count;
+}
+
+// Draws the source, writes the target, holds the picture and ends the process.
+void run_conversion(int argc, char** argv) {
+    char* source = argv[1];
+    char* target = argv[2];
+    set_cursor_shape(CURSOR_HIDDEN);
+    set_text_attribute(15);
+    upper_case_in_place(source);
+
+    bool colour_text_target = true;
+    if (std::strstr(source, ".PVX") != nullptr) {
+        // A display file's screen always goes out as colour-code text.
+        load_display_file(source, startup_values.colour_display);
+    } else {
+        if (!equal_ignoring_case(source, "SCREEN")) draw_text_source(source);
+        upper_case_in_place(target);
+        colour_text_target = std::strstr(target, ".PVX") == nullptr;
+    }
+
+    if (colour_text_target) {
+        ScreenGeometry geometry = get_screen_geometry();
+        write_color_text(target, choose_line_count(argc > 3 ? argv[3] : nullptr, geometry.rows));
+    } else {
+        write_display_file(target);
+    }
+
+    sleep_seconds(HOLD_SECONDS);
     restore_screen();
     exit_process(0);
 }

@@ -10,7 +10,8 @@ SavedScreen saved_screen;
 void save_screen() {
     ScreenGeometry geometry = get_screen_geometry();
     saved_screen.size = static_cast<int32_t>(geometry.rows) * geometry.columns * 2;
-    saved_screen.copy = static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(saved_screen.size)));
+    saved_screen.copy =
+        static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(saved_screen.size)));
     if (saved_screen.copy == nullptr) {
         // Nothing has been drawn yet, so there is nothing to put back.
         print_line("\nVORTANEX was unable to allocate memory!");
@@ -33,4 +34,6 @@ void restore_screen() {
 }
 
 // Exit hook: gives the cursor its normal shape.
-void restore_cursor_at_exit() { set_cursor_shape(CURSOR_NORMAL); }
+void restore_cursor_at_exit() {
+    set_cursor_shape(CURSOR_NORMAL);
+}

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct SavedScreen {
-    int16_t row = 0;        // cursor row at save time (from 1) minus one
-    int16_t column = 0;     // cursor column at save time (from 1)
-    int32_t size = 0;       // bytes copied: rows x columns x 2
+    int16_t row = 0;         // cursor row at save time (from 1) minus one
+    int16_t column = 0;      // cursor column at save time (from 1)
+    int32_t size = 0;        // bytes copied: rows x columns x 2
     uint8_t* copy = nullptr; // heap copy of the screen buffer
 };
 

@@ -65,7 +65,8 @@ void run_vortanex(int argc, char** argv) {
     select_screen_segment(startup_values.screen_segment);
 
     // Files are opened under the spelling typed; tests and messages see upper case.
-    for (int i = 1; i <= 2 && i <= arguments; ++i) remember_typed_name(argv[i]);
+    for (int i = 1; i <= 2 && i <= arguments; ++i)
+        remember_typed_name(argv[i]);
     if (arguments >= 1) guard_file_name(argv[1]);
     if (arguments >= 2) guard_file_name(argv[2]);
 

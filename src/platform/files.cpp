@@ -17,7 +17,9 @@
 namespace {
 
 // Records a failed file operation in the last error number.
-void fail_with(int host_errno) { machine.last_error = error_number_from_errno(host_errno); }
+void fail_with(int host_errno) {
+    machine.last_error = error_number_from_errno(host_errno);
+}
 
 // Upper-cases the letters a to z, as start-up does with names.
 std::string upper_case(const char* text) {
@@ -37,7 +39,9 @@ std::string folder_of(const std::string& path) {
 
 } // namespace
 
-int16_t last_error_number() { return machine.last_error; }
+int16_t last_error_number() {
+    return machine.last_error;
+}
 
 int16_t error_number_from_errno(int host_errno) {
     switch (host_errno) {
@@ -68,7 +72,9 @@ int16_t error_number_from_errno(int host_errno) {
     }
 }
 
-void remember_typed_name(const char* typed) { machine.typed_names.emplace_back(typed); }
+void remember_typed_name(const char* typed) {
+    machine.typed_names.emplace_back(typed);
+}
 
 const char* host_file_name(const char* name) {
     for (const std::string& typed : machine.typed_names)
@@ -262,16 +268,9 @@ void write_stream(Stream* stream, const void* bytes, size_t n) {
 void print_stream(Stream* stream, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text = format_text(format, arguments);
     va_end(arguments);
-    if (length > 0) {
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, again);
-        write_stream(stream, text.data(), static_cast<size_t>(length));
-    }
-    va_end(again);
+    write_stream(stream, text.data(), text.size());
 }
 
 bool close_stream(Stream* stream) {
@@ -301,7 +300,8 @@ bool close_stream(Stream* stream) {
 bool equal_ignoring_case(const char* a, const char* b) {
     auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
     for (;; ++a, ++b) {
-        if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b))) return false;
+        if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b)))
+            return false;
         if (*a == '\0') return true;
     }
 }

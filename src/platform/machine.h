@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,9 +64,9 @@ struct Machine {
     // Files.
     int16_t last_error = 0;
     std::vector<std::string> typed_names;
-    int forced_open_errno = 0;        // next open fails with this errno
-    int forced_create_failure = 0;    // next stream create fails with this errno
-    long forced_write_limit = -1;     // streams fail after this many bytes
+    int forced_open_errno = 0;           // next open fails with this errno
+    int forced_create_failure = 0;       // next stream create fails with this errno
+    long forced_write_limit = -1;        // streams fail after this many bytes
     long allocations_until_failure = -1; // allocation fails when this hits 0
 
     // Process.
@@ -102,3 +103,5 @@ void reset_machine(const MachineSetup& setup = MachineSetup{});
 void prepare_test_machine(const MachineSetup& setup = MachineSetup{});
 // Sets the machine up for the real process: headless or on a terminal.
 void start_platform();
+// Formats printf-style arguments into a string (zero bytes from %c kept).
+std::string format_text(const char* format, va_list arguments);

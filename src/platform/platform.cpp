@@ -48,12 +48,31 @@ void record_event(MachineEvent::Kind kind, unsigned value) {
 
 // Waits for real, when a person can see the screen.
 void wait_real_ms(unsigned wait_ms) {
-    timespec left{static_cast<time_t>(wait_ms / 1000), static_cast<long>(wait_ms % 1000) * 1000000L};
+    timespec left{static_cast<time_t>(wait_ms / 1000),
+                  static_cast<long>(wait_ms % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
 
 } // namespace
+
+std::string format_text(const char* format, va_list arguments) {
+    char small[512];
+    va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(small, sizeof small, format, arguments);
+    std::string text;
+    if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
+        text.assign(small, static_cast<size_t>(length));
+    } else if (length > 0) {
+        text.assign(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format,
+                       again); // NOLINT(clang-analyzer-valist.Uninitialized)
+        text.resize(static_cast<size_t>(length));
+    }
+    va_end(again);
+    return text;
+}
 
 // ---- Screen ---------------------------------------------------------------
 
@@ -67,9 +86,13 @@ void set_cursor_position(int column, int row) {
     machine.cursor_row = row;
 }
 
-void set_cursor_shape(int shape) { machine.cursor_shape = shape; }
+void set_cursor_shape(int shape) {
+    machine.cursor_shape = shape;
+}
 
-void set_text_attribute(uint8_t attribute) { machine.text_attribute = attribute; }
+void set_text_attribute(uint8_t attribute) {
+    machine.text_attribute = attribute;
+}
 
 void clear_screen() {
     uint8_t* screen = screen_buffer();
@@ -81,18 +104,26 @@ void clear_screen() {
     machine.cursor_row = 1;
 }
 
-void select_screen_segment(uint16_t segment) { machine.screen_segment = segment; }
+void select_screen_segment(uint16_t segment) {
+    machine.screen_segment = segment;
+}
 
 uint8_t* video_memory(uint16_t /*segment*/) {
     // The emulated machine has one adapter; both segments reach its memory.
     return machine.video.data();
 }
 
-size_t video_memory_bytes() { return machine.video.size(); }
+size_t video_memory_bytes() {
+    return machine.video.size();
+}
 
-uint8_t* screen_buffer() { return video_memory(machine.screen_segment); }
+uint8_t* screen_buffer() {
+    return video_memory(machine.screen_segment);
+}
 
-size_t screen_cells() { return static_cast<size_t>(machine.rows) * machine.columns; }
+size_t screen_cells() {
+    return static_cast<size_t>(machine.rows) * machine.columns;
+}
 
 bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute) {
     if (cell_index >= screen_cells()) return false;
@@ -103,7 +134,8 @@ bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute) {
 }
 
 void copy_bytes(uint8_t* destination, const uint8_t* source, size_t n) {
-    for (size_t i = 0; i < n; ++i) destination[i] = source[i];
+    for (size_t i = 0; i < n; ++i)
+        destination[i] = source[i];
 }
 
 void fill_bytes(uint8_t* destination, uint8_t value, size_t n) {
@@ -130,16 +162,9 @@ void write_console(const char* bytes, size_t n) {
 void print_format(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text = format_text(format, arguments);
     va_end(arguments);
-    if (length > 0) {
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format, again);
-        write_console(text.data(), static_cast<size_t>(length));
-    }
-    va_end(again);
+    write_console(text.data(), text.size());
 }
 
 void print_line(const char* text) {
@@ -203,9 +228,13 @@ void sleep_seconds(unsigned seconds) {
 
 // ---- Machine -------------------------------------------------------------------
 
-DosVersion get_dos_version() { return DosVersion{machine.dos_major, machine.dos_minor}; }
+DosVersion get_dos_version() {
+    return DosVersion{machine.dos_major, machine.dos_minor};
+}
 
-uint16_t get_equipment_word() { return machine.equipment_word; }
+uint16_t get_equipment_word() {
+    return machine.equipment_word;
+}
 
 // ---- Memory and process ------------------------------------------------------
 
@@ -216,20 +245,26 @@ void* allocate_block(uint32_t size) {
     return std::malloc(size);
 }
 
-void free_block(void* block) { std::free(block); }
+void free_block(void* block) {
+    std::free(block);
+}
 
 int32_t decimal_to_long(const char* text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     uint32_t value = 0; // 32-bit arithmetic that wraps, as the PC's long did
-    while (*p >= '0' && *p <= '9') value = value * 10U + static_cast<uint32_t>(*p++ - '0');
+    while (*p >= '0' && *p <= '9')
+        value = value * 10U + static_cast<uint32_t>(*p++ - '0');
     if (negative) value = 0U - value;
     return static_cast<int32_t>(value);
 }
 
-void register_exit_hook(void (*hook)()) { machine.exit_hooks.push_back(hook); }
+void register_exit_hook(void (*hook)()) {
+    machine.exit_hooks.push_back(hook);
+}
 
 void exit_process(int code) {
     machine.exit_code = code;

@@ -28,7 +28,8 @@ int run_program(const std::vector<std::string>& arguments) {
         storage.back().push_back('\0');
     }
     std::vector<char*> argv;
-    for (auto& s : storage) argv.push_back(s.data());
+    for (auto& s : storage)
+        argv.push_back(s.data());
     argv.push_back(nullptr);
     try {
         run_vortanex(static_cast<int>(storage.size()), argv.data());
@@ -46,7 +47,8 @@ std::vector<std::string> screen_rows(size_t first_row, size_t count) {
             uint8_t ch = cell_character(r, c);
             row.push_back(ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?');
         }
-        while (!row.empty() && row.back() == ' ') row.pop_back();
+        while (!row.empty() && row.back() == ' ')
+            row.pop_back();
         rows.push_back(row);
     }
     return rows;
@@ -130,7 +132,8 @@ BinaryRun run_binary(const std::vector<std::string>& arguments, const std::strin
         std::string binary = VORTANEX_BINARY;
         argv.push_back(binary.data());
         std::vector<std::string> copies(arguments);
-        for (auto& a : copies) argv.push_back(a.data());
+        for (auto& a : copies)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(binary.c_str(), argv.data());
         ::_exit(127);
