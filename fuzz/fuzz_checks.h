@@ -185,14 +185,15 @@ inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size
     return "";
 }
 
-// Renders a written colour-code text again, in both layouts and both colour
-// flags, on the 80 x 25 screen; "" when no invariant breaks.
+// Renders a written colour-code text again on the 80 x 25 screen, as show
+// mode draws it in colour and as conversion mode draws it in monochrome;
+// "" when no invariant breaks.
 inline std::string check_written_color_text(const std::string& text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    for (int variant = 0; variant < 4; ++variant) {
+    for (bool conversion_layout : {false, true}) {
         prepare_machine(GEOMETRIES[0]);
-        std::string fault =
-            render_and_check_color_text(bytes, text.size(), (variant & 1) != 0, variant >= 2);
+        std::string fault = render_and_check_color_text(bytes, text.size(), !conversion_layout,
+                                                        conversion_layout);
         if (!fault.empty()) return "the written colour-code text: " + fault;
     }
     return "";
