@@ -53,6 +53,49 @@ CONSOLE_OUTPUT = [
 ]
 
 
+def unescape(text):
+    """The bytes of a write: line of the console driver's scripted cases."""
+    out = bytearray()
+    i = 0
+    simple = {"e": 0x1B, "r": 0x0D, "n": 0x0A, "t": 0x09, "b": 0x08, "a": 0x07, "0": 0x00, "\\": 0x5C}
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            if text[i + 1] == "x" and i + 3 < len(text):
+                out.append(int(text[i + 2:i + 4], 16))
+                i += 4
+                continue
+            if text[i + 1] in simple:
+                out.append(simple[text[i + 1]])
+                i += 2
+                continue
+        out.append(ord(text[i]) & 0xFF)
+        i += 1
+    return bytes(out)
+
+
+def scripted_console_output(folder):
+    """The console output of each scripted case of the console driver's tests."""
+    outputs = []
+    if not os.path.isdir(folder):
+        return outputs
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".cases"):
+            continue
+        current = None
+        with open(os.path.join(folder, name), encoding="latin-1") as f:
+            for line in f:
+                line = line.rstrip("\n")
+                if line.startswith("case:"):
+                    if current:
+                        outputs.append(current)
+                    current = b""
+                elif line.startswith("write: ") and current is not None:
+                    current += unescape(line[len("write: "):])
+        if current:
+            outputs.append(current)
+    return outputs
+
+
 def write(folder, content):
     os.makedirs(folder, exist_ok=True)
     name = hashlib.sha1(content).hexdigest()[:16]
@@ -78,7 +121,9 @@ def main():
         write(f"{out}/color_text", bytes([control % 32]) + text[:32000])
         write(f"{out}/show_run", bytes([(control % 4) * 2 + 1]) + text)
         write(f"{out}/conversion_run", bytes([0x01 | (control % 8) << 2, control % 4]) + text)
-    for control, output in enumerate(CONSOLE_OUTPUT + art):
+    here = os.path.dirname(os.path.abspath(__file__))
+    scripted = scripted_console_output(os.path.join(here, "..", "tests", "platform", "ansi_scripts"))
+    for control, output in enumerate(CONSOLE_OUTPUT + scripted + art):
         write(f"{out}/ansi_console", bytes([control % 64, control * 37 % 256]) + output)
         write(f"{out}/conversion_run", bytes([0x05, 0x1C]) + output)  # printed through the driver
     screen = bytes((i * 7) % 256 for i in range(4000))
