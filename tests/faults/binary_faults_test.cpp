@@ -3,6 +3,7 @@
 // device, under a file-size limit or in a folder that cannot be written; and
 // signals while the program waits.
 #include "display/display_file.h"
+#include "fault_helpers.h"
 #include "support/test_machine.h"
 
 #include <atomic>
@@ -24,6 +25,9 @@
 #endif
 
 namespace {
+
+using faults::display_file_of;
+using faults::folder_entries;
 
 const std::string OLDER_TARGET = "an older target\r\n";
 
@@ -116,30 +120,6 @@ Ended run(const Launch& how) {
 // Runs the program with these arguments to its end, a key waiting.
 Ended run(std::vector<std::string> arguments) {
     return run(launch_of(std::move(arguments)));
-}
-
-// The names in the current folder, sorted.
-std::vector<std::string> folder_entries() {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(".")) {
-        while (dirent* entry = ::readdir(d)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A display file of literal records for the characters, in one attribute.
-std::string display_file_of(const std::string& characters, uint8_t attribute) {
-    std::string bytes(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
-    for (char c : characters) {
-        bytes.push_back(c);
-        bytes.push_back(static_cast<char>(attribute));
-    }
-    return bytes;
 }
 
 // A colour-code text that fills the screen: 25 rows of text in changing colours.
@@ -244,7 +224,8 @@ TEST(BinarySourceFaults, AFileReadShorterThanItsLengthDrawsOnlyWhatWasRead) {
     // standard output, and the target gets the cleared screen.
     EXPECT_EQ(ended.output, content);
     std::string shown;
-    for (size_t i = 10; i < written.size(); i += 2) shown.push_back(written[i]);
+    for (size_t i = 10; i < written.size(); i += 2)
+        shown.push_back(written[i]);
     EXPECT_EQ(shown, std::string(2000, ' '));
 
     EXPECT_EQ(run({source, "/c"}).exit_code, 0);

@@ -5,6 +5,7 @@
 #include "display/display_file.h"
 #include "driver/saved_screen.h"
 #include "driver/show_mode.h"
+#include "fault_helpers.h"
 #include "support/test_machine.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using faults::display_file_of;
+using faults::folder_entries;
 
 const char* const USERS_ROW = "the user's screen";
 const std::string OLDER_TARGET = "an older target\r\n";
@@ -23,30 +27,6 @@ void prepare_users_screen() {
     draw_rows({USERS_ROW}, 0x07);
     machine.cursor_column = 1;
     machine.cursor_row = 5;
-}
-
-// The names in the current folder, sorted.
-std::vector<std::string> folder_entries() {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(".")) {
-        while (dirent* entry = ::readdir(d)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A display file: the header, then one literal record for each character.
-std::string display_file_of(const std::string& characters, uint8_t attribute) {
-    std::string bytes(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
-    for (char c : characters) {
-        bytes.push_back(c);
-        bytes.push_back(static_cast<char>(attribute));
-    }
-    return bytes;
 }
 
 // The readers of an input file, each with the message it prints when the
