@@ -29,17 +29,18 @@ struct Geometry {
 };
 
 // Text modes the targets pick from: colour and monochrome 80 x 25, the tall
-// EGA and VGA modes, a wide mode, and a narrow one for the decoders only.
+// EGA and VGA modes, a wide mode, a one-row screen, a tall narrow one (as a
+// terminal may be), and, for the decoders only, 40 columns, which start-up
+// refuses.
 constexpr Geometry GEOMETRIES[] = {
-    {25, 80, 0x0020}, {25, 80, 0x0030}, {50, 80, 0x0020}, {43, 132, 0x0020},
-    {25, 40, 0x0020}, {1, 80, 0x0020},  {60, 80, 0x0030}, {25, 90, 0x0020},
+    {25, 80, 0x0020}, {25, 80, 0x0030}, {50, 80, 0x0020}, {43, 132, 0x0020}, {1, 80, 0x0020},
+    {255, 64, 0x0020}, {60, 80, 0x0030}, {25, 90, 0x0020}, {25, 40, 0x0020},
 };
+constexpr unsigned GEOMETRY_COUNT = sizeof GEOMETRIES / sizeof GEOMETRIES[0];
 
-// A geometry chosen by a control value; whole runs use the first four only
-// (start-up refuses 40 columns).
+// A geometry chosen by a control value; whole runs leave out 40 columns.
 inline Geometry pick_geometry(unsigned control, bool whole_run) {
-    unsigned count = whole_run ? 4 : sizeof GEOMETRIES / sizeof GEOMETRIES[0];
-    return GEOMETRIES[control % count];
+    return GEOMETRIES[control % (whole_run ? GEOMETRY_COUNT - 1 : GEOMETRY_COUNT)];
 }
 
 // Bytes of the screen buffer for the machine's geometry.

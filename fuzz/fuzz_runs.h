@@ -248,16 +248,16 @@ inline std::string check_users_screen_back(const std::vector<uint8_t>& users_scr
 // that none of them covers.
 constexpr int FORCED_OPEN_ERRNOS[] = {ENOENT, EMFILE, EACCES, EIO, ENXIO, EINVAL, EBADF, EAGAIN};
 
-// Control byte: bit 0 "/c" or "/m", bits 1 and 2 the geometry, bits 3 and 4 a
-// fault (none, no memory after the saved screen, a forced open failure, a read
-// that comes back short or fails), bits 5 to 7 the open failure's errno or
-// the read's length. The rest is the file that is shown.
+// Control bytes. First: bit 0 "/c" or "/m", bits 3 and 4 a fault (none, no
+// memory after the saved screen, a forced open failure, a read that comes
+// back short or fails), bits 5 to 7 the open failure's errno or the read's
+// length. Second: the geometry. The rest is the file that is shown.
 inline std::string run_show(const uint8_t* data, size_t size) {
-    if (size < 1) return "";
+    if (size < 2) return "";
     uint8_t control = data[0];
     empty_current_folder();
-    write_bytes("pic.txt", std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-    prepare_machine(pick_geometry(control >> 1, true));
+    write_bytes("pic.txt", std::string(reinterpret_cast<const char*>(data + 2), size - 2));
+    prepare_machine(pick_geometry(data[1], true));
     draw_users_screen(control);
     std::vector<uint8_t> users_screen(screen_buffer(), screen_buffer() + screen_bytes());
     machine.keys = "k";
@@ -284,17 +284,17 @@ constexpr const char* LINE_COUNTS[] = {"", "0", "1", "10", "25", "-1", "300", "a
 // Control bytes. First: bits 0 and 1 the source (display file, text file,
 // SCREEN, text file), bits 2 and 3 the target (display file, colour-code text,
 // each also in a folder that does not exist), bit 4 an older target present,
-// bits 5 to 7 the line count. Second: bits 0 and 1 the geometry, bits 2 to 4
-// a fault (none, write limits of 0, 100 and 3000 bytes, no memory at the
-// first or second allocation after the saved screen, a forced open failure),
-// bits 5 to 7 the open failure's errno. The rest is the source file, or the
-// user's screen for SCREEN.
+// bits 5 to 7 the line count. Second: bits 2 to 4 a fault (none, write limits
+// of 0, 100 and 3000 bytes, no memory at the first or second allocation after
+// the saved screen, a forced open failure, console output through the ANSI
+// driver), bits 5 to 7 the open failure's errno. Third: the geometry. The rest
+// is the source file, or the user's screen for SCREEN.
 inline std::string run_conversion_case(const uint8_t* data, size_t size) {
-    if (size < 2) return "";
+    if (size < 3) return "";
     uint8_t first = data[0];
     uint8_t second = data[1];
-    const uint8_t* body = data + 2;
-    size_t body_size = size - 2;
+    const uint8_t* body = data + 3;
+    size_t body_size = size - 3;
     empty_current_folder();
     if (::mkdir("dir", 0755) != 0) return "cannot make a folder";
 
@@ -312,7 +312,7 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     }
     if (older_target) write_bytes(target, OLDER_TARGET);
 
-    prepare_machine(pick_geometry(second, true));
+    prepare_machine(pick_geometry(data[2], true));
     draw_users_screen(first ^ second);
     if (source_kind == 2) // the user's screen is the picture
         std::memcpy(screen_buffer(), body, std::min(body_size, screen_bytes()));

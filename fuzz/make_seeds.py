@@ -115,20 +115,21 @@ def main():
                     art.append(f.read())
     for control, image in enumerate(DISPLAY_IMAGES):
         write(f"{out}/display_records", bytes([control % 8]) + image)
-        write(f"{out}/show_run", bytes([control % 8]) + image)
-        write(f"{out}/conversion_run", bytes([0x04 | (control & 0xF0), control % 4]) + image)
+        write(f"{out}/show_run", bytes([control % 8, control]) + image)
+        write(f"{out}/conversion_run", bytes([0x04 | (control & 0xF0), control % 4, control]) + image)
     for control, text in enumerate(COLOR_TEXTS + art):
         write(f"{out}/color_text", bytes([control % 32]) + text[:32000])
-        write(f"{out}/show_run", bytes([(control % 4) * 2 + 1]) + text)
-        write(f"{out}/conversion_run", bytes([0x01 | (control % 8) << 2, control % 4]) + text)
+        write(f"{out}/show_run", bytes([(control % 4) * 8 + 1, control]) + text)
+        write(f"{out}/conversion_run", bytes([0x01 | (control % 8) << 2, 0, control]) + text)
     here = os.path.dirname(os.path.abspath(__file__))
     scripted = scripted_console_output(os.path.join(here, "..", "tests", "platform", "ansi_scripts"))
     for control, output in enumerate(CONSOLE_OUTPUT + scripted + art):
         write(f"{out}/ansi_console", bytes([control % 64, control * 37 % 256]) + output)
-        write(f"{out}/conversion_run", bytes([0x05, 0x1C]) + output)  # printed through the driver
+        write(f"{out}/conversion_run", bytes([0x05, 0x1C, control]) + output)  # through the driver
     screen = bytes((i * 7) % 256 for i in range(4000))
-    write(f"{out}/conversion_run", bytes([0x02, 0x00]) + screen)
-    write(f"{out}/conversion_run", bytes([0x46, 0x00]) + screen)
+    write(f"{out}/conversion_run", bytes([0x02, 0x00, 0]) + screen)
+    write(f"{out}/conversion_run", bytes([0x46, 0x00, 0]) + screen)
+    write(f"{out}/conversion_run", bytes([0x06, 0x00, 5]) + screen)  # the tall narrow screen
 
 
 if __name__ == "__main__":
