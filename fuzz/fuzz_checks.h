@@ -33,7 +33,7 @@ struct Geometry {
 // terminal may be), and, for the decoders only, 40 columns, which start-up
 // refuses.
 constexpr Geometry GEOMETRIES[] = {
-    {25, 80, 0x0020}, {25, 80, 0x0030}, {50, 80, 0x0020}, {43, 132, 0x0020}, {1, 80, 0x0020},
+    {25, 80, 0x0020},  {25, 80, 0x0030}, {50, 80, 0x0020}, {43, 132, 0x0020}, {1, 80, 0x0020},
     {255, 64, 0x0020}, {60, 80, 0x0030}, {25, 90, 0x0020}, {25, 40, 0x0020},
 };
 constexpr unsigned GEOMETRY_COUNT = sizeof GEOMETRIES / sizeof GEOMETRIES[0];
@@ -141,7 +141,8 @@ inline std::string first_fault(std::initializer_list<std::string> faults) {
 // bytes of a file of L bytes followed by two zero bytes, drawn with length
 // L - 2. The machine must be prepared.
 inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size, bool colour_flag,
-                                               bool conversion_layout) {
+                                               bool conversion_layout,
+                                               bool compare_with_model = true) {
     int cursor_column = machine.cursor_column;
     int cursor_row = machine.cursor_row;
     std::vector<uint8_t> before(screen_buffer(), screen_buffer() + screen_bytes());
@@ -168,7 +169,7 @@ inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size
     std::string fault = first_fault({check_outside_screen(), moved, check_cursor_on_screen(),
                                      colour_flag ? std::string() : check_monochrome_cells(),
                                      check_renderer_events()});
-    if (!fault.empty()) return fault;
+    if (!fault.empty() || !compare_with_model) return fault;
 
     ModelDrawing model = draw_color_text_model(text, buffer.size(), length, colour_flag, before,
                                                machine.rows, machine.columns);
@@ -193,8 +194,9 @@ inline std::string check_written_color_text(const std::string& text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     for (bool conversion_layout : {false, true}) {
         prepare_machine(GEOMETRIES[0]);
+        // (The colour-code target compares the renderer with the model.)
         std::string fault = render_and_check_color_text(bytes, text.size(), !conversion_layout,
-                                                        conversion_layout);
+                                                        conversion_layout, false);
         if (!fault.empty()) return "the written colour-code text: " + fault;
     }
     return "";
