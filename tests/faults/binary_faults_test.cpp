@@ -156,6 +156,7 @@ TEST(BinarySourceFaults, SourcesThatAreNotPlainFiles) {
     ASSERT_EQ(::mkdir("a_folder", 0755), 0);
     ASSERT_EQ(::mkdir("folder.pvx", 0755), 0);
     ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+    ASSERT_EQ(::mkfifo("fifo.pvx", 0644), 0);
     ASSERT_EQ(::symlink("loop", "loop"), 0);
     ASSERT_EQ(::symlink("/dev/zero", "zero.pvx"), 0);
     make_socket_file(folder.file("socket"));
@@ -179,6 +180,7 @@ TEST(BinarySourceFaults, SourcesThatAreNotPlainFiles) {
         {{"/dev/null", "/c"}, 1, SHOW_NO_MEMORY},
         {{"/dev/zero", "/m"}, 1, SHOW_NO_MEMORY},
         {{"zero.pvx", "out.txt"}, 1, "\nVORTANEX reports a memory allocation error!\n"},
+        {{"fifo.pvx", "out.txt"}, 1, "\nVORTANEX reports a memory allocation error!\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> before = folder_entries();
