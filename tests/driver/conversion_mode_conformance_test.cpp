@@ -58,9 +58,9 @@ TEST(ConversionModeDisplays, SourcesAndTargetsOnOtherDisplays) {
          "@1F@AB@0F@\r\n" + repeat("\r\n", 24)},
         {"fifty rows: all fifty go to colour-code text",
          fifty_rows,
-         {"top", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-          "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-          "", "", "", "", "", "bottom"},
+         {"top", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",      "",
+          "",    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",      "",
+          "",    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "bottom"},
          "SCREEN",
          "",
          "out.txt",
@@ -78,8 +78,7 @@ TEST(ConversionModeDisplays, SourcesAndTargetsOnOtherDisplays) {
          "SCREEN",
          "",
          "out.txt",
-         "@07@" + repeat("a", 80) + "\r\n" + repeat("b", 52) + "second\r\n" +
-             repeat("\r\n", 23)},
+         "@07@" + repeat("a", 80) + "\r\n" + repeat("b", 52) + "second\r\n" + repeat("\r\n", 23)},
     };
     for (const ConversionCase& c : cases) {
         TempFolder folder;
@@ -88,6 +87,58 @@ TEST(ConversionModeDisplays, SourcesAndTargetsOnOtherDisplays) {
         if (c.source_name != "SCREEN") write_bytes(c.source_name, c.source_bytes);
         EXPECT_EQ(run_program({c.source_name, c.target_name}), 0) << c.what;
         EXPECT_EQ(read_bytes(c.target_name), c.target_bytes) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Lines "@1FLnn" to the last, each ended by CR LF.
+std::string numbered_lines(int last) {
+    std::string text;
+    for (int i = 1; i <= last; ++i)
+        text += std::string("@1F@L") + (i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// The colour-code text the writer gives for rows "Lfirst" to "Llast" drawn
+// in 1F, each filled with spaces in 1F by its line end; the last row ends as
+// `last_row_end` (its spaces, or a code for the trimmed blanks in 0F).
+std::string numbered_rows_written(int first, int last, const std::string& last_row_end) {
+    std::string text = "@1F@";
+    for (int i = first; i <= last; ++i)
+        text += std::string("L") + (i < 10 ? "0" : "") + std::to_string(i) +
+                (i == last ? last_row_end : repeat(" ", 77)) + "\r\n";
+    return text;
+}
+
+// The whole binary, headless: a colour-code text source reaches the renderer
+// without its last byte read and with one more byte left out of the drawing.
+TEST(ConversionModeBinary, TheLastByteIsNeverReadAndTheOneBeforeNeverDrawn) {
+    struct {
+        const char* what;
+        std::string source;
+        std::string target;
+    } cases[] = {
+        {"a text without a final line end loses its last two characters", "@1F@ABC",
+         "@1F@A@0F@\r\n" + repeat("\r\n", 24)},
+        {"a directive cut by the last byte is drawn as characters", "@1F@X@BELL@",
+         "@1F@X@BEL@0F@\r\n" + repeat("\r\n", 24)},
+        {"a directive followed by a line end is taken", "@1F@X@BELL@\r\n",
+         "@1F@X@0F@\r\n" + repeat("\r\n", 24)},
+        {"25 lines ending in CR LF: no scroll, the last line end not drawn", numbered_lines(25),
+         numbered_rows_written(1, 25, "@0F@")},
+        {"26 lines ending in CR LF: one scroll, the bottom row keeps the fill of line 25",
+         numbered_lines(26), numbered_rows_written(2, 26, repeat(" ", 77))},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes(folder.file("pic.txt"), c.source);
+        BinaryRun run = run_binary({"pic.txt", "out.txt"}, "", folder.path);
+        EXPECT_EQ(run.exit_code, 0) << c.what;
+        EXPECT_EQ(run.output, "") << c.what;
+        EXPECT_EQ(read_bytes(folder.file("out.txt")), c.target) << c.what;
     }
 }
 
