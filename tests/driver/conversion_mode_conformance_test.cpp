@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,6 +141,38 @@ TEST(ConversionModeBinary, TheLastByteIsNeverReadAndTheOneBeforeNeverDrawn) {
         EXPECT_EQ(run.exit_code, 0) << c.what;
         EXPECT_EQ(run.output, "") << c.what;
         EXPECT_EQ(read_bytes(folder.file("out.txt")), c.target) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A name with ".PVX" anywhere in it is a display file, SCREEN.PVX included.
+TEST(ConversionModeBinary, ANameHoldingPvxIsADisplayFileSource) {
+    TempFolder folder;
+    write_bytes(folder.file("SCREEN.PVX"), HEADER + "A\x1F");
+    ASSERT_EQ(::mkdir(folder.file("old.pvx").c_str(), 0755), 0);
+    write_bytes(folder.file("old.pvx/pic.txt"), "@1F@AB\r\n");
+    struct {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string printed;
+        std::string target;
+    } cases[] = {
+        {{"SCREEN.PVX", "out.txt"}, 0, "", "@1F@A@07@\r\n" + repeat("\r\n", 24)},
+        {{"screen.pvx", "out.txt"}, 1, "\nWOOF!  Can't open that puppy!", ""},
+        {{"old.pvx/pic.txt", "out.txt"},
+         1,
+         "\n This is NOT a valid Pelvaro v1.0 display file!\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        ::unlink(folder.file("out.txt").c_str());
+        BinaryRun run = run_binary(c.arguments, "", folder.path);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments[0];
+        EXPECT_EQ(run.output, c.printed) << c.arguments[0];
+        EXPECT_EQ(read_bytes(folder.file("out.txt")), c.target) << c.arguments[0];
     }
 }
 
