@@ -39,10 +39,10 @@ int show_without_saved_screen(const std::string& bytes, bool colour_flag) {
 struct ShownPicture {
     const char* what;
     std::string file;
-    bool colour_flag;
     std::vector<std::string> rows; // the top rows, '?' for bytes outside 0x20-0x7E
     std::string attributes;        // of the first cells of the top row
-    uint8_t last_cell_character;   // of the bottom-right cell
+    bool colour_flag;
+    uint8_t last_cell_character; // of the bottom-right cell
     uint8_t last_cell_attribute;
 };
 
@@ -50,51 +50,51 @@ TEST(ShowModePicture, EachKindInColourAndMonochrome) {
     ShownPicture cases[] = {
         {"display file: cells after the records are black and empty",
          HEADER + "A\x1F" + "B\x4E",
-         true,
          {"AB??????", "????????"},
          "1F4E0000",
+         true,
          0x00,
          0x00},
         {"display file in monochrome: attribute 7",
          HEADER + "A\x1F" + "B\x4E",
-         false,
          {"AB??????"},
          "07070000",
+         false,
          0x00,
          0x00},
         {"display file longer than 4010 bytes is drawn whole",
          HEADER + repeat("x\x1F", 1999) + "y\x2E" + "z\x3F",
-         true,
          {repeat("x", 80)},
          "1F1F1F1F",
+         true,
          'y',
          0x2E},
         {"display file with a length of 32768 or more draws nothing",
          HEADER + repeat("x\x1F", (32768 - 10) / 2),
-         true,
          {"????????"},
          "00000000",
+         true,
          0x00,
          0x00},
         {"file of 65536 bytes or more is taken modulo 65536",
          HEADER + "A\x1F" + repeat("x", 65536 - 12) + HEADER + "B\x4E",
-         true,
          {"A???????"},
          "1F000000",
+         true,
          0x00,
          0x00},
         {"file shorter than ten bytes is colour-code text",
          "@1F@AB",
-         true,
          {"AB"},
          "1F1F0707",
+         true,
          ' ',
          0x07},
         {"text without the header is colour-code text, also in monochrome",
          "@1F@AB\r\nC",
-         false,
          {"AB", "C"},
          "07070707",
+         false,
          ' ',
          0x07},
     };
