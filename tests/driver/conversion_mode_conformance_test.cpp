@@ -115,9 +115,10 @@ std::string numbered_rows_written(int first, int last, const std::string& last_r
     return text;
 }
 
-// The whole binary, headless: a colour-code text source reaches the renderer
-// without its last byte read and with one more byte left out of the drawing.
-TEST(ConversionModeBinary, TheLastByteIsNeverReadAndTheOneBeforeNeverDrawn) {
+// The whole binary, headless: a colour-code text source of L bytes reaches the
+// renderer without its last byte read, with one more byte left out of the
+// drawing, and L - 2 taken as a signed 16-bit length.
+TEST(ConversionModeBinary, WhatOfAColourCodeTextSourceIsDrawn) {
     struct {
         const char* what;
         std::string source;
@@ -133,6 +134,10 @@ TEST(ConversionModeBinary, TheLastByteIsNeverReadAndTheOneBeforeNeverDrawn) {
          numbered_rows_written(1, 25, "@0F@")},
         {"26 lines ending in CR LF: one scroll, the bottom row keeps the fill of line 25",
          numbered_lines(26), numbered_rows_written(2, 26, repeat(" ", 77))},
+        {"32769 bytes: 32767 are drawn", "@1F@" + repeat("A", 32769 - 4),
+         "@1F@" + repeat(repeat("A", 80) + "\r\n", 25)},
+        {"40000 bytes: a length of 32768 or more draws nothing", "@1F@" + repeat("A", 40000 - 4),
+         "@0F@\r\n" + repeat("\r\n", 24)},
     };
     for (const auto& c : cases) {
         TempFolder folder;
