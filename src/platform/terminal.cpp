@@ -85,6 +85,15 @@ void send(const std::string& bytes) {
     else write_fd(terminal.fd, bytes.data(), bytes.size());
 }
 
+// Appends console text to a memory terminal as a terminal in its normal modes
+// receives it: each line feed goes out as CR LF.
+void append_as_typed_out(std::string& out, const char* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] == '\n') out.push_back('\r');
+        out.push_back(bytes[i]);
+    }
+}
+
 // Sends the update collected in terminal.out, in one write.
 void send_update() {
     send(terminal.out);
@@ -387,6 +396,11 @@ void paint_terminal() {
 }
 
 void write_terminal_console(const char* bytes, size_t n) {
+    if (terminal.released) {
+        // Only a memory terminal keeps the console after the screen is given back.
+        if (terminal.memory != nullptr) append_as_typed_out(terminal.memory->output, bytes, n);
+        return;
+    }
     if (terminal.open && !terminal.taken_over && !terminal.released && screen_untouched()) {
         // Nothing drawn yet (a refusal): the text reaches the user's screen
         // where the cursor stands, without control bytes other than line moves.
@@ -396,7 +410,7 @@ void write_terminal_console(const char* bytes, size_t n) {
             if (c >= 0x20 ? c != 0x7F : (c == '\n' || c == '\r' || c == '\t' || c == '\b'))
                 text.push_back(static_cast<char>(c));
         }
-        if (terminal.memory != nullptr) terminal.memory->output += text;
+        if (terminal.memory != nullptr) append_as_typed_out(terminal.memory->output, text.data(), text.size());
         else write_fd(STDOUT_FILENO, text.data(), text.size());
         write_ansi_console(bytes, n);
         terminal.start_cells.assign(screen_buffer(), screen_buffer() + 2 * screen_cells());
@@ -417,6 +431,8 @@ void release_terminal() {
     handler_taken_over = 0;
     terminal.released = true;
     machine.console_sink = ConsoleSink::BYTES;
+    if (terminal.memory != nullptr)
+        machine.console_sink = terminal.console_is_terminal ? ConsoleSink::ANSI : ConsoleSink::CAPTURE;
     terminal.console_bytes_at_release = machine.console_output.size();
 }
 
@@ -432,7 +448,10 @@ void close_terminal() {
             append_cursor_move(terminal.out, unknown, terminal.start_row, terminal.start_column);
         }
     } else if (terminal.taken_over || !screen_untouched()) {
+        // The picture is painted with line feeds that must not turn into CR LF.
         if (terminal.taken_over) terminal.out += LEAVE_SCREEN;
+        else set_raw_modes();
+        terminal.taken_over = true; // the modes are put back below
         leave_picture_on_normal_screen();
     }
     send_update();
