@@ -105,6 +105,28 @@ void set_cursor_visible(std::string& out, PaintState& state, bool visible) {
     state.cursor_visible = visible ? 1 : 0;
 }
 
+// Where the rest of a row is blanks of one background and enough of them
+// changed, erases to the end of the line in the pen's background (3 bytes)
+// instead of writing them. The cursor stays.
+bool erase_blank_row_end(std::string& out, PaintState& state, const PaintScreen& screen, int row,
+                         int column, int columns) {
+    constexpr int ERASE_BYTES = 3;
+    size_t first = static_cast<size_t>(row) * static_cast<size_t>(screen.columns);
+    uint16_t key = shown_cell_key(screen.cells[2 * (first + static_cast<size_t>(column))],
+                                  screen.cells[2 * (first + static_cast<size_t>(column)) + 1]);
+    if ((key & 0xFF) != 0x20) return false;
+    int changed = 0;
+    for (int c = column; c < columns; ++c) {
+        size_t cell = first + static_cast<size_t>(c);
+        if (shown_cell_key(screen.cells[2 * cell], screen.cells[2 * cell + 1]) != key) return false;
+        if (!state.cells_known || state.shown[cell] != key) ++changed;
+    }
+    if (changed <= ERASE_BYTES) return false;
+    out += "\x1b[K";
+    for (int c = column; c < columns; ++c) state.shown[first + static_cast<size_t>(c)] = key;
+    return true;
+}
+
 } // namespace
 
 int ansi_colour(int pc_colour) {
@@ -187,6 +209,7 @@ void append_screen_update(std::string& out, PaintState& state, const PaintScreen
                 append_pen_change(out, state.pen, attribute);
                 state.pen = attribute;
             }
+            if (erase_blank_row_end(out, state, screen, row, column, columns)) break;
             append_cp437_utf8(out, character);
             state.shown[cell] = key;
             // At the terminal's last column the cursor waits to wrap: its place is unsure.

@@ -120,6 +120,17 @@ struct TerminalModel {
         case 'G': column = std::min(first(1), columns) - 1; break;
         case 'C': column = std::min(column + first(1), columns - 1); break;
         case 'm': select_graphic(parameters); break;
+        case 'K':
+            if (parameters[0] == 0) {
+                for (int c = column; c < columns; ++c) {
+                    ModelCell blank;
+                    blank.background = pen.background;
+                    at(row, c) = blank;
+                }
+            } else {
+                faults.push_back("erase line " + body);
+            }
+            break;
         case 'J':
             if (parameters[0] == 2) {
                 ModelCell blank;
