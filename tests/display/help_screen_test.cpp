@@ -1,0 +1,149 @@
+// The built-in help screens: their stored form, the pictures help mode draws
+// on a colour and a monochrome display, and the end of help mode.
+#include "display/display_file.h"
+#include "display/help_images.h"
+#include "display/help_screen.h"
+#include "display/help_snapshot.h"
+#include "support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint16_t COLOUR_EQUIPMENT = 0x0020;
+constexpr uint16_t MONOCHROME_EQUIPMENT = 0x0030;
+
+// A copy of one stored image, still scrambled.
+Bytes stored_image(bool monochrome) {
+    const uint8_t* first = built_in_screens + (monochrome ? colour_screen_bytes : 0);
+    return Bytes(first, first + (monochrome ? monochrome_screen_bytes : colour_screen_bytes));
+}
+
+TEST(UnscrambleScreen, IsItsOwnInverse) {
+    Bytes plain(3000);
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<uint8_t>(i * 7);
+    Bytes image = plain;
+    unscramble_screen(image.data(), static_cast<uint16_t>(image.size()));
+    EXPECT_NE(image, plain);
+    unscramble_screen(image.data(), static_cast<uint16_t>(image.size()));
+    EXPECT_EQ(image, plain);
+}
+
+TEST(BuiltInScreens, AreStoredScrambledAndPacked) {
+    for (bool monochrome : {false, true}) {
+        Bytes image = stored_image(monochrome);
+        EXPECT_FALSE(has_display_header(image.data(), static_cast<int32_t>(image.size())))
+            << "stored scrambled";
+        unscramble_screen(image.data(), static_cast<uint16_t>(image.size()));
+        EXPECT_TRUE(has_display_header(image.data(), static_cast<int32_t>(image.size())));
+        EXPECT_LT(image.size(), 4010u) << "packed shorter than one literal record a cell";
+    }
+}
+
+// One attribute a number of times, as attribute_row() shows it.
+std::string repeated(const char* attribute, int cells) {
+    std::string text;
+    for (int cell = 0; cell < cells; ++cell)
+        text += attribute;
+    return text;
+}
+
+// Rows 5 to 22 of both help screens: what VORTANEX does and how it is called
+// (box and block characters show as '?').
+const std::vector<std::string> USAGE_ROWS = {
+    "? ? SHOW  a picture until a key is pressed                                     ?",
+    "?    VORTANEX picture /C               in colour, in the picture's own colours ?",
+    "?    VORTANEX picture /M               in monochrome, all light grey on black  ?",
+    "?    A picture that begins with the display header is a display file;          ?",
+    "?    any other file is drawn as colour-code text.                              ?",
+    "? ? CONVERT  draw the source, capture the screen into the target, hold 2 s     ?",
+    "?    VORTANEX source NAME.PVX          capture as a Pelvaro v1.0 display file  ?",
+    "?    VORTANEX source target [lines]    capture as colour-code text: all rows,  ?",
+    "?                                      or the top lines rows                   ?",
+    "?    source  NAME.PVX  a display file; its screen goes out as colour-code text ?",
+    "?            SCREEN    the screen as it was when VORTANEX started              ?",
+    "?            other     colour-code text if it begins with @, else ANSI text    ?",
+    "? ? HELP  this screen: no name, one name, or another short option              ?",
+    "?? Examples ????????????????????????????????????????????????????????????????????",
+    "?    VORTANEX TITLE.PVX /C                 VORTANEX SCREEN SHOT.PVX            ?",
+    "?    VORTANEX MENU.TXT MENU.PVX            VORTANEX SCREEN TOP.TXT 10          ?",
+    "?    VORTANEX LOGO.PVX LOGO.TXT            VORTANEX ART.ANS ART.TXT            ?",
+    "?    Colour-code text: @hh@ sets the colour, hh = background, foreground       ?",
+};
+
+TEST(ShowHelpScreen, BothVariantsTellHowVortanexIsCalled) {
+    for (bool monochrome : {false, true}) {
+        EXPECT_EQ(draw_help_screen_for_display(monochrome), 1);
+        EXPECT_EQ(screen_rows(1, 1)[0].substr(52), "PC text pictures, 80 x 25  ?");
+        EXPECT_EQ(screen_rows(5, 18), USAGE_ROWS) << (monochrome ? "monochrome" : "colour");
+        EXPECT_EQ(
+            screen_rows(23, 1)[0],
+            monochrome
+                ? "???????????????????? Press any key to return to your screen ????????????????????"
+                : "?                    Press any key to return to your screen                    "
+                  "?");
+        EXPECT_EQ(cell_character(0, 0), 0xC9) << "a double-line box around the screen";
+        EXPECT_EQ(cell_character(24, 79), 0xBC);
+        EXPECT_EQ(cell_character(1, 3), 0xDB) << "the name in block characters";
+    }
+}
+
+TEST(ShowHelpScreen, TheColourVariantIsInPcColours) {
+    EXPECT_EQ(draw_help_screen_for_display(false), 1);
+    EXPECT_EQ(attribute_row(0, 80), repeated("1B", 80)) << "bright cyan border on blue";
+    EXPECT_EQ(attribute_row(5, 10), "1B171B1B1E1E1E1E1717") << "bullet and heading";
+    EXPECT_EQ(attribute_row(6, 21),
+              "1B" + repeated("17", 4) + repeated("1F", 9) + repeated("1A", 7))
+        << "command in white, placeholder in green";
+    EXPECT_EQ(attribute_row(23, 80),
+              "1B" + repeated("30", 20) + repeated("3F", 38) + repeated("30", 20) + "1B")
+        << "the key prompt on a cyan bar";
+}
+
+TEST(ShowHelpScreen, TheMonochromeVariantIsAllInAttribute7) {
+    EXPECT_EQ(draw_help_screen_for_display(true), 1);
+    std::string sevens;
+    for (int cell = 0; cell < 80; ++cell)
+        sevens += "07";
+    for (size_t row = 0; row < 25; ++row)
+        EXPECT_EQ(attribute_row(row, 80), sevens) << "row " << row;
+}
+
+TEST(ShowHelpScreen, EndsAfterAKeyWithTheUsersScreenBack) {
+    for (uint16_t equipment : {COLOUR_EQUIPMENT, MONOCHROME_EQUIPMENT}) {
+        MachineSetup setup;
+        setup.equipment_word = equipment;
+        setup.cursor_column = 7;
+        setup.cursor_row = 12;
+        setup.keys = "qz";
+        prepare_test_machine(setup);
+        draw_rows({"C:\\> vortanex", "the user's screen"}, 0x07);
+        EXPECT_EQ(run_program({}), 1);
+        EXPECT_EQ(machine.keys_read, 1u) << "one key, not used";
+        EXPECT_EQ(screen_rows(0, 2),
+                  (std::vector<std::string>{"C:\\> vortanex", "the user's screen"}));
+        EXPECT_EQ(machine.cursor_column, 7);
+        EXPECT_EQ(machine.cursor_row, 11);
+        EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
+        EXPECT_EQ(machine.text_attribute, 15);
+        EXPECT_EQ(machine.console_output, "");
+    }
+}
+
+TEST(ShowHelpScreen, TheBinaryShowsItHeadlessAndEndsWithExitCode1) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.pvx"), "");
+    const std::vector<std::string> forms[] = {{}, {"pic.pvx"}, {"pic.pvx", "/x"}, {"pic.pvx", ""}};
+    for (const auto& arguments : forms) {
+        BinaryRun run = run_binary(arguments, "k", folder.path);
+        EXPECT_EQ(run.exit_code, 1) << arguments.size() << " arguments";
+        EXPECT_EQ(run.output, "");
+    }
+}
+
+} // namespace
