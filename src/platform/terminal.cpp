@@ -17,8 +17,6 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -185,10 +183,20 @@ void read_terminal_size() {
 // Reads the screen of a Linux virtual console through its screen device, into
 // the screen buffer and the cursor; false where it cannot be read.
 bool read_console_screen() {
-    struct stat info {};
-    if (::fstat(terminal.fd, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
-    unsigned minor_number = minor(info.st_rdev);
-    if (major(info.st_rdev) != CONSOLE_MAJOR || minor_number < 1 || minor_number > 63) return false;
+    // The device of the controlling terminal (opened as /dev/tty, which names none).
+    std::FILE* status = std::fopen("/proc/self/stat", "r");
+    if (status == nullptr) return false;
+    char line[1024] = {};
+    bool got_line = std::fgets(line, sizeof line, status) != nullptr;
+    std::fclose(status);
+    const char* after_name = got_line ? std::strrchr(line, ')') : nullptr;
+    unsigned long device = 0;
+    if (after_name == nullptr ||
+        std::sscanf(after_name, ") %*c %*d %*d %*d %lu", &device) != 1)
+        return false;
+    unsigned major_number = (device >> 8) & 0xFFF;
+    unsigned minor_number = (device & 0xFF) | ((device >> 12) & 0xFFF00);
+    if (major_number != CONSOLE_MAJOR || minor_number < 1 || minor_number > 63) return false;
     char path[32];
     std::snprintf(path, sizeof path, "/dev/vcsa%u", minor_number);
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -350,10 +358,8 @@ bool open_terminal() {
     raw_modes.c_cc[VMIN] = 1;
     raw_modes.c_cc[VTIME] = 0;
 
-    struct stat out_info {};
-    struct stat tty_info {};
-    bool console_is_terminal = ::isatty(STDOUT_FILENO) && ::fstat(STDOUT_FILENO, &out_info) == 0 &&
-                               ::fstat(fd, &tty_info) == 0 && out_info.st_rdev == tty_info.st_rdev;
+    // Standard output is this terminal when it is the controlling terminal.
+    bool console_is_terminal = ::isatty(STDOUT_FILENO) && ::tcgetsid(STDOUT_FILENO) != -1;
     start_terminal(console_is_terminal);
 
     int keyboard_type = 0;
