@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
     size_t unchanged = bytes_to_paint(state);
 
     std::printf("%-52s %8s\n", "terminal update", "bytes");
-    std::printf("%-52s %8zu\n", argc > 1 ? "the file shown with /c, take-over included" : "the help screen, take-over included",
+    std::printf("%-52s %8zu\n",
+                argc > 1 ? "the file shown with /c, take-over included"
+                         : "the help screen, take-over included",
                 picture);
     std::printf("%-52s %8zu\n", "a full screen of random cells", random_screen);
     std::printf("%-52s %8zu\n", "one cell changed (character and colour)", one_cell);

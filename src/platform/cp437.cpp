@@ -41,10 +41,11 @@ constexpr char32_t CP437_CODE_POINTS[256] = {
 
 } // namespace
 
-char32_t cp437_code_point(uint8_t character) { return CP437_CODE_POINTS[character]; }
+char32_t cp437_code_point(uint8_t character) {
+    return CP437_CODE_POINTS[character];
+}
 
-void append_cp437_utf8(std::string& out, uint8_t character) {
-    char32_t point = CP437_CODE_POINTS[character];
+void append_utf8(std::string& out, char32_t point) {
     if (point < 0x80) {
         out.push_back(static_cast<char>(point));
     } else if (point < 0x800) {
@@ -57,9 +58,15 @@ void append_cp437_utf8(std::string& out, uint8_t character) {
     }
 }
 
+void append_cp437_utf8(std::string& out, uint8_t character) {
+    append_utf8(out, CP437_CODE_POINTS[character]);
+}
+
 size_t cp437_utf8_length(uint8_t character) {
     char32_t point = CP437_CODE_POINTS[character];
     return point < 0x80 ? 1 : point < 0x800 ? 2 : 3;
 }
 
-bool cp437_is_blank(uint8_t character) { return CP437_CODE_POINTS[character] == 0x20; }
+bool cp437_is_blank(uint8_t character) {
+    return CP437_CODE_POINTS[character] == 0x20;
+}

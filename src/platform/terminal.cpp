@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int CONSOLE_MAJOR = 4;          // Linux virtual consoles: /dev/tty1 to /dev/tty63
-constexpr unsigned PIT_HZ = 1193180;      // the PC timer that drives the speaker
+constexpr int CONSOLE_MAJOR = 4;           // Linux virtual consoles: /dev/tty1 to /dev/tty63
+constexpr unsigned PIT_HZ = 1193180;       // the PC timer that drives the speaker
 constexpr int CURSOR_REPORT_WAIT_MS = 500; // how long the terminal may take to report its cursor
 constexpr size_t KEY_CHUNK_BYTES = 64;
 
@@ -44,7 +44,7 @@ struct TerminalState {
     PaintState paint;
     std::vector<uint8_t> start_cells; // what the terminal showed, as cells
     int start_shape = CURSOR_NORMAL;
-    int start_row = 0;       // terminal cursor at start, from 0
+    int start_row = 0; // terminal cursor at start, from 0
     int start_column = 0;
     int normal_row_offset = 0;    // terminal row (from 0) of screen row 1 on the normal screen
     int normal_column_offset = 0; // the same for columns
@@ -79,8 +79,10 @@ void write_fd(int fd, const char* bytes, size_t n) {
 // Sends bytes to the terminal.
 void send(const std::string& bytes) {
     if (bytes.empty()) return;
-    if (terminal.memory != nullptr) terminal.memory->output += bytes;
-    else write_fd(terminal.fd, bytes.data(), bytes.size());
+    if (terminal.memory != nullptr)
+        terminal.memory->output += bytes;
+    else
+        write_fd(terminal.fd, bytes.data(), bytes.size());
 }
 
 // Appends console text to a memory terminal as a terminal in its normal modes
@@ -145,7 +147,9 @@ void continue_on_signal(int /*signal_number*/) {
 }
 
 // SIGWINCH: the terminal's size changed; everything is painted again.
-void resize_on_signal(int /*signal_number*/) { repaint_wanted = 1; }
+void resize_on_signal(int /*signal_number*/) {
+    repaint_wanted = 1;
+}
 
 // Installs a signal handler.
 void handle_signal(int signal_number, void (*handler)(int), int flags) {
@@ -191,8 +195,7 @@ bool read_console_screen() {
     std::fclose(status);
     const char* after_name = got_line ? std::strrchr(line, ')') : nullptr;
     unsigned long device = 0;
-    if (after_name == nullptr ||
-        std::sscanf(after_name, ") %*c %*d %*d %*d %lu", &device) != 1)
+    if (after_name == nullptr || std::sscanf(after_name, ") %*c %*d %*d %*d %lu", &device) != 1)
         return false;
     unsigned major_number = (device >> 8) & 0xFFF;
     unsigned minor_number = (device & 0xFF) | ((device >> 12) & 0xFFF00);
@@ -265,7 +268,8 @@ void start_screen_from_terminal() {
     int column = std::min(terminal.start_column + 1, static_cast<int>(machine.columns));
     machine.cursor_row = row;
     machine.cursor_column = column;
-    size_t under_cursor = static_cast<size_t>(row - 1) * machine.columns + static_cast<size_t>(column - 1);
+    size_t under_cursor =
+        static_cast<size_t>(row - 1) * machine.columns + static_cast<size_t>(column - 1);
     machine.text_attribute = screen_buffer()[2 * under_cursor + 1] & 0x7F;
     terminal.normal_row_offset = terminal.start_row - (row - 1);
     terminal.normal_column_offset = terminal.start_column - (column - 1);
@@ -281,14 +285,15 @@ bool screen_untouched() {
 
 // The screen as the painter sees it.
 PaintScreen paint_screen() {
-    return PaintScreen{screen_buffer(),         machine.rows,        machine.columns,
-                       machine.cursor_column,   machine.cursor_row,
-                       machine.cursor_shape != CURSOR_HIDDEN};
+    return PaintScreen{screen_buffer(),    machine.rows,
+                       machine.columns,    machine.cursor_column,
+                       machine.cursor_row, machine.cursor_shape != CURSOR_HIDDEN};
 }
 
 // The terminal position (from 0) of the emulated cursor on the normal screen.
 void append_cursor_on_normal_screen(int screen_row, int screen_column) {
-    int row = std::min(screen_row - 1 + terminal.normal_row_offset, terminal.paint.terminal_rows - 1);
+    int row =
+        std::min(screen_row - 1 + terminal.normal_row_offset, terminal.paint.terminal_rows - 1);
     int column = std::min(screen_column - 1 + terminal.normal_column_offset,
                           terminal.paint.terminal_columns - 1);
     PaintState unknown;
@@ -416,8 +421,10 @@ void write_terminal_console(const char* bytes, size_t n) {
             if (c >= 0x20 ? c != 0x7F : (c == '\n' || c == '\r' || c == '\t' || c == '\b'))
                 text.push_back(static_cast<char>(c));
         }
-        if (terminal.memory != nullptr) append_as_typed_out(terminal.memory->output, text.data(), text.size());
-        else write_fd(STDOUT_FILENO, text.data(), text.size());
+        if (terminal.memory != nullptr)
+            append_as_typed_out(terminal.memory->output, text.data(), text.size());
+        else
+            write_fd(STDOUT_FILENO, text.data(), text.size());
         write_ansi_console(bytes, n);
         terminal.start_cells.assign(screen_buffer(), screen_buffer() + 2 * screen_cells());
         return;
@@ -438,7 +445,8 @@ void release_terminal() {
     terminal.released = true;
     machine.console_sink = ConsoleSink::BYTES;
     if (terminal.memory != nullptr)
-        machine.console_sink = terminal.console_is_terminal ? ConsoleSink::ANSI : ConsoleSink::CAPTURE;
+        machine.console_sink =
+            terminal.console_is_terminal ? ConsoleSink::ANSI : ConsoleSink::CAPTURE;
     terminal.console_bytes_at_release = machine.console_output.size();
 }
 
@@ -455,8 +463,10 @@ void close_terminal() {
         }
     } else if (terminal.taken_over || !screen_untouched()) {
         // The picture is painted with line feeds that must not turn into CR LF.
-        if (terminal.taken_over) terminal.out += LEAVE_SCREEN;
-        else set_raw_modes();
+        if (terminal.taken_over)
+            terminal.out += LEAVE_SCREEN;
+        else
+            set_raw_modes();
         terminal.taken_over = true; // the modes are put back below
         leave_picture_on_normal_screen();
     }
@@ -505,7 +515,8 @@ int read_terminal_key() {
         if (got <= 0) return -1;
         // A key that sends a sequence (ESC first) is one key; other bytes are
         // keys typed ahead.
-        if (chunk[0] != '\x1b') terminal.pending_keys.assign(chunk + 1, static_cast<size_t>(got - 1));
+        if (chunk[0] != '\x1b')
+            terminal.pending_keys.assign(chunk + 1, static_cast<size_t>(got - 1));
         return static_cast<unsigned char>(chunk[0]);
     }
 }

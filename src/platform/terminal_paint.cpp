@@ -11,7 +11,9 @@ constexpr uint8_t BLINK_BIT = 0x80;
 constexpr uint8_t BACKGROUND_BITS = 0x70;
 
 // Appends a decimal number.
-void append_number(std::string& out, int value) { out += std::to_string(value); }
+void append_number(std::string& out, int value) {
+    out += std::to_string(value);
+}
 
 // Appends a control sequence: ESC [ number final, the number left out when it is 1.
 void append_sequence(std::string& out, int number, char final_byte) {
@@ -84,8 +86,10 @@ void move_to_cell(std::string& out, PaintState& state, const PaintScreen& screen
     std::string move;
     if (state.cursor_row >= 0 && state.cursor_column >= 0) {
         // the next row by a line feed: the target row lies inside the terminal, so it never scrolls
-        if (state.cursor_row == row) move = move_along_row(state.cursor_column, column);
-        else if (state.cursor_row + 1 == row) move = "\n" + move_along_row(state.cursor_column, column);
+        if (state.cursor_row == row)
+            move = move_along_row(state.cursor_column, column);
+        else if (state.cursor_row + 1 == row)
+            move = "\n" + move_along_row(state.cursor_column, column);
     }
     std::string absolute = absolute_move(row, column);
     if (move.empty() || absolute.size() < move.size()) move = absolute;
@@ -123,7 +127,8 @@ bool erase_blank_row_end(std::string& out, PaintState& state, const PaintScreen&
     }
     if (changed <= ERASE_BYTES) return false;
     out += "\x1b[K";
-    for (int c = column; c < columns; ++c) state.shown[first + static_cast<size_t>(c)] = key;
+    for (int c = column; c < columns; ++c)
+        state.shown[first + static_cast<size_t>(c)] = key;
     return true;
 }
 
@@ -158,7 +163,8 @@ void append_pen_change(std::string& out, int from, uint8_t to) {
 }
 
 uint16_t shown_cell_key(uint8_t character, uint8_t attribute) {
-    if (cp437_is_blank(character)) return static_cast<uint16_t>(0x20 | (attribute & BACKGROUND_BITS) << 8);
+    if (cp437_is_blank(character))
+        return static_cast<uint16_t>(0x20 | (attribute & BACKGROUND_BITS) << 8);
     return static_cast<uint16_t>(character | attribute << 8);
 }
 
@@ -183,7 +189,8 @@ void append_cursor_move(std::string& out, PaintState& state, int row, int column
 }
 
 void append_screen_update(std::string& out, PaintState& state, const PaintScreen& screen) {
-    int rows = std::clamp(std::min(screen.rows, state.terminal_rows - state.row_offset), 0, screen.rows);
+    int rows =
+        std::clamp(std::min(screen.rows, state.terminal_rows - state.row_offset), 0, screen.rows);
     int columns = std::clamp(std::min(screen.columns, state.terminal_columns), 0, screen.columns);
     size_t cells = static_cast<size_t>(screen.rows) * static_cast<size_t>(screen.columns);
     if (state.shown.size() != cells) {

@@ -10,15 +10,15 @@
 
 // What the terminal shows, as far as the painter knows.
 struct PaintState {
-    int terminal_rows = 25;    // size of the terminal
+    int terminal_rows = 25; // size of the terminal
     int terminal_columns = 80;
-    int row_offset = 0;        // terminal row (from 0) that shows screen row 0
-    bool cells_known = false;  // false: every cell is painted on the next update
+    int row_offset = 0;          // terminal row (from 0) that shows screen row 0
+    bool cells_known = false;    // false: every cell is painted on the next update
     std::vector<uint16_t> shown; // per cell: what it shows (see shown_cell_key)
-    int pen = -1;              // attribute of the terminal's pen; -1 unknown
-    int cursor_row = -1;       // terminal cursor (from 0); -1 unknown
+    int pen = -1;                // attribute of the terminal's pen; -1 unknown
+    int cursor_row = -1;         // terminal cursor (from 0); -1 unknown
     int cursor_column = -1;
-    int cursor_visible = -1;   // 0 hidden, 1 shown, -1 unknown
+    int cursor_visible = -1; // 0 hidden, 1 shown, -1 unknown
 };
 
 // The screen to paint: cells row by row, two bytes each, and the cursor.

@@ -4,6 +4,8 @@
 // Anything else it meets is noted as a fault.
 #pragma once
 
+#include "platform/cp437.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -61,19 +63,28 @@ struct TerminalModel {
         ModelCell cell = pen;
         cell.glyph = glyph;
         at(row, column) = cell;
-        if (column + 1 < columns) ++column;
-        else wrap_pending = true;
+        if (column + 1 < columns)
+            ++column;
+        else
+            wrap_pending = true;
     }
 
     void select_graphic(const std::vector<int>& parameters) {
         for (int p : parameters) {
-            if (p == 0) pen = ModelCell{};
-            else if (p == 5) pen.blink = true;
-            else if (p == 25) pen.blink = false;
-            else if (p >= 30 && p <= 37) pen.foreground = p - 30;
-            else if (p >= 90 && p <= 97) pen.foreground = p - 90 + 8;
-            else if (p >= 40 && p <= 47) pen.background = p - 40;
-            else faults.push_back("SGR " + std::to_string(p));
+            if (p == 0)
+                pen = ModelCell{};
+            else if (p == 5)
+                pen.blink = true;
+            else if (p == 25)
+                pen.blink = false;
+            else if (p >= 30 && p <= 37)
+                pen.foreground = p - 30;
+            else if (p >= 90 && p <= 97)
+                pen.foreground = p - 90 + 8;
+            else if (p >= 40 && p <= 47)
+                pen.background = p - 40;
+            else
+                faults.push_back("SGR " + std::to_string(p));
         }
     }
 
@@ -115,11 +126,19 @@ struct TerminalModel {
         switch (final_byte) {
         case 'H':
             row = std::min(first(1), rows) - 1;
-            column = std::min(parameters.size() > 1 && parameters[1] > 0 ? parameters[1] : 1, columns) - 1;
+            column =
+                std::min(parameters.size() > 1 && parameters[1] > 0 ? parameters[1] : 1, columns) -
+                1;
             break;
-        case 'G': column = std::min(first(1), columns) - 1; break;
-        case 'C': column = std::min(column + first(1), columns - 1); break;
-        case 'm': select_graphic(parameters); break;
+        case 'G':
+            column = std::min(first(1), columns) - 1;
+            break;
+        case 'C':
+            column = std::min(column + first(1), columns - 1);
+            break;
+        case 'm':
+            select_graphic(parameters);
+            break;
         case 'K':
             if (parameters[0] == 0) {
                 for (int c = column; c < columns; ++c) {
@@ -140,7 +159,8 @@ struct TerminalModel {
                 faults.push_back("erase " + body);
             }
             break;
-        default: faults.push_back(std::string("sequence ") + body + final_byte);
+        default:
+            faults.push_back(std::string("sequence ") + body + final_byte);
         }
     }
 
@@ -156,7 +176,8 @@ struct TerminalModel {
                     continue;
                 }
                 size_t end = i + 2;
-                while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+                while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E))
+                    ++end;
                 if (end >= bytes.size()) {
                     faults.push_back("cut sequence");
                     return;
@@ -180,8 +201,10 @@ struct TerminalModel {
             } else {
                 char32_t glyph = c;
                 size_t length = 1;
-                if (c >= 0xE0) glyph = c & 0x0F, length = 3;
-                else if (c >= 0xC0) glyph = c & 0x1F, length = 2;
+                if (c >= 0xE0)
+                    glyph = c & 0x0F, length = 3;
+                else if (c >= 0xC0)
+                    glyph = c & 0x1F, length = 2;
                 for (size_t k = 1; k < length && i + k < bytes.size(); ++k)
                     glyph = glyph << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
                 put(glyph);
@@ -194,27 +217,20 @@ struct TerminalModel {
     std::string text_row(int r, bool alternate_screen) {
         const auto& cells = alternate_screen ? alternate : normal;
         std::u32string glyphs;
-        for (int c = 0; c < columns; ++c) glyphs.push_back(cells[static_cast<size_t>(r * columns + c)].glyph);
-        while (!glyphs.empty() && glyphs.back() == U' ') glyphs.pop_back();
+        for (int c = 0; c < columns; ++c)
+            glyphs.push_back(cells[static_cast<size_t>(r * columns + c)].glyph);
+        while (!glyphs.empty() && glyphs.back() == U' ')
+            glyphs.pop_back();
         std::string text;
-        for (char32_t g : glyphs) {
-            if (g < 0x80) {
-                text.push_back(static_cast<char>(g));
-            } else if (g < 0x800) {
-                text.push_back(static_cast<char>(0xC0 | (g >> 6)));
-                text.push_back(static_cast<char>(0x80 | (g & 0x3F)));
-            } else {
-                text.push_back(static_cast<char>(0xE0 | (g >> 12)));
-                text.push_back(static_cast<char>(0x80 | ((g >> 6) & 0x3F)));
-                text.push_back(static_cast<char>(0x80 | (g & 0x3F)));
-            }
-        }
+        for (char32_t g : glyphs)
+            append_utf8(text, g);
         return text;
     }
 
     std::vector<std::string> text_rows(int first, int count, bool alternate_screen) {
         std::vector<std::string> result;
-        for (int r = first; r < first + count; ++r) result.push_back(text_row(r, alternate_screen));
+        for (int r = first; r < first + count; ++r)
+            result.push_back(text_row(r, alternate_screen));
         return result;
     }
 };

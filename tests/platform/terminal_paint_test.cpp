@@ -1,9 +1,9 @@
 // Painting the emulated screen: colours, and updates checked against a model
 // terminal that shows what the bytes would show.
 #include "platform/cp437.h"
+#include "platform/terminal_model.h"
 #include "platform/terminal_paint.h"
 #include "support/test_machine.h"
-#include "platform/terminal_model.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +59,11 @@ struct Painter : ::testing::Test {
 } // namespace
 
 TEST(TerminalColours, PcPaletteOrderOnAnsiColours) {
-    // PC: black blue green cyan red magenta brown grey; ANSI: black red green yellow blue magenta cyan white.
+    // PC: black blue green cyan red magenta brown grey; ANSI: black red green yellow blue magenta
+    // cyan white.
     const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    for (int pc = 0; pc < 8; ++pc) EXPECT_EQ(ansi_colour(pc), ansi[pc]) << pc;
+    for (int pc = 0; pc < 8; ++pc)
+        EXPECT_EQ(ansi_colour(pc), ansi[pc]) << pc;
 }
 
 TEST(TerminalColours, PenChangesSendOnlyWhatChanges) {
@@ -71,15 +73,15 @@ TEST(TerminalColours, PenChangesSendOnlyWhatChanges) {
         const char* bytes;
     };
     const Case cases[] = {
-        {-1, 0x07, "\x1b[0;37;40m"},    // unknown pen: a full setting from a reset
-        {-1, 0x9E, "\x1b[0;93;44;5m"},  // yellow on blue, blinking
-        {0x07, 0x07, ""},               // no change, no bytes
-        {0x07, 0x0F, "\x1b[97m"},       // bright foreground
-        {0x07, 0x01, "\x1b[34m"},       // colour 1 is blue
-        {0x07, 0x47, "\x1b[41m"},       // background 4 is red
-        {0x07, 0x87, "\x1b[5m"},        // blink on
-        {0x87, 0x07, "\x1b[25m"},       // blink off
-        {0x1F, 0xE6, "\x1b[33;43;5m"},  // brown on brown, blinking
+        {-1, 0x07, "\x1b[0;37;40m"},   // unknown pen: a full setting from a reset
+        {-1, 0x9E, "\x1b[0;93;44;5m"}, // yellow on blue, blinking
+        {0x07, 0x07, ""},              // no change, no bytes
+        {0x07, 0x0F, "\x1b[97m"},      // bright foreground
+        {0x07, 0x01, "\x1b[34m"},      // colour 1 is blue
+        {0x07, 0x47, "\x1b[41m"},      // background 4 is red
+        {0x07, 0x87, "\x1b[5m"},       // blink on
+        {0x87, 0x07, "\x1b[25m"},      // blink off
+        {0x1F, 0xE6, "\x1b[33;43;5m"}, // brown on brown, blinking
     };
     for (const Case& c : cases) {
         std::string out;
@@ -94,8 +96,9 @@ TEST_F(Painter, FirstUpdatePaintsTheWholeScreenAndHidesTheCursor) {
     machine.cursor_shape = 0;
     update();
     EXPECT_TRUE(model.faults.empty());
-    EXPECT_EQ(model.text_rows(0, 4, false),
-              (std::vector<std::string>{"☺ Hello" + std::string(72, ' ') + "█", "", "  ╔═╗", "  ╚═╝"}));
+    EXPECT_EQ(
+        model.text_rows(0, 4, false),
+        (std::vector<std::string>{"☺ Hello" + std::string(72, ' ') + "█", "", "  ╔═╗", "  ╚═╝"}));
     EXPECT_TRUE(differences(model, 25, false).empty());
     EXPECT_FALSE(model.cursor_visible);
 }
@@ -110,7 +113,8 @@ TEST_F(Painter, UnchangedScreenSendsNothingAndOneCellSendsAFewBytes) {
     EXPECT_EQ(one_cell, "\x1b[13;41HX");
     store_cell(12 * 80 + 43, 'Y', 0x07); // three cells on: rewriting the gap is shorter than a move
     EXPECT_EQ(update(), "  Y");
-    EXPECT_EQ(model.text_rows(12, 1, false), (std::vector<std::string>{std::string(40, ' ') + "X  Y"}));
+    EXPECT_EQ(model.text_rows(12, 1, false),
+              (std::vector<std::string>{std::string(40, ' ') + "X  Y"}));
 }
 
 TEST_F(Painter, CursorShownWhereTheEmulatedCursorStands) {

@@ -31,10 +31,15 @@ struct TerminalLayer : ::testing::Test {
         memory.keys = "x";
         model = TerminalModel(rows, columns);
         std::string shown;
-        for (const std::string& row : USER_ROWS) shown += row + "\r\n";
+        for (const std::string& row : USER_ROWS)
+            shown += row + "\r\n";
         model.feed(shown);
         model.row = cursor_row - 1;
         open_memory_terminal(&memory);
+    }
+    void TearDown() override {
+        close_terminal(); // the layer lets go of this memory terminal
+        machine.display_active = false;
     }
     std::vector<std::string> normal_rows(int count) { return model.text_rows(0, count, false); }
 };
@@ -49,7 +54,8 @@ TEST_F(TerminalLayer, HelpModeTakesTheTerminalOverAndGivesTheUserScreenBack) {
     EXPECT_EQ(memory.output.rfind(ENTER_SCREEN, 0), 0u); // taken over before anything else
     EXPECT_FALSE(model.on_alternate);
     EXPECT_TRUE(model.cursor_visible);
-    EXPECT_EQ(normal_rows(5), (std::vector<std::string>{"$ ls", "notes.txt  pic.pvx", "$ vortanex", "", ""}));
+    EXPECT_EQ(normal_rows(5),
+              (std::vector<std::string>{"$ ls", "notes.txt  pic.pvx", "$ vortanex", "", ""}));
     // The cursor is back where it stood at start, for the shell's next prompt.
     EXPECT_EQ(model.row, 3);
     EXPECT_EQ(model.column, 0);
@@ -65,14 +71,20 @@ TEST_F(TerminalLayer, RefusalsBeforeAnythingIsShownStayOnTheNormalScreen) {
     };
     const Case cases[] = {
         {60, {}, 0, {"$ vortanex", "", "VORTANEX refuses to run in 40 column", "mode!", ""}},
-        {80, {"pic.pvx", "PIC.PVX"}, 1,
+        {80,
+         {"pic.pvx", "PIC.PVX"},
+         1,
          {"$ vortanex", "", "VORTANEX refuses to overwrite your original file!", "", ""}},
-        {80, {"GAME.EXE"}, 1, {"$ vortanex", "", "VORTANEX refuses to use, create, or mess with \"GAME.EXE\"!", "", ""}},
+        {80,
+         {"GAME.EXE"},
+         1,
+         {"$ vortanex", "", "VORTANEX refuses to use, create, or mess with \"GAME.EXE\"!", "", ""}},
     };
     for (const Case& c : cases) {
         open(25, c.columns);
         EXPECT_EQ(run_program(c.arguments), c.exit_code);
-        EXPECT_EQ(memory.output.find('\x1b'), std::string::npos) << memory.output; // no sequence at all
+        EXPECT_EQ(memory.output.find('\x1b'), std::string::npos)
+            << memory.output; // no sequence at all
         model.feed(memory.output);
         EXPECT_EQ(model.text_rows(2, 5, false), c.rows);
     }
@@ -85,9 +97,10 @@ TEST_F(TerminalLayer, MessagesAfterTheGiveBackStartOnTheRowOfTheStartCursor) {
     model.feed(memory.output);
     EXPECT_TRUE(model.faults.empty());
     EXPECT_FALSE(model.on_alternate);
-    EXPECT_EQ(model.text_rows(0, 13, false),
-              (std::vector<std::string>{"$ ls", "notes.txt  pic.pvx", "$ vortanex", "", "", "", "", "", "", "",
-                                        "", "VORTANEX reports error allocating memory!", ""}));
+    EXPECT_EQ(
+        model.text_rows(0, 13, false),
+        (std::vector<std::string>{"$ ls", "notes.txt  pic.pvx", "$ vortanex", "", "", "", "", "",
+                                  "", "", "", "VORTANEX reports error allocating memory!", ""}));
 }
 
 TEST_F(TerminalLayer, AnsiTextIsDrawnOnTheAlternateScreenOnly) {
@@ -97,8 +110,10 @@ TEST_F(TerminalLayer, AnsiTextIsDrawnOnTheAlternateScreenOnly) {
     model.feed(memory.output);
     EXPECT_TRUE(model.faults.empty()) << model.faults[0];
     EXPECT_NE(memory.output.find(ENTER_SCREEN), std::string::npos);
-    EXPECT_EQ(memory.output.find("\x1b[2J"), std::string::npos); // the file's own sequences never pass
-    EXPECT_EQ(normal_rows(4), (std::vector<std::string>{"$ ls", "notes.txt  pic.pvx", "$ vortanex", ""}));
+    EXPECT_EQ(memory.output.find("\x1b[2J"),
+              std::string::npos); // the file's own sequences never pass
+    EXPECT_EQ(normal_rows(4),
+              (std::vector<std::string>{"$ ls", "notes.txt  pic.pvx", "$ vortanex", ""}));
     EXPECT_EQ(model.row, 3);
 }
 
@@ -125,8 +140,9 @@ TEST_F(TerminalLayer, APictureNeverGivenBackStaysOnTheNormalScreen) {
         EXPECT_FALSE(model.on_alternate);
         EXPECT_TRUE(model.cursor_visible);
         EXPECT_EQ(model.text_rows(c.picture_top, 9, false),
-                  (std::vector<std::string>{"PICTURE TOP", "", "picture bottom", "", "", "ERROR opening outputfile X:\\OUT.TXT...",
-                                            "", "VORTANEX terminated.", ""}))
+                  (std::vector<std::string>{"PICTURE TOP", "", "picture bottom", "", "",
+                                            "ERROR opening outputfile X:\\OUT.TXT...", "",
+                                            "VORTANEX terminated.", ""}))
             << "terminal rows " << c.terminal_rows;
         EXPECT_EQ(model.normal[static_cast<size_t>(c.picture_top * 80)].background, 4); // blue
         EXPECT_EQ(model.row, c.picture_top + 9);

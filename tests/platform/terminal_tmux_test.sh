@@ -62,6 +62,12 @@ rows_after_before() {
         fail "$label: the pane shows"$'\n'"$(pane | head -n "$lines")"$'\n'"instead of"$'\n'"$expected"
 }
 
+# Starts show mode on the picture and waits until the pane shows it.
+show_picture() {
+    type_command "$1"
+    wait_until 'alternate_on 1 && pane_has "YELLOW ON BLUE"' || fail "$label: the picture did not show"
+}
+
 # A short name for the program, so that command lines fit on one row.
 ln -s "$binary" vx
 
@@ -74,8 +80,7 @@ label="show mode"
 start_pane 80 25
 t send-keys -t test "printf 'first line\nsecond line\n'; stty -a >'$stty_before'" Enter
 wait_until 'pane_has "second line"'
-type_command "./vx pic.txt /c; echo \"rc=\$?\""
-wait_until 'alternate_on 1 && pane_has "YELLOW ON BLUE"' || fail "$label: the picture did not show"
+show_picture "./vx pic.txt /c; echo \"rc=\$?\""
 pane | grep -qxF ' YELLOW ON BLUE  WHITE ON RED' || fail "$label: the first row reads '$(pane | head -1)'"
 pane | grep -qxF '☺☻♥ ╔═╗ █▒░ π°' ||
     fail "$label: the second row reads '$(pane | sed -n 2p)'"
@@ -106,8 +111,7 @@ rows_after_before "VORTANEX reports error allocating memory!rc=1" "$"
 label="Ctrl-C in show mode"
 # The shell drops the rest of a command line when a job dies of SIGINT, so
 # the exit code is asked for on a line of its own.
-type_command "./vx pic.txt /c"
-wait_until 'alternate_on 1 && pane_has "YELLOW ON BLUE"' || fail "$label: the picture did not show"
+show_picture "./vx pic.txt /c"
 t send-keys -t test C-c
 wait_until 'alternate_on 0' || fail "$label: still on the alternate screen"
 cursor_shown 1 || fail "$label: the cursor stayed hidden"
@@ -120,8 +124,7 @@ pane | grep -qF "YELLOW" && fail "$label: the picture is left on the normal scre
 
 label="Ctrl-Z in show mode"
 start_pane 80 25
-type_command "./vx pic.txt /c"
-wait_until 'alternate_on 1 && pane_has "YELLOW ON BLUE"' || fail "$label: the picture did not show"
+show_picture "./vx pic.txt /c"
 t send-keys -t test C-z
 wait_until 'alternate_on 0 && pane_has "Stopped"' || fail "$label: the stop did not give the screen back"
 cursor_shown 1 || fail "$label: the cursor stayed hidden while stopped"
