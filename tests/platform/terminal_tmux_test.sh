@@ -72,7 +72,7 @@ show_picture() {
 ln -s "$binary" vx
 
 # A colour-code picture: colours, the box and block characters, the control range.
-printf '@1E@ YELLOW ON BLUE @4F@ WHITE ON RED @07@\r\n@0A@\x01\x02\x03 \xC9\xCD\xBB \xDB\xB1\xB0 \xE3\xF8\r\n' >pic.txt
+printf '@1E@ YELLOW ON BLUE @4F@ WHITE ON RED @CE@BLINK@07@\r\n@0A@\x01\x02\x03 \xC9\xCD\xBB \xDB\xB1\xB0 \xE3\xF8\r\n' >pic.txt
 : >empty.txt
 stty_before=$folder/stty.before
 
@@ -81,13 +81,14 @@ start_pane 80 25
 t send-keys -t test "printf 'first line\nsecond line\n'; stty -a >'$stty_before'" Enter
 wait_until 'pane_has "second line"'
 show_picture "./vx pic.txt /c; echo \"rc=\$?\""
-pane | grep -qxF ' YELLOW ON BLUE  WHITE ON RED' || fail "$label: the first row reads '$(pane | head -1)'"
+pane | grep -qxF ' YELLOW ON BLUE  WHITE ON RED BLINK' || fail "$label: the first row reads '$(pane | head -1)'"
 pane | grep -qxF '☺☻♥ ╔═╗ █▒░ π°' ||
     fail "$label: the second row reads '$(pane | sed -n 2p)'"
 coloured=$(t capture-pane -p -e -t test | head -2)
 case $coloured in *'[93m'*'[44m'*) ;; *) fail "$label: no bright yellow on blue in: $coloured" ;; esac
 case $coloured in *'[97m'*'[41m'*) ;; *) fail "$label: no bright white on red in: $coloured" ;; esac
 case $coloured in *'[92m'*) ;; *) fail "$label: no bright green in: $coloured" ;; esac
+case $coloured in *'[5m'*BLINK*) ;; *) fail "$label: no blinking text in: $coloured" ;; esac
 cursor_shown 0 || fail "$label: the cursor shows over the picture"
 t send-keys -t test q
 wait_until 'pane_has "rc="' || fail "$label: the key did not end show mode"
@@ -135,6 +136,20 @@ t send-keys -t test q
 wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after fg"
 t send-keys -t test 'echo "rc=$?"' Enter
 wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
+
+for signal in TERM HUP; do
+    label="SIG$signal in show mode"
+    show_picture "./vx pic.txt /c"
+    shell=$(t display-message -p -t test '#{pane_pid}')
+    kill -"$signal" $(cat "/proc/$shell/task/$shell/children") || fail "$label: no program to signal"
+    wait_until 'alternate_on 0' || fail "$label: still on the alternate screen"
+    cursor_shown 1 || fail "$label: the cursor stayed hidden"
+    t send-keys -t test "echo \"rc=\$?\"; stty -a >'$folder/stty.$signal'" Enter
+    code=$(( $(kill -l "$signal") + 128 ))
+    wait_until 'pane_has "rc=$code"' || fail "$label: the run did not end with $code"
+    wait_until '[ -s "$folder/stty.$signal" ]'
+    diff "$stty_before" "$folder/stty.$signal" >/dev/null || fail "$label: stty -a differs"
+done
 
 label="60 columns"
 start_pane 60 25
