@@ -37,7 +37,7 @@ cursor_shown() { [ "$(t display-message -p -t test '#{cursor_flag}')" = "$1" ]; 
 start_pane() {
     t kill-session -t test >/dev/null 2>&1
     t new-session -d -s test -x "$1" -y "$2" \
-        "env -i PATH=/usr/bin:/bin HOME='$folder' HISTFILE=/dev/null TERM=tmux-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+        "env -i PATH=/usr/bin:/bin HOME='$folder' HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
     t set-option -t test status off
     wait_until 'pane_has "$"' || fail "the shell did not start"
     t send-keys -t test "cd '$folder' && clear" Enter
