@@ -210,13 +210,13 @@ bool read_console_screen() {
     if (got < 4) return false;
     int lines = bytes[0];
     int columns = bytes[1];
+    if (got < 4 + 2 * static_cast<ssize_t>(lines) * columns) return false;
     int rows = std::min<int>(lines, machine.rows);
     int shown_columns = std::min<int>(columns, machine.columns);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < shown_columns; ++column) {
             size_t at = 4 + 2 * (static_cast<size_t>(row) * static_cast<size_t>(columns) +
                                  static_cast<size_t>(column));
-            if (at + 1 >= static_cast<size_t>(got)) return true;
             store_cell(static_cast<size_t>(row) * machine.columns + static_cast<size_t>(column),
                        bytes[at], bytes[at + 1]);
         }

@@ -5,7 +5,7 @@
 # them, that the pane then shows what it showed before with the messages on
 # the rows where they belong, that a narrow pane gets the 40-column refusal
 # without a switch of screens, and that Ctrl-C and Ctrl-Z leave the terminal
-# in its normal state.
+# in its normal state, and so do SIGTERM, SIGHUP and a crash signal.
 # Usage: bash terminal_tmux_test.sh BINARY SOURCE_DIR
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -40,7 +40,7 @@ start_pane() {
         "env -i PATH=/usr/bin:/bin HOME='$folder' HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
     t set-option -t test status off
     wait_until 'pane_has "$"' || fail "the shell did not start"
-    t send-keys -t test "cd '$folder' && clear" Enter
+    t send-keys -t test "cd '$folder' && ulimit -c 0 && clear" Enter
     wait_until '[ "$(pane | head -1)" = "$" ]' || fail "the pane was not cleared"
 }
 
@@ -137,7 +137,8 @@ wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after
 t send-keys -t test 'echo "rc=$?"' Enter
 wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
 
-for signal in TERM HUP; do
+# A crash signal gives the terminal back as well.
+for signal in TERM HUP SEGV; do
     label="SIG$signal in show mode"
     show_picture "./vx pic.txt /c"
     shell=$(t display-message -p -t test '#{pane_pid}')
