@@ -99,7 +99,9 @@ rows_after_before "rc=0" "$"
 label="help mode"
 type_command "./vx; echo \"rc=\$?\""
 wait_until 'alternate_on 1 && pane_has "VORTANEX"' || fail "$label: the help screen did not show"
-t send-keys -t test Space
+# A key that sends a sequence is one key: none of it is left for the shell,
+# whose prompt would otherwise fetch the last command back.
+t send-keys -t test Up
 wait_until 'pane_has "rc=1"' || fail "$label: the key did not end help mode"
 alternate_on 0 || fail "$label: still on the alternate screen"
 rows_after_before "rc=1" "$"
