@@ -111,19 +111,35 @@ type_command "./vx empty.txt /c; echo \"rc=\$?\""
 wait_until 'pane_has "rc=1"' || fail "$label: the run did not end"
 rows_after_before "VORTANEX reports error allocating memory!rc=1" "$"
 
+# Checks that a run ended by a signal gave the terminal back and ended with CODE.
+given_back_after_signal() {
+    local code=$1
+    wait_until 'alternate_on 0' || fail "$label: still on the alternate screen"
+    cursor_shown 1 || fail "$label: the cursor stayed hidden"
+    t send-keys -t test "echo \"rc=\$?\"; stty -a >'$folder/stty.$code'" Enter
+    wait_until 'pane_has "rc=$code"' || fail "$label: the run did not end with $code"
+    wait_until '[ -s "$folder/stty.$code" ]'
+    diff "$stty_before" "$folder/stty.$code" >/dev/null ||
+        fail "$label: stty -a differs: $(diff "$stty_before" "$folder/stty.$code" | tr '\n' ' ')"
+    pane | grep -qF "YELLOW" && fail "$label: the picture is left on the normal screen"
+}
+
 label="Ctrl-C in show mode"
 # The shell drops the rest of a command line when a job dies of SIGINT, so
 # the exit code is asked for on a line of its own.
 show_picture "./vx pic.txt /c"
 t send-keys -t test C-c
-wait_until 'alternate_on 0' || fail "$label: still on the alternate screen"
-cursor_shown 1 || fail "$label: the cursor stayed hidden"
-t send-keys -t test "echo \"rc=\$?\"; stty -a >'$folder/stty.after'" Enter
-wait_until 'pane_has "rc=130"' || fail "$label: the interrupt did not end the run with 130"
-wait_until '[ -s "$folder/stty.after" ]'
-diff "$stty_before" "$folder/stty.after" >/dev/null ||
-    fail "$label: stty -a differs: $(diff "$stty_before" "$folder/stty.after" | tr '\n' ' ')"
-pane | grep -qF "YELLOW" && fail "$label: the picture is left on the normal screen"
+given_back_after_signal 130
+
+# SIGTERM, SIGHUP and a crash signal give the terminal back as well.
+for signal in TERM HUP SEGV; do
+    label="SIG$signal in show mode"
+    start_pane 80 25
+    show_picture "./vx pic.txt /c"
+    shell=$(t display-message -p -t test '#{pane_pid}')
+    kill -"$signal" $(cat "/proc/$shell/task/$shell/children") || fail "$label: no program to signal"
+    given_back_after_signal $(($(kill -l "$signal") + 128))
+done
 
 label="Ctrl-Z in show mode"
 start_pane 80 25
@@ -138,21 +154,6 @@ t send-keys -t test q
 wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after fg"
 t send-keys -t test 'echo "rc=$?"' Enter
 wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
-
-# A crash signal gives the terminal back as well.
-for signal in TERM HUP SEGV; do
-    label="SIG$signal in show mode"
-    show_picture "./vx pic.txt /c"
-    shell=$(t display-message -p -t test '#{pane_pid}')
-    kill -"$signal" $(cat "/proc/$shell/task/$shell/children") || fail "$label: no program to signal"
-    wait_until 'alternate_on 0' || fail "$label: still on the alternate screen"
-    cursor_shown 1 || fail "$label: the cursor stayed hidden"
-    t send-keys -t test "echo \"rc=\$?\"; stty -a >'$folder/stty.$signal'" Enter
-    code=$(( $(kill -l "$signal") + 128 ))
-    wait_until 'pane_has "rc=$code"' || fail "$label: the run did not end with $code"
-    wait_until '[ -s "$folder/stty.$signal" ]'
-    diff "$stty_before" "$folder/stty.$signal" >/dev/null || fail "$label: stty -a differs"
-done
 
 label="60 columns"
 start_pane 60 25
