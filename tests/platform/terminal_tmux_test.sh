@@ -4,8 +4,9 @@
 # the pane over and show the picture's characters and colours, that a key ends
 # them, that the pane then shows what it showed before with the messages on
 # the rows where they belong, that a narrow pane gets the 40-column refusal
-# without a switch of screens, and that Ctrl-C and Ctrl-Z leave the terminal
-# in its normal state, and so do SIGTERM, SIGHUP and a crash signal.
+# without a switch of screens, that the picture left by a target that cannot
+# be created stays on the normal screen, and that Ctrl-C and Ctrl-Z leave the
+# terminal in its normal state, and so do SIGTERM, SIGHUP and a crash signal.
 # Usage: bash terminal_tmux_test.sh BINARY SOURCE_DIR
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -154,6 +155,22 @@ t send-keys -t test q
 wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after fg"
 t send-keys -t test 'echo "rc=$?"' Enter
 wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
+
+label="a colour-code target that cannot be created"
+# The one run that leaves its picture: it stays on the normal screen with the
+# two messages over it, and the terminal is in its normal state.
+start_pane 80 25
+type_command "./vx pic.txt nodir/out.txt; echo \"rc=\$?\"; stty -a >stty.left"
+wait_until 'pane_has "rc=" && [ -s "$folder/stty.left" ]' || fail "$label: the run did not end"
+alternate_on 0 || fail "$label: still on the alternate screen"
+cursor_shown 1 || fail "$label: the cursor stayed hidden"
+[ "$(pane | head -2)" = $' YELLOW ON BLUE  WHITE ON RED BLINK\n☺☻♥ ╔═╗ █▒░ π°' ] ||
+    fail "$label: the picture is not on the normal screen: $(pane | head -2)"
+for line in "ERROR opening outputfile NODIR/OUT.TXT..." "VORTANEX terminated." "rc=1"; do
+    pane | grep -qxF "$line" || fail "$label: no line '$line' in"$'\n'"$(pane)"
+done
+case $(t capture-pane -p -e -t test | head -1) in *'[93m'*'[44m'*) ;; *) fail "$label: the picture lost its colours" ;; esac
+diff "$stty_before" "$folder/stty.left" >/dev/null || fail "$label: stty -a differs"
 
 label="60 columns"
 start_pane 60 25
