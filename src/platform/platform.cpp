@@ -51,6 +51,7 @@ void wait_real_ms(unsigned wait_ms) {
     timespec left{static_cast<time_t>(wait_ms / 1000),
                   static_cast<long>(wait_ms % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+        update_display(); // a signal may have asked for the screen again
     }
 }
 
@@ -151,8 +152,11 @@ void write_console(const char* bytes, size_t n) {
         write_all(STDOUT_FILENO, bytes, n);
         break;
     case ConsoleSink::ANSI:
-        write_ansi_console(bytes, n);
-        update_display();
+        if (machine.display_active) {
+            write_terminal_console(bytes, n);
+        } else {
+            write_ansi_console(bytes, n);
+        }
         break;
     case ConsoleSink::CAPTURE:
         break;
