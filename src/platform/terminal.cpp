@@ -63,26 +63,13 @@ volatile sig_atomic_t handler_taken_over = 0;
 volatile sig_atomic_t handler_speaker = 0;
 volatile sig_atomic_t repaint_wanted = 0;
 
-// Writes all bytes to a file descriptor, retrying after interrupts (signal-safe).
-void write_fd(int fd, const char* bytes, size_t n) {
-    while (n > 0) {
-        ssize_t done = ::write(fd, bytes, n);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += done;
-        n -= static_cast<size_t>(done);
-    }
-}
-
 // Sends bytes to the terminal.
 void send(const std::string& bytes) {
     if (bytes.empty()) return;
     if (terminal.memory != nullptr)
         terminal.memory->output += bytes;
     else
-        write_fd(terminal.fd, bytes.data(), bytes.size());
+        write_all_bytes(terminal.fd, bytes.data(), bytes.size());
 }
 
 // Appends console text to a memory terminal as a terminal in its normal modes
@@ -107,7 +94,7 @@ void give_back_from_handler() {
     if (fd < 0) return;
     if (handler_speaker) ::ioctl(fd, KIOCSOUND, 0);
     if (!handler_taken_over) return;
-    write_fd(fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+    write_all_bytes(fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
     ::tcsetattr(fd, TCSADRAIN, &user_modes);
 }
 
@@ -140,7 +127,7 @@ void continue_on_signal(int /*signal_number*/) {
     int fd = handler_fd;
     if (fd >= 0 && handler_taken_over) {
         ::tcsetattr(fd, TCSADRAIN, &raw_modes);
-        write_fd(fd, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
+        write_all_bytes(fd, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
     }
     repaint_wanted = 1;
     errno = saved_errno;
@@ -235,7 +222,7 @@ void ask_cursor_position() {
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     if (::tcsetattr(terminal.fd, TCSANOW, &quiet) != 0) return;
-    write_fd(terminal.fd, "\x1b[6n", 4);
+    write_all_bytes(terminal.fd, "\x1b[6n", 4);
     std::string got;
     for (int waited_polls = 0; waited_polls < 10; ++waited_polls) {
         pollfd wait{terminal.fd, POLLIN, 0};
@@ -424,7 +411,7 @@ void write_terminal_console(const char* bytes, size_t n) {
         if (terminal.memory != nullptr)
             append_as_typed_out(terminal.memory->output, text.data(), text.size());
         else
-            write_fd(STDOUT_FILENO, text.data(), text.size());
+            write_all_bytes(STDOUT_FILENO, text.data(), text.size());
         write_ansi_console(bytes, n);
         terminal.start_cells.assign(screen_buffer(), screen_buffer() + 2 * screen_cells());
         return;
