@@ -31,7 +31,6 @@ size_t video_bytes_for(uint8_t rows, uint8_t columns) {
     return std::max(MIN_VIDEO_BYTES, static_cast<size_t>(rows) * row_cells * 2);
 }
 
-
 // Records a sound or time event on the virtual clock.
 void record_event(MachineEvent::Kind kind, unsigned value) {
     machine.events.push_back(MachineEvent{kind, value, machine.clock_ms});
