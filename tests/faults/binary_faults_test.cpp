@@ -83,22 +83,45 @@ struct Ended {
     std::string output;
 };
 
+// Reads what the program printed, up to the end of its output.
+std::string read_output(Running& running) {
+    std::string output;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = ::read(running.from_child, chunk, sizeof chunk)) > 0)
+        output.append(chunk, static_cast<size_t>(got));
+    ::close(running.from_child);
+    return output;
+}
+
+// The end of a run from its wait status.
+Ended ended_with(int status, std::string output) {
+    Ended ended;
+    ended.output = std::move(output);
+    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+    ended.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ended;
+}
+
 // Gives the program its keys, closes its input and waits for its end.
 Ended finish(Running& running, const std::string& keys = "") {
     if (!keys.empty() && ::write(running.to_child, keys.data(), keys.size()) < 0) {
     }
-    if (running.to_child >= 0) ::close(running.to_child);
-    Ended ended;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = ::read(running.from_child, chunk, sizeof chunk)) > 0)
-        ended.output.append(chunk, static_cast<size_t>(got));
-    ::close(running.from_child);
+    ::close(running.to_child);
+    std::string output = read_output(running);
     int status = 0;
     ::waitpid(running.pid, &status, 0);
-    if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
-    ended.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return ended;
+    return ended_with(status, output);
+}
+
+// Sends a signal and waits for the end, with the program's input still open
+// (so that it cannot take the end of its input for a key).
+Ended finish_by_signal(Running& running, int signal) {
+    ::kill(running.pid, signal);
+    int status = 0;
+    ::waitpid(running.pid, &status, 0);
+    ::close(running.to_child);
+    return ended_with(status, read_output(running));
 }
 
 // How to start the program with these arguments, limits and user.
@@ -391,8 +414,7 @@ TEST(BinarySignals, EachSignalAtTheKeyWait) {
                 if (!waiting) ::usleep(1000);
             }
             EXPECT_TRUE(waiting);
-            ::kill(running.pid, signal);
-            Ended ended = finish(running);
+            Ended ended = finish_by_signal(running, signal);
             std::string what = std::string(strsignal(signal)) + " with " +
                                std::to_string(arguments.size()) + " arguments";
             EXPECT_EQ(ended.signal, signal) << what << ": the signal ends the program";
