@@ -389,6 +389,27 @@ TEST(BinaryWriteFaults, AFolderThatTheUserCannotWrite) {
     EXPECT_EQ(read_bytes("shut/out.txt"), OLDER_TARGET);
 }
 
+// A writable older target in a folder where no new file may be made is
+// written in place; when that write fails, the older target must survive too.
+TEST(BinaryWriteFaults, AnOlderTargetWrittenInPlaceSurvivesAFailedWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    TempFolder folder;
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    ASSERT_EQ(::mkdir("shut", 0755), 0);
+    write_bytes("pic.txt", full_screen_text());
+    for (const char* target : {"shut/out.pvx", "shut/out.txt"}) {
+        write_bytes(target, OLDER_TARGET);
+        ASSERT_EQ(::chmod(target, 0666), 0);
+    }
+    ASSERT_EQ(::chmod("shut", 0555), 0);
+    for (const char* target : {"shut/out.pvx", "shut/out.txt"}) {
+        Ended ended = run(launch_of({"pic.txt", target}, "ulimit -f 1", true));
+        EXPECT_EQ(ended.exit_code, 1) << target;
+        EXPECT_NE(ended.output.find("unable to write output file"), std::string::npos) << target;
+        EXPECT_EQ(read_bytes(target), OLDER_TARGET) << target << ": the older target is lost";
+    }
+}
+
 // True once the process sits in a read of its standard input (the key wait).
 bool waits_for_a_key(pid_t pid) {
     std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
