@@ -28,6 +28,7 @@ namespace {
 
 using faults::display_file_of;
 using faults::folder_entries;
+using faults::reset_signals;
 
 const std::string OLDER_TARGET = "an older target\r\n";
 
@@ -46,6 +47,8 @@ struct Running {
 };
 
 // Starts the program without a controlling terminal, in the current folder.
+// (Its signals start at their default actions: a test run in the background
+// of a shell would hand it SIGINT ignored.)
 Running launch(const Launch& how) {
     int to_child[2];
     int from_child[2];
@@ -53,6 +56,7 @@ Running launch(const Launch& how) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid();
+        reset_signals();
         ::dup2(to_child[0], STDIN_FILENO);
         ::dup2(from_child[1], STDOUT_FILENO);
         ::close(to_child[1]);
@@ -119,7 +123,15 @@ Ended finish(Running& running, const std::string& keys = "") {
 Ended finish_by_signal(Running& running, int signal) {
     ::kill(running.pid, signal);
     int status = 0;
-    ::waitpid(running.pid, &status, 0);
+    bool ended = false;
+    for (int i = 0; i < 20000 && !ended; ++i) { // 20 s at most, then it is killed
+        ended = ::waitpid(running.pid, &status, WNOHANG) == running.pid;
+        if (!ended) ::usleep(1000);
+    }
+    if (!ended) {
+        ::kill(running.pid, SIGKILL);
+        ::waitpid(running.pid, &status, 0);
+    }
     ::close(running.to_child);
     return ended_with(status, read_output(running));
 }

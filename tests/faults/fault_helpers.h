@@ -4,6 +4,7 @@
 #include "display/display_file.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <dirent.h>
 #include <string>
@@ -33,6 +34,16 @@ inline std::string display_file_of(const std::string& characters, uint8_t attrib
         bytes.push_back(static_cast<char>(attribute));
     }
     return bytes;
+}
+
+// Gives a child process the default action for every signal the tests send,
+// and blocks none of them.
+inline void reset_signals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 } // namespace faults

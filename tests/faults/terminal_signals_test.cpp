@@ -2,6 +2,7 @@
 // show and help mode, in the hold of a conversion and in the pauses of a
 // scrolling picture. Each must leave the terminal's settings as they were and
 // every file as it was, with the target of a conversion already complete.
+#include "fault_helpers.h"
 #include "support/test_machine.h"
 
 #include <atomic>
@@ -76,6 +77,7 @@ void start_on_terminal(TerminalRun& run, const std::vector<std::string>& argumen
     run.pid = ::forkpty(&run.master, name, nullptr, &size);
     ASSERT_GE(run.pid, 0);
     if (run.pid == 0) {
+        faults::reset_signals();
         std::vector<std::string> words = {VORTANEX_BINARY};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
