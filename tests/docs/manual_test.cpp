@@ -87,9 +87,9 @@ std::vector<std::string> string_literals(const std::string& source) {
     return literals;
 }
 
-// What the program says: every literal in src/ that holds a blank between two
-// words. Include paths, name patterns and formats such as "%s" hold none; the
-// build tools in src/*/tools are not the program.
+// What the program says: every literal in src/ that holds a single blank
+// between two other characters, as between two words. Include paths, name patterns and formats such
+// as "%s" hold none; the build tools in src/*/tools are not the program.
 std::set<std::string> source_messages() {
     std::set<std::string> messages;
     std::filesystem::path src = std::filesystem::path(VORTANEX_SOURCE_DIR) / "src";
@@ -98,9 +98,13 @@ std::set<std::string> source_messages() {
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
         if (entry.path().parent_path().filename() == "tools") continue;
         for (const std::string& literal : string_literals(read_text(entry.path()))) {
-            size_t blank = literal.find(' ');
-            if (blank != std::string::npos && blank > 0 && blank + 1 < literal.size())
-                messages.insert(literal);
+            for (size_t blank = 1; blank + 1 < literal.size(); ++blank) {
+                if (literal[blank] == ' ' && literal[blank - 1] != ' ' &&
+                    literal[blank + 1] != ' ') {
+                    messages.insert(literal);
+                    break;
+                }
+            }
         }
     }
     return messages;
