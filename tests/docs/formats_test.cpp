@@ -179,6 +179,7 @@ std::vector<Example> examples_with(const std::string& key) {
     std::vector<Example> chosen;
     for (const Example& example : read_guide_examples())
         if (example.values.count(key) != 0) chosen.push_back(example);
+    EXPECT_FALSE(chosen.empty()) << "no examples with \"" << key << "\" in " << guide_path();
     return chosen;
 }
 
@@ -212,8 +213,8 @@ void prepare_untouched_screen() {
     prepare_test_machine(setup);
 }
 
-ExpectedScreen expected_screen(const Example& example) {
-    prepare_untouched_screen();
+// Stores the rows that an example lists into the screen.
+void store_example_rows(const Example& example) {
     for (const ExampleRow& row : example.rows) {
         EXPECT_EQ(row.characters.size(), row.attributes.size())
             << place(example) << ": row " << row.row + 1
@@ -222,6 +223,11 @@ ExpectedScreen expected_screen(const Example& example) {
             store_cell(row.row * COLUMNS + column, static_cast<uint8_t>(row.characters[column]),
                        column < row.attributes.size() ? row.attributes[column] : 0);
     }
+}
+
+ExpectedScreen expected_screen(const Example& example) {
+    prepare_untouched_screen();
+    store_example_rows(example);
     ExpectedScreen screen;
     for (size_t row = 0; row < ROWS; ++row) {
         screen.characters.push_back(row_in_notation(row));
@@ -240,6 +246,15 @@ void expect_screen(const Example& example, const ExpectedScreen& expected) {
     }
 }
 
+// Draws an example over the untouched screen and compares it with the rows
+// that the example lists.
+template <typename Draw> void expect_drawn_screen(const Example& example, Draw draw) {
+    ExpectedScreen expected = expected_screen(example);
+    prepare_untouched_screen();
+    draw();
+    expect_screen(example, expected);
+}
+
 bool colour_flag(const Example& example) {
     auto colour = example.values.find("colour");
     return colour == example.values.end() || colour->second != "off";
@@ -256,9 +271,7 @@ std::string as_hex(const std::string& bytes) {
 }
 
 TEST(FormatGuide, HeaderExamples) {
-    std::vector<Example> examples = examples_with("header");
-    ASSERT_FALSE(examples.empty()) << "no header examples in " << guide_path();
-    for (const Example& example : examples) {
+    for (const Example& example : examples_with("header")) {
         std::string bytes = parse_hex_bytes(example.values.at("bytes"));
         bool expected = example.values.at("header") == "yes";
         EXPECT_EQ(has_display_header(reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -269,30 +282,23 @@ TEST(FormatGuide, HeaderExamples) {
 }
 
 TEST(FormatGuide, DisplayFileExamples) {
-    std::vector<Example> examples = examples_with("display file");
-    ASSERT_FALSE(examples.empty()) << "no display-file examples in " << guide_path();
-    for (const Example& example : examples) {
+    for (const Example& example : examples_with("display file")) {
         std::string file = parse_hex_bytes(example.values.at("display file"));
-        ExpectedScreen expected = expected_screen(example);
-        prepare_untouched_screen();
         const auto* data = reinterpret_cast<const uint8_t*>(file.data());
-        EXPECT_TRUE(has_display_header(data, static_cast<int32_t>(file.size()))) << place(example);
-        render_display_records(data, static_cast<int32_t>(file.size()), colour_flag(example));
-        expect_screen(example, expected);
+        auto length = static_cast<int32_t>(file.size());
+        EXPECT_TRUE(has_display_header(data, length)) << place(example);
+        expect_drawn_screen(example,
+                            [&] { render_display_records(data, length, colour_flag(example)); });
     }
 }
 
 TEST(FormatGuide, ColourCodeTextExamples) {
-    std::vector<Example> examples = examples_with("colour-code text");
-    ASSERT_FALSE(examples.empty()) << "no colour-code text examples in " << guide_path();
-    for (const Example& example : examples) {
+    for (const Example& example : examples_with("colour-code text")) {
         std::string text = parse_text(example.values.at("colour-code text"));
-        ExpectedScreen expected = expected_screen(example);
-        prepare_untouched_screen();
-        render_color_text(reinterpret_cast<const uint8_t*>(text.data()), colour_flag(example),
-                          static_cast<int16_t>(text.size()), text.size());
-        expect_screen(example, expected);
-
+        expect_drawn_screen(example, [&] {
+            render_color_text(reinterpret_cast<const uint8_t*>(text.data()), colour_flag(example),
+                              static_cast<int16_t>(text.size()), text.size());
+        });
         size_t bells = 0;
         for (const MachineEvent& event : machine.events)
             if (event.kind == MachineEvent::TONE_ON && event.value == 250) ++bells;
@@ -303,15 +309,10 @@ TEST(FormatGuide, ColourCodeTextExamples) {
 }
 
 TEST(FormatGuide, WriterExamples) {
-    std::vector<Example> examples = examples_with("writes");
-    ASSERT_FALSE(examples.empty()) << "no writer examples in " << guide_path();
-    for (const Example& example : examples) {
+    for (const Example& example : examples_with("writes")) {
         TempFolder folder;
         prepare_test_machine(); // blanks in 07 wherever the example lists nothing
-        for (const ExampleRow& row : example.rows)
-            for (size_t column = 0; column < row.characters.size(); ++column)
-                store_cell(row.row * COLUMNS + column, static_cast<uint8_t>(row.characters[column]),
-                           column < row.attributes.size() ? row.attributes[column] : 0);
+        store_example_rows(example);
         write_color_text("OUT.TXT", static_cast<uint8_t>(std::stoul(example.values.at("lines"))));
         EXPECT_EQ(as_hex(read_bytes(folder.file("OUT.TXT"))),
                   as_hex(parse_hex_bytes(example.values.at("writes"))))
