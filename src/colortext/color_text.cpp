@@ -23,7 +23,8 @@ struct Directive {
     int length_bytes;
 };
 
-// Directives in the order they are matched; entry 7 rings the bell.
+// Directives in the order they are matched (@STOP@ is in it twice); the last
+// one rings the bell.
 constexpr Directive DIRECTIVES[] = {{"@STOP@", 6},    {"@CLS@", 5},   {"@NOSTOP@", 8},
                                     {"@NOPAUSE@", 9}, {"@PAUSE@", 7}, {"@STOP@", 6},
                                     {"@BELL@", 6}};

@@ -1,5 +1,98 @@
-// Colour-code text writer (stand-in until the format is built).
+// Colour-code text writer: the top rows of the screen as lines of characters,
+// with a colour code wherever the attribute of the written cells changes.
 #include "colortext/color_text_writer.h"
 
-void blend_blank_attributes(uint16_t) {}
-void write_color_text(const char*, uint8_t) {}
+#include "driver/file_guards.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint8_t SPACE = 0x20;
+constexpr uint8_t BACKGROUND_MASK = 0x70;
+constexpr size_t CELLS_PER_ROW = 80; // the writer's rows, whatever the screen's width
+constexpr int NO_ATTRIBUTE = -1;     // no colour code written yet
+
+// Tells whether a cell shows nothing: 0x00, space or 0xFF.
+bool is_blank(uint8_t character) {
+    return character == 0x00 || character == SPACE || character == 0xFF;
+}
+
+// Tells whether two attributes have the same background (blink not compared).
+bool same_background(int a, int b) {
+    return (a & BACKGROUND_MASK) == (b & BACKGROUND_MASK);
+}
+
+// Turns the trailing spaces on black of one writer row into 0x00 characters;
+// gives the number of cells before them.
+size_t trim_row(size_t first_cell) {
+    const uint8_t* screen = screen_buffer();
+    size_t kept = CELLS_PER_ROW;
+    while (kept > 0) {
+        size_t cell = first_cell + kept - 1;
+        uint8_t attribute = screen[2 * cell + 1];
+        if (screen[2 * cell] != SPACE || !same_background(attribute, 0)) break;
+        store_cell(cell, 0x00, attribute);
+        --kept;
+    }
+    return kept;
+}
+
+// Writes one writer row: its cells up to the first 0x00, colour codes where
+// the attribute changes, then the line end.
+void write_row(Stream* stream, size_t first_cell, int& attribute_in_force) {
+    size_t kept = trim_row(first_cell);
+    const uint8_t* screen = screen_buffer();
+    for (size_t column = 0; column < CELLS_PER_ROW; ++column) {
+        size_t cell = first_cell + column;
+        uint8_t character = column < kept ? screen[2 * cell] : 0x00;
+        uint8_t attribute = screen[2 * cell + 1];
+        if (character == SPACE && attribute_in_force != NO_ATTRIBUTE &&
+            same_background(attribute, attribute_in_force)) {
+            print_stream(stream, "%c", character);
+            continue;
+        }
+        if (attribute != attribute_in_force) {
+            print_stream(stream, "@%.2X@", attribute);
+            attribute_in_force = attribute;
+        }
+        if (character == 0x00) break;
+        print_stream(stream, "%c", character);
+    }
+    print_stream(stream, "\n");
+}
+
+} // namespace
+
+// Gives blank cells the attribute of the cell after them where the
+// backgrounds agree, over the first rows x columns cells.
+void blend_blank_attributes(uint16_t rows) {
+    size_t cells = static_cast<size_t>(rows) * get_screen_geometry().columns;
+    if (cells > screen_cells()) cells = screen_cells();
+    if (cells == 0) return;
+    const uint8_t* screen = screen_buffer();
+    uint8_t following = screen[2 * (cells - 1) + 1];
+    for (size_t cell = cells; cell-- > 0;) {
+        uint8_t character = screen[2 * cell];
+        uint8_t attribute = screen[2 * cell + 1];
+        if (is_blank(character) && same_background(attribute, following))
+            store_cell(cell, character, following);
+        else
+            following = attribute;
+    }
+}
+
+// Captures the top line_count rows of the screen as colour-code text.
+void write_color_text(const char* name, uint8_t line_count) {
+    Stream* stream = create_stream(name, true);
+    if (stream == nullptr) {
+        set_cursor_shape(CURSOR_NORMAL);
+        print_format("\n\nERROR opening outputfile %s...\n", name);
+        print_line("\nVORTANEX terminated.\n");
+        exit_process(1);
+    }
+    int attribute_in_force = NO_ATTRIBUTE;
+    blend_blank_attributes(line_count);
+    for (size_t row = 0; row < line_count; ++row)
+        write_row(stream, row * CELLS_PER_ROW, attribute_in_force);
+    if (!close_stream(stream)) fail_output_write(name);
+}

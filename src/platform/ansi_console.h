@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-// Resets the driver's state (attribute 07, wrapping on, no saved position).
+// Resets the driver's state: attribute 07, wrapping on, the saved position
+// at the top-left corner, no sequence begun.
 void reset_ansi_console();
 // Draws console output into the screen buffer, moving the cursor.
 void write_ansi_console(const char* bytes, size_t n);

@@ -6,16 +6,7 @@
 # Usage: bash display_write_failure_test.sh BINARY SOURCE_DIR
 set -u
 binary=$(realpath "$1")
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-cd "$folder" || exit 1
-failures=0
-
-# Reports a failed check.
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_checks.sh"
 
 printf 'the older picture' >shot.pvx
 output=$( (ulimit -f 2 && exec "$binary" SCREEN shot.pvx) </dev/null)

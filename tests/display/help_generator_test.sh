@@ -6,16 +6,7 @@
 # Usage: bash help_generator_test.sh BINARY SOURCE_DIR
 set -u
 generator=$(dirname "$(realpath "$1")")/make_help_images
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-cd "$folder" || exit 1
-failures=0
-
-# Reports a failed check.
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/script_checks.sh"
 
 # Runs the generator on a colour picture and a plain monochrome one; expects
 # the exit code and, on failure, a message that contains the given words.

@@ -45,6 +45,66 @@ TEST(BuiltInScreens, AreStoredScrambledAndPacked) {
     }
 }
 
+// One attribute a number of times, as attribute_row() shows it.
+std::string repeated(const char* attribute, int cells) {
+    std::string text;
+    for (int cell = 0; cell < cells; ++cell)
+        text += attribute;
+    return text;
+}
+
+// Rows 5 to 22 of both help screens: what VORTANEX does and how it is called
+// (box and block characters show as '?').
+const std::vector<std::string> USAGE_ROWS = {
+    "? ? SHOW  a picture until a key is pressed                                     ?",
+    "?    VORTANEX picture /C               in colour, in the picture's own colours ?",
+    "?    VORTANEX picture /M               in monochrome, all light grey on black  ?",
+    "?    A picture that begins with the display header is a display file;          ?",
+    "?    any other file is drawn as colour-code text.                              ?",
+    "? ? CONVERT  draw the source, capture the screen into the target, hold 2 s     ?",
+    "?    VORTANEX source NAME.PVX          capture as a Pelvaro v1.0 display file  ?",
+    "?    VORTANEX source target [lines]    capture as colour-code text: all rows,  ?",
+    "?                                      or the top lines rows                   ?",
+    "?    source  NAME.PVX  a display file; its screen goes out as colour-code text ?",
+    "?            SCREEN    the screen as it was when VORTANEX started              ?",
+    "?            other     colour-code text if it begins with @, else ANSI text    ?",
+    "? ? HELP  this screen: no name, one name, or another short option              ?",
+    "?? Examples ????????????????????????????????????????????????????????????????????",
+    "?    VORTANEX TITLE.PVX /C                 VORTANEX SCREEN SHOT.PVX            ?",
+    "?    VORTANEX MENU.TXT MENU.PVX            VORTANEX SCREEN TOP.TXT 10          ?",
+    "?    VORTANEX LOGO.PVX LOGO.TXT            VORTANEX ART.ANS ART.TXT            ?",
+    "?    Colour-code text: @hh@ sets the colour, hh = background, foreground       ?",
+};
+
+TEST(ShowHelpScreen, BothVariantsTellHowVortanexIsCalled) {
+    for (bool monochrome : {false, true}) {
+        EXPECT_EQ(draw_help_screen_for_display(monochrome), 1);
+        EXPECT_EQ(screen_rows(1, 1)[0].substr(52), "PC text pictures, 80 x 25  ?");
+        EXPECT_EQ(screen_rows(5, 18), USAGE_ROWS) << (monochrome ? "monochrome" : "colour");
+        EXPECT_EQ(
+            screen_rows(23, 1)[0],
+            monochrome
+                ? "???????????????????? Press any key to return to your screen ????????????????????"
+                : "?                    Press any key to return to your screen                    "
+                  "?");
+        EXPECT_EQ(cell_character(0, 0), 0xC9) << "a double-line box around the screen";
+        EXPECT_EQ(cell_character(24, 79), 0xBC);
+        EXPECT_EQ(cell_character(1, 3), 0xDB) << "the name in block characters";
+    }
+}
+
+TEST(ShowHelpScreen, TheColourVariantIsInPcColours) {
+    EXPECT_EQ(draw_help_screen_for_display(false), 1);
+    EXPECT_EQ(attribute_row(0, 80), repeated("1B", 80)) << "bright cyan border on blue";
+    EXPECT_EQ(attribute_row(5, 10), "1B171B1B1E1E1E1E1717") << "bullet and heading";
+    EXPECT_EQ(attribute_row(6, 21),
+              "1B" + repeated("17", 4) + repeated("1F", 9) + repeated("1A", 7))
+        << "command in white, placeholder in green";
+    EXPECT_EQ(attribute_row(23, 80),
+              "1B" + repeated("30", 20) + repeated("3F", 38) + repeated("30", 20) + "1B")
+        << "the key prompt on a cyan bar";
+}
+
 TEST(ShowHelpScreen, TheMonochromeVariantIsAllInAttribute7) {
     EXPECT_EQ(draw_help_screen_for_display(true), 1);
     std::string sevens;

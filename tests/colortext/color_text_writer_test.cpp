@@ -1,0 +1,331 @@
+// The colour-code text writer, case by case: each case is a screen, drawn
+// from rows of character bytes and rows of attribute letters (the legend is
+// in screen_picture.h; every row is widened to the screen's width by its last
+// cell), and the exact bytes of the file written from it, and, where it
+// matters, the screen that blending and trimming leave behind.
+#include "colortext/color_text.h"
+#include "colortext/color_text_writer.h"
+#include "colortext/screen_picture.h"
+#include "driver/saved_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct WriterCase {
+    const char* name;
+    std::vector<std::string> characters; // the screen's rows, as bytes
+    std::vector<std::string> attributes; // the screen's rows, as legend letters
+    std::string file;                    // the bytes written
+    int line_count = 0;                  // 0: every row of the screen
+    uint8_t columns = 80;
+    std::vector<std::string> characters_after = {}; // the screen after writing, if checked
+    std::vector<std::string> attributes_after = {};
+};
+
+// Names the case in test output.
+void PrintTo(const WriterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const std::string SPACES_19(19, ' ');
+const std::string SPACES_59(59, ' ');
+const std::string SPACES_76(76, ' ');
+const std::string SPACES_79(79, ' ');
+
+const WriterCase WRITER_CASES[] = {
+    {.name = "two_rows_with_blending_and_trimming",
+     .characters = {"A B X ", "Y "},
+     .attributes = {"agahe.", "f."},
+     .file = "@1F@A B@4E@ X@0E@\r\nY@07@\r\n",
+     .characters_after = {"A B X_", "Y_"},
+     .attributes_after = {"aaaeef", "f."}},
+    {.name = "first_line_begins_with_colour_code_whatever_the_attribute",
+     .characters = {"A "},
+     .attributes = {"z."},
+     .file = "@FF@A@07@\r\n"},
+    {.name = "rows_of_spaces_on_black_are_trimmed_whole",
+     .characters = {" ", " "},
+     .attributes = {".", "."},
+     .file = "@07@\r\n\r\n",
+     .characters_after = {"_", "_"},
+     .attributes_after = {".", "."}},
+    {.name = "spaces_on_colour_are_written_with_a_code_per_background",
+     .characters = {"A "},
+     .attributes = {"adddh"},
+     .file = "@1F@A   @40@" + SPACES_76 + "\r\n"},
+    {.name = "space_between_backgrounds_is_written_alone",
+     .characters = {"A B "},
+     .attributes = {"gji."},
+     .file = "@17@A @20@B@07@\r\n",
+     .attributes_after = {"gji."}},
+    {.name = "blinking_space_between_backgrounds_is_written_alone",
+     .characters = {"A B "},
+     .attributes = {"gki."},
+     .file = "@17@A @20@B@07@\r\n",
+     .attributes_after = {"gki."}},
+    {.name = "blank_characters_take_the_following_attribute",
+     .characters = {"\xFF\xFF"
+                    "A\0\0B "s},
+     .attributes = {"jjaddf."},
+     .file = "@1F@\xFF\xFF"
+             "A@10@\r\n",
+     .characters_after = {"⍽⍽A__B_"},
+     .attributes_after = {"aaaddf."}},
+    {.name = "zero_byte_mid_row_ends_the_line",
+     .characters = {"AB\0CD "s},
+     .attributes = {"a"},
+     .file = "@1F@AB\r\n"},
+    {.name = "line_feed_carriage_return_and_end_of_file_byte_cells",
+     .characters = {"A\nB\rC\x1A "},
+     .attributes = {"."},
+     .file = "@07@A\r\nB\rC\x1A\r\n"},
+    {.name = "at_signs_are_written_as_they_stand",
+     .characters = {"@1F@X@BELL@ "},
+     .attributes = {"."},
+     .file = "@07@@1F@X@BELL@\r\n"},
+    {.name = "line_count_one_writes_and_blends_the_top_row_only",
+     .characters = {"A ", "Y "},
+     .attributes = {"a.", "f."},
+     .file = "@1F@A@07@\r\n",
+     .line_count = 1,
+     .characters_after = {"A_", "Y "},
+     .attributes_after = {"a.", "f."}},
+    {.name = "wider_screen_rows_are_runs_of_eighty_cells",
+     .characters = {"A" + SPACES_79 + "B ", "C" + SPACES_59 + "D "},
+     .attributes = {".", std::string(60, '.') + "f."},
+     .file = "@07@A\r\nB" + SPACES_19 + "C@0E@\r\n",
+     .columns = 100,
+     .characters_after = {"A" + std::string(79, '_') + "B" + SPACES_19,
+                          "C" + std::string(59, '_') + "D "},
+     .attributes_after = {".", "." + std::string(59, 'f') + "f."}},
+};
+
+class WriteColorText : public testing::TestWithParam<WriterCase> {};
+
+TEST_P(WriteColorText, WritesTheFileAndLeavesTheScreen) {
+    const WriterCase& c = GetParam();
+    MachineSetup setup;
+    setup.rows = static_cast<uint8_t>(c.characters.size());
+    setup.columns = c.columns;
+    prepare_test_machine(setup);
+    draw_picture(c.characters, c.attributes);
+    TempFolder folder;
+
+    write_color_text("OUT.TXT", static_cast<uint8_t>(c.line_count ? c.line_count : machine.rows));
+
+    EXPECT_EQ(read_bytes(folder.file("OUT.TXT")), c.file);
+    if (!c.characters_after.empty()) {
+        EXPECT_EQ(character_picture(), expected_characters(c.characters_after));
+    }
+    if (!c.attributes_after.empty()) {
+        EXPECT_EQ(attribute_picture(), expected_attributes(c.attributes_after));
+    }
+    EXPECT_EQ(machine.console_output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteColorText, testing::ValuesIn(WRITER_CASES),
+                         [](const testing::TestParamInfo<WriterCase>& test) {
+                             return std::string(test.param.name);
+                         });
+
+// The file of the two-row example, byte for byte, and what it draws back.
+TEST(WriteColorText, TwoRowExampleIsTwentySixBytesAndDrawsBackTheBlendedScreen) {
+    MachineSetup setup;
+    setup.rows = 2;
+    prepare_test_machine(setup);
+    draw_picture({"A B X ", "Y "}, {"agahe.", "f."});
+    TempFolder folder;
+
+    write_color_text("OUT.TXT", 2);
+
+    const std::vector<uint8_t> expected = {0x40, 0x31, 0x46, 0x40, 0x41, 0x20, 0x42, 0x40, 0x34,
+                                           0x45, 0x40, 0x20, 0x58, 0x40, 0x30, 0x45, 0x40, 0x0D,
+                                           0x0A, 0x59, 0x40, 0x30, 0x37, 0x40, 0x0D, 0x0A};
+    std::string file = read_bytes(folder.file("OUT.TXT"));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), expected);
+
+    set_text_attribute(0x07);
+    clear_screen();
+    render_color_text(reinterpret_cast<const uint8_t*>(file.data()), true,
+                      static_cast<int16_t>(file.size()), file.size());
+    EXPECT_EQ(character_picture(), expected_characters({"A B X ", "Y "}));
+    EXPECT_EQ(attribute_picture(), expected_attributes({"aaaeef", "f."}));
+}
+
+// A random 80 x 25 screen whose characters avoid the bytes the format gives a
+// meaning; many blanks, many black backgrounds, so that blending and
+// trimming have work to do.
+void draw_random_screen(unsigned seed) {
+    std::mt19937 random(seed);
+    const uint8_t blanks[] = {0x20, 0x20, 0x20, 0xFF};
+    for (size_t cell = 0; cell < screen_cells(); ++cell) {
+        uint8_t character = 0;
+        if (random() % 2 == 0) {
+            character = blanks[random() % 4];
+        } else {
+            do {
+                character = static_cast<uint8_t>(random() % 256);
+            } while (character == '@' || character == 0x00 || character == 0x0A ||
+                     character == 0x0D || character == 0x1A);
+        }
+        uint8_t attribute = static_cast<uint8_t>(random() % 256);
+        if (random() % 2 == 0) attribute &= 0x8F; // black background
+        store_cell(cell, character, attribute);
+    }
+    // Some rows end in a run of spaces on black, to be trimmed.
+    for (size_t row = 0; row < machine.rows; row += 3)
+        for (size_t column = 40 + row; column < machine.columns; ++column)
+            store_cell(row * machine.columns + column, 0x20,
+                       static_cast<uint8_t>(random() % 256) & 0x8F);
+}
+
+// Writing a screen and drawing the file back on a cleared screen gives the
+// same characters and backgrounds in every cell, and the same attribute in
+// every cell that is not blank.
+TEST(WriteColorText, RandomScreensComeBackFromTheirFiles) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        prepare_test_machine();
+        draw_random_screen(seed);
+        std::vector<uint8_t> original(screen_buffer(), screen_buffer() + 2 * screen_cells());
+        TempFolder folder;
+
+        write_color_text("OUT.TXT", machine.rows);
+        std::string file = read_bytes(folder.file("OUT.TXT"));
+        set_text_attribute(0x07);
+        clear_screen();
+        render_color_text(reinterpret_cast<const uint8_t*>(file.data()), true,
+                          static_cast<int16_t>(file.size()), file.size());
+
+        int differences = 0;
+        for (size_t cell = 0; cell < screen_cells() && differences < 5; ++cell) {
+            uint8_t character = original[2 * cell];
+            uint8_t attribute = original[2 * cell + 1];
+            uint8_t drawn_character = screen_buffer()[2 * cell];
+            uint8_t drawn_attribute = screen_buffer()[2 * cell + 1];
+            bool blank = character == 0x20 || character == 0xFF;
+            bool same = drawn_character == character &&
+                        (drawn_attribute & 0x70) == (attribute & 0x70) &&
+                        (blank || drawn_attribute == attribute);
+            if (!same) {
+                ++differences;
+                ADD_FAILURE() << "row " << cell / 80 << " column " << cell % 80 << ": was "
+                              << int(character) << " in " << int(attribute) << ", drawn back "
+                              << int(drawn_character) << " in " << int(drawn_attribute);
+            }
+        }
+        EXPECT_EQ(event_log(), std::vector<std::string>{}) << "no bell, no scroll";
+    }
+}
+
+// The folder's entries other than . and .., sorted.
+std::vector<std::string> folder_entries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* folder = ::opendir(path.c_str())) {
+        while (dirent* entry = ::readdir(folder)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs the writer on a path that ends the process; gives the exit code, or
+// -1 when the writer returned.
+int exit_code_of_write(const char* name, uint8_t line_count) {
+    try {
+        write_color_text(name, line_count);
+    } catch (const ProcessExit& end) {
+        return end.code;
+    }
+    return -1;
+}
+
+// The target that cannot be created: the drawn picture stays, the cursor gets
+// its normal shape, two messages, exit code 1; the screen is neither blended
+// nor trimmed, nor put back.
+TEST(WriteColorText, TargetThatCannotBeCreatedEndsWithTheScreenLeftDrawn) {
+    struct Failure {
+        const char* how;
+        const char* name;
+        int forced_errno;
+    };
+    const Failure failures[] = {{"forced", "OUT.TXT", ENOENT},
+                                {"missing folder", "NO/SUCH/OUT.TXT", 0}};
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.how);
+        prepare_test_machine();
+        TempFolder folder;
+        draw_picture({"USER "}, {"."});
+        save_screen();
+        draw_picture({"A ", " "}, {"a.", "."});
+        machine.cursor_shape = CURSOR_HIDDEN;
+        machine.forced_create_failure = failure.forced_errno;
+
+        EXPECT_EQ(exit_code_of_write(failure.name, 2), 1);
+
+        EXPECT_EQ(machine.console_output, "\n\nERROR opening outputfile "s + failure.name +
+                                              "...\n\nVORTANEX terminated.\n\n");
+        EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
+        EXPECT_EQ(character_picture()[0], "A");
+        EXPECT_EQ(attribute_picture()[0], expected_attributes({"a."})[0]);
+        EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{});
+        restore_screen();
+    }
+}
+
+// A write that fails part-way: the existing target keeps its old bytes, no new
+// file is left beside it, the saved screen comes back and the message names
+// the target.
+TEST(WriteColorText, FailedWriteLeavesTheTargetAsItWasAndNamesIt) {
+    prepare_test_machine();
+    TempFolder folder;
+    write_bytes(folder.file("OUT.TXT"), "old picture\r\n");
+    draw_picture({"USER "}, {"."});
+    save_screen();
+    draw_picture({"A ", "B "}, {"a.", "a."});
+    machine.forced_write_limit = 10;
+
+    EXPECT_EQ(exit_code_of_write("OUT.TXT", 25), 1);
+
+    EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file OUT.TXT!\n");
+    EXPECT_EQ(read_bytes(folder.file("OUT.TXT")), "old picture\r\n");
+    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"OUT.TXT"});
+    EXPECT_EQ(character_picture()[0], "USER");
+    EXPECT_EQ(character_picture()[1], "");
+}
+
+// A device that takes no bytes fails the real write.
+TEST(WriteColorText, FullDeviceFailsTheWrite) {
+    if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    prepare_test_machine();
+    draw_picture({"A "}, {"a."});
+
+    EXPECT_EQ(exit_code_of_write("/dev/full", 25), 1);
+
+    EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file /dev/full!\n");
+}
+
+// The whole program, converting its screen into a full device.
+TEST(WriteColorText, ConversionIntoAFullDeviceEndsWithCodeOne) {
+    if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    BinaryRun run = run_binary({"SCREEN", "/dev/full"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find("\nVORTANEX was unable to write output file /DEV/FULL!\n"),
+              std::string::npos)
+        << run.output;
+}
+
+} // namespace
