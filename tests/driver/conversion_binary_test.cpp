@@ -1,0 +1,234 @@
+// The whole program, headless: every source kind into both target kinds, the
+// show-mode forms, the line count, and the messages of both modes.
+#include "support/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const std::string HEADER("\xEA\x03\x50\x19\0\0\0\0\0\0", 10);
+
+// count copies of one cell, as the bytes of a screen buffer.
+std::string cells(const std::string& cell, size_t count) {
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i)
+        bytes += cell;
+    return bytes;
+}
+
+// count empty CR LF lines.
+std::string empty_lines(size_t count) {
+    return cells("\r\n", count);
+}
+
+struct Conversion {
+    const char* what;
+    std::string source_name;
+    std::string source_bytes; // not written for SCREEN
+    std::vector<std::string> more_arguments;
+    std::string target_name;
+    std::string target_bytes;
+    std::string printed;
+};
+
+class WholeConversion : public ::testing::TestWithParam<Conversion> {};
+
+void PrintTo(const Conversion& c, std::ostream* out) {
+    *out << c.what;
+}
+
+TEST_P(WholeConversion, WritesTheTargetAndEndsWithZero) {
+    const Conversion& c = GetParam();
+    TempFolder folder;
+    if (c.source_name != "SCREEN" && c.source_name != "screen")
+        write_bytes(folder.file(c.source_name), c.source_bytes);
+    std::vector<std::string> arguments{c.source_name, c.target_name};
+    arguments.insert(arguments.end(), c.more_arguments.begin(), c.more_arguments.end());
+    BinaryRun run = run_binary(arguments, "", folder.path);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, c.printed);
+    EXPECT_EQ(read_bytes(folder.file(c.target_name)), c.target_bytes);
+}
+
+// A headless screen is blanks in attribute 7; a text source clears it to
+// blanks in attribute 15 first.
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, WholeConversion,
+    ::testing::Values(Conversion{"screen_to_display_file",
+                                 "SCREEN",
+                                 "",
+                                 {},
+                                 "shot.pvx",
+                                 HEADER + cells(" \x07", 2000),
+                                 ""},
+                      Conversion{"lower_case_screen_to_ten_lines",
+                                 "screen",
+                                 "",
+                                 {"10"},
+                                 "shot.txt",
+                                 "@07@\r\n" + empty_lines(9),
+                                 ""},
+                      Conversion{"colour_text_to_display_file",
+                                 "pic.txt",
+                                 "@1F@AB\r\n",
+                                 {},
+                                 "out.pvx",
+                                 HEADER +
+                                     "A\x1F"
+                                     "B\x1F" +
+                                     cells(" \x0F", 1998),
+                                 ""},
+                      Conversion{"colour_text_to_colour_text",
+                                 "pic.txt",
+                                 "@1F@AB\r\n",
+                                 {},
+                                 "out.txt",
+                                 "@1F@AB@0F@\r\n" + empty_lines(24),
+                                 ""},
+                      Conversion{"display_file_to_colour_text",
+                                 "pic.pvx",
+                                 HEADER + "A\x1F",
+                                 {},
+                                 "out.txt",
+                                 "@1F@A@07@\r\n" + empty_lines(24),
+                                 ""},
+                      Conversion{"display_file_to_a_pvx_name_still_colour_text",
+                                 "pic.pvx",
+                                 HEADER + "A\x1F",
+                                 {},
+                                 "out.pvx",
+                                 "@1F@A@07@\r\n" + empty_lines(24),
+                                 ""},
+                      Conversion{"display_file_source_with_a_line_count",
+                                 "pic.pvx",
+                                 HEADER + "A\x1F",
+                                 {"2"},
+                                 "out.txt",
+                                 "@1F@A@07@\r\n\r\n",
+                                 ""},
+                      Conversion{"ansi_text_goes_to_redirected_output",
+                                 "art.ans",
+                                 "\x1B[1;31mred\x1B[0m\r\n",
+                                 {},
+                                 "out.pvx",
+                                 HEADER + cells(" \x0F", 2000),
+                                 "\x1B[1;31mred\x1B[0m\r"},
+                      Conversion{"colour_codes_not_first_are_ansi_text",
+                                 "plain.txt",
+                                 "x@1F@y\r\n",
+                                 {},
+                                 "out.txt",
+                                 "@0F@\r\n" + empty_lines(24),
+                                 "x@1F@y\r"},
+                      Conversion{"at_sign_first_but_escape_inside_is_ansi_text",
+                                 "mixed.txt",
+                                 "@1F@\x1B[2Jz\r\n",
+                                 {},
+                                 "out.txt",
+                                 "@0F@\r\n" + empty_lines(24),
+                                 "@1F@\x1B[2Jz\r"},
+                      Conversion{"empty_text_source_gives_the_cleared_screen",
+                                 "empty.txt",
+                                 "",
+                                 {},
+                                 "out.pvx",
+                                 HEADER + cells(" \x0F", 2000),
+                                 ""},
+                      Conversion{"line_count_with_a_display_target_is_ignored",
+                                 "SCREEN",
+                                 "",
+                                 {"3"},
+                                 "shot.pvx",
+                                 HEADER + cells(" \x07", 2000),
+                                 ""}),
+    [](const auto& p) { return std::string(p.param.what); });
+
+TEST(WholeConversion, LineCountTable) {
+    TempFolder folder;
+    struct {
+        const char* argument;
+        size_t lines;
+    } cases[] = {{"0", 25},  {"abc", 25}, {"256", 25},  {"-1", 25},  {"99", 25},
+                 {"10", 10}, {"266", 10}, {"-246", 10}, {"300", 25}, {"1", 1}};
+    for (const auto& c : cases) {
+        BinaryRun run = run_binary({"SCREEN", "shot.txt", c.argument}, "", folder.path);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(read_bytes(folder.file("shot.txt")), "@07@\r\n" + empty_lines(c.lines - 1))
+            << c.argument;
+    }
+}
+
+TEST(WholeConversion, RoundTripThroughADisplayFile) {
+    TempFolder folder;
+    std::string picture = "@1F@ Title @4E@ warm \r\n@07@plain\r\n@70@  inverse  @02@green\r\n";
+    write_bytes(folder.file("pic.txt"), picture);
+    ASSERT_EQ(run_binary({"pic.txt", "direct.txt"}, "", folder.path).exit_code, 0);
+    ASSERT_EQ(run_binary({"pic.txt", "pic.pvx"}, "", folder.path).exit_code, 0);
+    ASSERT_EQ(run_binary({"pic.pvx", "again.txt"}, "", folder.path).exit_code, 0);
+    EXPECT_EQ(read_bytes(folder.file("again.txt")), read_bytes(folder.file("direct.txt")));
+    EXPECT_EQ(read_bytes(folder.file("pic.pvx")).size(), 4010u);
+}
+
+TEST(WholeConversion, FilesAreOpenedUnderTheSpellingTyped) {
+    TempFolder folder;
+    write_bytes(folder.file("Mixed.Txt"), "@1F@AB\r\n");
+    BinaryRun run = run_binary({"Mixed.Txt", "Out.Pvx"}, "", folder.path);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(file_exists(folder.file("Out.Pvx")));
+    EXPECT_FALSE(file_exists(folder.file("OUT.PVX")));
+}
+
+TEST(WholeConversion, Failures) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
+    write_bytes(folder.file("short.pvx"), "\xEA\x03\x50");
+    write_bytes(folder.file("empty.pvx"), "");
+    write_bytes(folder.file("long.pvx"), HEADER + cells("A\x1F", 2001));
+    struct {
+        std::vector<std::string> arguments;
+        std::string printed;
+    } cases[] = {
+        {{"missing.txt", "out.txt"}, "\nVORTANEX was unable to open the input file!\n"},
+        {{"missing.pvx", "out.txt"}, "\nWOOF!  Can't open that puppy!"},
+        {{"short.pvx", "out.txt"}, "\n This is NOT a valid Pelvaro v1.0 display file!\n"},
+        {{"empty.pvx", "out.txt"}, "\nVORTANEX reports a memory allocation error!\n"},
+        {{"long.pvx", "out.txt"}, "\nUnknown Pelvaro format!\n"},
+        {{"pic.txt", "no_folder/out.pvx"}, "\nUnable to open output file NO_FOLDER/OUT.PVX!"},
+        {{"pic.txt", "no_folder/out.txt"},
+         "\n\nERROR opening outputfile NO_FOLDER/OUT.TXT...\n\nVORTANEX terminated.\n\n"},
+    };
+    for (const auto& c : cases) {
+        BinaryRun run = run_binary(c.arguments, "", folder.path);
+        EXPECT_EQ(run.exit_code, 1) << c.arguments[0] << " " << c.arguments[1];
+        EXPECT_EQ(run.output, c.printed) << c.arguments[0] << " " << c.arguments[1];
+    }
+    EXPECT_FALSE(file_exists(folder.file("out.txt")));
+}
+
+TEST(WholeShow, FormsAndFailures) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
+    write_bytes(folder.file("pic.pvx"), HEADER + "A\x1F");
+    write_bytes(folder.file("empty.txt"), "");
+    struct {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string printed;
+    } cases[] = {
+        {{"pic.txt", "/c"}, 0, ""},
+        {{"pic.pvx", "/M"}, 0, ""},
+        {{"pic.txt", "/x"}, 1, ""},
+        {{"empty.txt", "/c"}, 1, "\nVORTANEX reports error allocating memory!"},
+        {{"missing.txt", "/m"}, 1, "\nVORTANEX was unable to open the input file!\n"},
+        {{"."}, 1, ""},
+        {{".", "/c"}, 1, "VORTANEX reports permission denied!\n"},
+    };
+    for (const auto& c : cases) {
+        BinaryRun run = run_binary(c.arguments, "", folder.path);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments[0];
+        EXPECT_EQ(run.output, c.printed) << c.arguments[0];
+    }
+}
+
+} // namespace
