@@ -45,7 +45,7 @@ run_installed welcome.pvx back.txt
 [ "$(head -c 1 "$work/back.txt")" = @ ] || { echo "back.txt does not begin with a colour code"; exit 1; }
 
 if command -v man >/dev/null; then
-  shown=$(MANWIDTH=80 man -l "$prefix/share/man/man1/vortanex.1" 2>&1 | col -bx)
+  shown=$(MANWIDTH=80 man -l "$prefix/share/man/man1/vortanex.1" 2>&1)
   grep -q '^NAME$' <<<"$shown" && grep -q 'vortanex - show, capture and convert' <<<"$shown" ||
     { echo "man -l does not show the installed page:"; echo "$shown" | head; exit 1; }
 fi

@@ -16,7 +16,7 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 
-shown=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l "$page" 2>&1 | col -bx)
+shown=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l "$page" 2>&1)
 for section in NAME SYNOPSIS DESCRIPTION "FILE FORMATS" "EXIT STATUS" DIAGNOSTICS NOTES EXAMPLES; do
   grep -qx "$section" <<<"$shown" || { echo "man -l shows no $section section"; exit 1; }
 done
