@@ -246,6 +246,10 @@ Stream* create_stream(const char* name, bool text_mode) {
             std::free(real);
         }
         stream->fd = open_beside(stream, exists ? &info : nullptr);
+        // A writable file in a folder where no new file may be made is still
+        // written, in place, as it always could be.
+        if (stream->fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
+            stream->fd = ::open(stream->target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
     }
     if (stream->fd < 0) {
         int saved = errno;
