@@ -103,5 +103,7 @@ void reset_machine(const MachineSetup& setup = MachineSetup{});
 void prepare_test_machine(const MachineSetup& setup = MachineSetup{});
 // Sets the machine up for the real process: headless or on a terminal.
 void start_platform();
+// Writes all bytes to a file descriptor, retrying after interrupts (signal-safe).
+void write_all_bytes(int fd, const char* bytes, size_t n);
 // Formats printf-style arguments into a string (zero bytes from %c kept).
 std::string format_text(const char* format, va_list arguments);

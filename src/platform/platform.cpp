@@ -28,18 +28,6 @@ size_t video_bytes_for(uint8_t rows, uint8_t columns) {
     return std::max(MIN_VIDEO_BYTES, static_cast<size_t>(rows) * columns * 2);
 }
 
-// Writes all bytes to a file descriptor, retrying after interrupts.
-void write_all(int fd, const char* bytes, size_t n) {
-    while (n > 0) {
-        ssize_t done = ::write(fd, bytes, n);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += done;
-        n -= static_cast<size_t>(done);
-    }
-}
 
 // Records a sound or time event on the virtual clock.
 void record_event(MachineEvent::Kind kind, unsigned value) {
@@ -51,10 +39,24 @@ void wait_real_ms(unsigned wait_ms) {
     timespec left{static_cast<time_t>(wait_ms / 1000),
                   static_cast<long>(wait_ms % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+        update_display(); // a signal may have asked for the screen again
     }
 }
 
 } // namespace
+
+// Writes all bytes to a file descriptor, retrying after interrupts (signal-safe).
+void write_all_bytes(int fd, const char* bytes, size_t n) {
+    while (n > 0) {
+        ssize_t done = ::write(fd, bytes, n);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += done;
+        n -= static_cast<size_t>(done);
+    }
+}
 
 std::string format_text(const char* format, va_list arguments) {
     char small[512];
@@ -148,11 +150,14 @@ void write_console(const char* bytes, size_t n) {
     machine.console_output.append(bytes, n);
     switch (machine.console_sink) {
     case ConsoleSink::BYTES:
-        write_all(STDOUT_FILENO, bytes, n);
+        write_all_bytes(STDOUT_FILENO, bytes, n);
         break;
     case ConsoleSink::ANSI:
-        write_ansi_console(bytes, n);
-        update_display();
+        if (machine.display_active) {
+            write_terminal_console(bytes, n);
+        } else {
+            write_ansi_console(bytes, n);
+        }
         break;
     case ConsoleSink::CAPTURE:
         break;

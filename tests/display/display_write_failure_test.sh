@@ -9,7 +9,7 @@ binary=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/script_checks.sh"
 
 printf 'the older picture' >shot.pvx
-output=$( (ulimit -f 2 && exec "$binary" SCREEN shot.pvx) </dev/null)
+output=$( (ulimit -f 2 && exec setsid -w "$binary" SCREEN shot.pvx) </dev/null)
 code=$?
 [ "$code" -eq 1 ] || fail "file-size limit: exit code $code, not 1"
 [ "$output" = $'\nVORTANEX was unable to write output file SHOT.PVX!' ] ||
@@ -19,7 +19,7 @@ code=$?
 
 if [ -w /dev/full ]; then
     ln -s /dev/full FULL.PVX
-    output=$("$binary" SCREEN FULL.PVX </dev/null)
+    output=$(setsid -w "$binary" SCREEN FULL.PVX </dev/null)
     code=$?
     [ "$code" -eq 1 ] || fail "full device: exit code $code, not 1"
     [ "$output" = $'\nVORTANEX was unable to write output file FULL.PVX!' ] ||
@@ -27,7 +27,7 @@ if [ -w /dev/full ]; then
     rm FULL.PVX
 fi
 
-"$binary" SCREEN shot.pvx </dev/null >/dev/null
+setsid -w "$binary" SCREEN shot.pvx </dev/null >/dev/null
 code=$?
 [ "$code" -eq 0 ] || fail "no limit: exit code $code, not 0"
 [ "$(stat -c %s shot.pvx)" -eq 4010 ] || fail "no limit: shot.pvx is $(stat -c %s shot.pvx) bytes"

@@ -1,0 +1,6 @@
+# terminal_bytes: prints the bytes the terminal layer sends for a full picture,
+# a screen of random cells and a one-cell change.
+if(VORTANEX_BENCHMARKS)
+  add_executable(terminal_bytes ${PROJECT_SOURCE_DIR}/tools/terminal_bytes.cpp)
+  target_link_libraries(terminal_bytes PRIVATE vortanex_core)
+endif()

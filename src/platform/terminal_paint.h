@@ -1,0 +1,47 @@
+// Painting the emulated text screen on a terminal: the bytes that bring what
+// the terminal shows up to date with the screen buffer, with as few bytes as
+// it can (unchanged cells skipped, colours set only where they change).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the terminal shows, as far as the painter knows.
+struct PaintState {
+    int terminal_rows = 25; // size of the terminal
+    int terminal_columns = 80;
+    int row_offset = 0;          // terminal row (from 0) that shows screen row 0
+    bool cells_known = false;    // false: every cell is painted on the next update
+    std::vector<uint16_t> shown; // per cell: what it shows (see shown_cell_key)
+    int pen = -1;                // attribute of the terminal's pen; -1 unknown
+    int cursor_row = -1;         // terminal cursor (from 0); -1 unknown
+    int cursor_column = -1;
+    int cursor_visible = -1; // 0 hidden, 1 shown, -1 unknown
+};
+
+// The screen to paint: cells row by row, two bytes each, and the cursor.
+struct PaintScreen {
+    const uint8_t* cells;
+    int rows;
+    int columns;
+    int cursor_column; // from 1
+    int cursor_row;    // from 1
+    bool cursor_visible;
+};
+
+// The ANSI colour number (0-7) of a PC colour (0-7): PC 1 is blue, ANSI 4.
+int ansi_colour(int pc_colour);
+// Appends the SGR sequence that turns pen `from` (-1: unknown) into attribute
+// `to`; appends nothing when nothing changes.
+void append_pen_change(std::string& out, int from, uint8_t to);
+// What a cell shows: a blank shows only its background.
+uint16_t shown_cell_key(uint8_t character, uint8_t attribute);
+// Forgets what the terminal shows, so that the next update paints everything.
+void forget_shown(PaintState& state);
+// Appends the bytes that bring the terminal up to date with the screen, and
+// notes what the terminal then shows.
+void append_screen_update(std::string& out, PaintState& state, const PaintScreen& screen);
+// Appends a cursor move to a terminal position (from 0), as short as it can.
+void append_cursor_move(std::string& out, PaintState& state, int row, int column);
