@@ -3,6 +3,7 @@
 // in the code is listed, word for word, so that neither drifts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -87,9 +88,9 @@ std::vector<std::string> string_literals(const std::string& source) {
     return literals;
 }
 
-// What the program says: every literal in src/ that holds a single blank
-// between two other characters, as between two words. Include paths, name patterns and formats such
-// as "%s" hold none; the build tools in src/*/tools are not the program.
+// What the program says: every literal in src/ that holds a blank between two
+// letters, as between two words (formats such as "%*c %*d" hold none). Include paths, name patterns
+// and formats such as "%s" hold none; the build tools in src/*/tools are not the program.
 std::set<std::string> source_messages() {
     std::set<std::string> messages;
     std::filesystem::path src = std::filesystem::path(VORTANEX_SOURCE_DIR) / "src";
@@ -99,8 +100,9 @@ std::set<std::string> source_messages() {
         if (entry.path().parent_path().filename() == "tools") continue;
         for (const std::string& literal : string_literals(read_text(entry.path()))) {
             for (size_t blank = 1; blank + 1 < literal.size(); ++blank) {
-                if (literal[blank] == ' ' && literal[blank - 1] != ' ' &&
-                    literal[blank + 1] != ' ') {
+                if (literal[blank] == ' ' &&
+                    std::isalpha(static_cast<unsigned char>(literal[blank - 1])) &&
+                    std::isalpha(static_cast<unsigned char>(literal[blank + 1]))) {
                     messages.insert(literal);
                     break;
                 }
