@@ -123,6 +123,14 @@ int32_t file_length(int handle) {
 }
 
 int32_t read_file(int handle, void* buffer, uint32_t n) {
+    if (machine.forced_read_errno != 0) {
+        fail_with(machine.forced_read_errno);
+        machine.forced_read_errno = 0;
+        return -1;
+    }
+    if (machine.forced_read_limit >= 0 && n > static_cast<uint64_t>(machine.forced_read_limit))
+        n = static_cast<uint32_t>(machine.forced_read_limit);
+    machine.forced_read_limit = -1;
     if (n > INT32_MAX) n = INT32_MAX;
     auto* into = static_cast<char*>(buffer);
     uint32_t total = 0;
@@ -154,6 +162,8 @@ struct Stream {
     std::string temporary; // the new file beside it, renamed over it at close; empty when in place
     std::string pending;   // bytes not yet written
     long written = 0;
+    bool keeps_older = false; // written in place: `older` goes back if the write fails
+    std::string older;        // the older target's bytes
 };
 
 namespace {
@@ -206,6 +216,37 @@ int open_beside(Stream* stream, const struct stat* existing) {
     return fd;
 }
 
+// Opens an existing target to be written in place, keeping its bytes so that
+// a failed write can put them back.
+void open_in_place_keeping_older(Stream* stream) {
+    stream->fd = ::open(stream->target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (stream->fd >= 0) {
+        char chunk[65536];
+        ssize_t got;
+        while ((got = ::read(stream->fd, chunk, sizeof chunk)) > 0)
+            stream->older.append(chunk, static_cast<size_t>(got));
+        stream->keeps_older =
+            got == 0 && ::lseek(stream->fd, 0, SEEK_SET) == 0 && ::ftruncate(stream->fd, 0) == 0;
+        if (stream->keeps_older) return;
+        ::close(stream->fd);
+    }
+    stream->older.clear();
+    stream->fd = ::open(stream->target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+}
+
+// Puts the older target's bytes back after a failed write in place.
+void put_older_back(Stream* stream) {
+    if (::ftruncate(stream->fd, 0) != 0) return;
+    size_t done = 0;
+    while (done < stream->older.size()) {
+        ssize_t n = ::pwrite(stream->fd, stream->older.data() + done, stream->older.size() - done,
+                             static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
 } // namespace
 
 Stream* create_stream(const char* name, bool text_mode) {
@@ -249,7 +290,7 @@ Stream* create_stream(const char* name, bool text_mode) {
         // A writable file in a folder where no new file may be made is still
         // written, in place, as it always could be.
         if (stream->fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
-            stream->fd = ::open(stream->target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+            open_in_place_keeping_older(stream);
     }
     if (stream->fd < 0) {
         int saved = errno;
@@ -285,6 +326,7 @@ bool close_stream(Stream* stream) {
         good = false;
         saved = errno;
     }
+    if (!good && stream->keeps_older) put_older_back(stream);
     if (::close(stream->fd) != 0 && good) {
         good = false;
         saved = errno;

@@ -67,6 +67,8 @@ struct Machine {
     int forced_open_errno = 0;           // next open fails with this errno
     int forced_create_failure = 0;       // next stream create fails with this errno
     long forced_write_limit = -1;        // streams fail after this many bytes
+    int forced_read_errno = 0;           // next read fails with this errno
+    long forced_read_limit = -1;         // next read delivers at most this many bytes
     long allocations_until_failure = -1; // allocation fails when this hits 0
 
     // Process.

@@ -23,11 +23,13 @@ namespace {
 
 constexpr size_t MIN_VIDEO_BYTES = 0x8000; // one colour adapter's text memory
 
-// Size of the video memory for a text mode: never less than 32 KB.
+// Size of the video memory for a text mode: never less than 32 KB, and room
+// for every row of 80 cells, which the colour-code text writer reads whatever
+// the width (a tall narrow screen would otherwise end before its last row).
 size_t video_bytes_for(uint8_t rows, uint8_t columns) {
-    return std::max(MIN_VIDEO_BYTES, static_cast<size_t>(rows) * columns * 2);
+    size_t row_cells = std::max<size_t>(columns, 80);
+    return std::max(MIN_VIDEO_BYTES, static_cast<size_t>(rows) * row_cells * 2);
 }
-
 
 // Records a sound or time event on the virtual clock.
 void record_event(MachineEvent::Kind kind, unsigned value) {

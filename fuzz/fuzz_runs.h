@@ -1,0 +1,367 @@
+// One function per fuzz target: it takes the fuzzer's bytes, runs them through
+// a decoder or a whole run of the program on the emulated machine, and gives
+// the first broken invariant ("" when all hold). The first bytes of an input
+// choose the set-up (geometry, colour flag, source and target kinds, faults);
+// the rest are the bytes under test.
+#pragma once
+
+#include "fuzz_checks.h"
+
+#include "colortext/color_text.h"
+#include "display/display_file.h"
+#include "driver/saved_screen.h"
+#include "platform/ansi_console.h"
+#include "support/test_machine.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fuzz {
+
+// ---- render_display_records ---------------------------------------------------
+
+// The cells that the complete records of a display-file image describe, up to
+// `limit` cells; `complete` tells whether the image ends on a record boundary.
+struct ExpectedCells {
+    std::vector<uint8_t> cells; // character, attribute, ...
+    bool complete = true;
+};
+
+// Decodes the records after the header the plain way, stopping at the first
+// record cut off by the end of the data.
+inline ExpectedCells decode_records(const uint8_t* data, size_t length, bool colour_flag,
+                                    size_t limit) {
+    ExpectedCells out;
+    auto store = [&](uint8_t character, uint8_t attribute) {
+        if (out.cells.size() < 2 * limit) {
+            out.cells.push_back(character);
+            out.cells.push_back(colour_flag ? attribute : 0x07);
+        }
+    };
+    size_t offset = DISPLAY_HEADER_BYTES;
+    while (offset < length) {
+        uint8_t lead = data[offset];
+        if (lead == 0x00) {
+            size_t end = offset + 3;
+            while (end < length && data[end] != 0)
+                ++end;
+            if (end >= length) { // no closing zero byte
+                out.complete = false;
+                break;
+            }
+            store(data[offset + 1], data[offset + 2]);
+            for (size_t p = offset + 3; p < end; ++p)
+                store(data[p], data[offset + 2]);
+            offset = end + 1;
+        } else if (lead == 0xFF) {
+            if (offset + 4 >= length) {
+                out.complete = false;
+                break;
+            }
+            auto count = static_cast<int16_t>(data[offset + 3] << 8 | data[offset + 4]);
+            for (int i = 0; i < count && out.cells.size() < 2 * limit; ++i)
+                store(data[offset + 1], data[offset + 2]);
+            offset += 5;
+        } else {
+            if (offset + 1 >= length) {
+                out.complete = false;
+                break;
+            }
+            store(lead, data[offset + 1]);
+            offset += 2;
+        }
+    }
+    return out;
+}
+
+// Control byte: bit 0 the colour flag, bits 1 to 3 the geometry. The rest is a
+// whole display-file image, header included (the renderer skips it unread).
+inline std::string run_display_records(const uint8_t* data, size_t size) {
+    if (size < 1) return "";
+    bool colour_flag = (data[0] & 1) != 0;
+    prepare_machine(pick_geometry(data[0] >> 1, false));
+    const uint8_t* image = data + 1;
+    size_t length = size - 1;
+    int cursor_column = machine.cursor_column;
+    int cursor_row = machine.cursor_row;
+    render_display_records(image, static_cast<int32_t>(length), colour_flag);
+
+    std::string fault = first_fault({check_outside_screen(), check_cursor_on_screen(),
+                                     colour_flag ? std::string() : check_monochrome_cells()});
+    if (!fault.empty()) return fault;
+    if (machine.cursor_column != cursor_column || machine.cursor_row != cursor_row)
+        return "render_display_records moved the cursor";
+
+    ExpectedCells expected = decode_records(image, length, colour_flag, screen_cells());
+    const uint8_t* screen = screen_buffer();
+    size_t drawn = expected.cells.size();
+    if (drawn > 0 && std::memcmp(screen, expected.cells.data(), drawn) != 0)
+        return "the cells drawn differ from the records";
+    if (expected.complete) {
+        for (size_t i = drawn; i < screen_bytes(); i += 2)
+            if (screen[i] != PREFILL_CHARACTER || screen[i + 1] != PREFILL_ATTRIBUTE)
+                return "cell " + std::to_string(i / 2) + " drawn beyond the last record";
+    }
+    return "";
+}
+
+// ---- render_color_text -----------------------------------------------------------
+
+// Control byte: bit 0 the colour flag, bit 1 the buffer layout (show mode's
+// or conversion mode's), bits 2 to 4 the geometry. The rest is the text.
+inline std::string run_color_text(const uint8_t* data, size_t size) {
+    if (size < 1) return "";
+    bool colour_flag = (data[0] & 1) != 0;
+    bool conversion_layout = (data[0] & 2) != 0;
+    prepare_machine(pick_geometry(data[0] >> 2, false));
+    return render_and_check_color_text(data + 1, size - 1, colour_flag, conversion_layout);
+}
+
+// ---- the console's ANSI driver ---------------------------------------------------
+
+// Control bytes: the first picks the geometry (bits 0 to 2) and the cursor's
+// start (bits 3 to 7); the second where the output is split into two writes.
+// The rest is console output.
+inline std::string run_ansi_console(const uint8_t* data, size_t size) {
+    if (size < 2) return "";
+    prepare_machine(pick_geometry(data[0], false));
+    machine.cursor_column = 1 + (data[0] >> 3) % machine.columns;
+    machine.cursor_row = 1 + (data[0] >> 3) % machine.rows;
+    reset_ansi_console();
+    const char* text = reinterpret_cast<const char*>(data + 2);
+    size_t length = size - 2;
+    size_t split = length == 0 ? 0 : data[1] % (length + 1);
+    // An exact-size copy of each part, so that a read past a write is caught.
+    std::vector<char> first(text, text + split);
+    std::vector<char> second(text + split, text + length);
+    write_ansi_console(first.data(), first.size());
+    std::string fault = first_fault({check_outside_screen(), check_cursor_on_screen()});
+    if (!fault.empty()) return "after the first write: " + fault;
+    write_ansi_console(second.data(), second.size());
+    return first_fault({check_outside_screen(), check_cursor_on_screen()});
+}
+
+// ---- whole runs ----------------------------------------------------------------
+
+// Names of the run's files, in the current folder.
+constexpr const char* OLDER_TARGET = "an older target that must survive a failed run\r\n";
+
+// Removes every entry of the current folder, so that each run starts alike.
+inline void empty_current_folder() {
+    DIR* folder = ::opendir(".");
+    if (folder == nullptr) return;
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(folder)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(folder);
+    for (const std::string& name : names)
+        if (::unlink(name.c_str()) != 0) ::rmdir(name.c_str());
+}
+
+// "" when no temporary file of a stream is left in the current folder.
+inline std::string check_no_stray_files(const std::vector<std::string>& expected) {
+    DIR* folder = ::opendir(".");
+    if (folder == nullptr) return "";
+    std::string fault;
+    while (dirent* entry = ::readdir(folder)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool known = false;
+        for (const std::string& e : expected)
+            known = known || e == name;
+        if (!known) fault = "a stray file is left: " + name;
+    }
+    ::closedir(folder);
+    return fault;
+}
+
+// Descriptors that a run may open: which of them are open now.
+constexpr int WATCHED_DESCRIPTORS = 64;
+inline std::vector<bool> open_descriptors() {
+    std::vector<bool> open(WATCHED_DESCRIPTORS);
+    for (int fd = 0; fd < WATCHED_DESCRIPTORS; ++fd)
+        open[fd] = ::fcntl(fd, F_GETFD) != -1;
+    return open;
+}
+
+// Closes the descriptors that a run left open (a run may leave its source open
+// to the end of the process, which is here the end of one input).
+inline void close_descriptors_opened_since(const std::vector<bool>& before) {
+    for (int fd = 0; fd < WATCHED_DESCRIPTORS; ++fd)
+        if (!before[fd] && ::fcntl(fd, F_GETFD) != -1) ::close(fd);
+}
+
+// The user's screen before a run: a pattern of every character and attribute.
+inline void draw_users_screen(uint8_t seed) {
+    for (size_t cell = 0; cell < screen_cells(); ++cell) {
+        machine.video[2 * cell] = static_cast<uint8_t>(cell * 7 + seed);
+        machine.video[2 * cell + 1] = static_cast<uint8_t>(cell * 13 + seed);
+    }
+    machine.cursor_column = 1 + seed % machine.columns;
+    machine.cursor_row = 1 + seed % machine.rows;
+    machine.text_attribute = machine.video[1] & 0x7F;
+}
+
+// A run of the program on the prepared machine: the exit code, or a fault.
+struct RunResult {
+    int exit_code = -1;
+    std::string fault;
+};
+
+// Runs the program; an end by anything but exit_process is a fault.
+inline RunResult run_whole(const std::vector<std::string>& arguments) {
+    RunResult result;
+    std::vector<bool> open_before = open_descriptors();
+    try {
+        result.exit_code = run_program(arguments);
+    } catch (const std::exception& e) {
+        result.fault = std::string("the run threw ") + e.what();
+    } catch (...) {
+        result.fault = "the run threw";
+    }
+    close_descriptors_opened_since(open_before);
+    if (result.fault.empty() && result.exit_code != 0 && result.exit_code != 1)
+        result.fault = "exit code " + std::to_string(result.exit_code);
+    const std::string& printed = machine.console_output;
+    if (saved_screen.copy != nullptr && result.fault.empty() &&
+        printed.find("ERROR opening outputfile") == std::string::npos &&
+        printed.find("refuses to overwrite") == std::string::npos)
+        result.fault = "the saved screen is still held at the end";
+    return result;
+}
+
+// "" when the screen is the user's screen as it was before the run.
+inline std::string check_users_screen_back(const std::vector<uint8_t>& users_screen) {
+    if (std::memcmp(screen_buffer(), users_screen.data(), users_screen.size()) != 0)
+        return "the user's screen is not back at the end";
+    return "";
+}
+
+// Errnos that a forced open failure picks from: the five conditions and some
+// that none of them covers.
+constexpr int FORCED_OPEN_ERRNOS[] = {ENOENT, EMFILE, EACCES, EIO, ENXIO, EINVAL, EBADF, EAGAIN};
+
+// Control bytes. First: bit 0 "/c" or "/m", bits 3 and 4 a fault (none, no
+// memory after the saved screen, a forced open failure, a read that comes
+// back short or fails), bits 5 to 7 the open failure's errno or the read's
+// length. Second: the geometry. The rest is the file that is shown.
+inline std::string run_show(const uint8_t* data, size_t size) {
+    if (size < 2) return "";
+    uint8_t control = data[0];
+    empty_current_folder();
+    write_bytes("pic.txt", std::string(reinterpret_cast<const char*>(data + 2), size - 2));
+    prepare_machine(pick_geometry(data[1], true));
+    draw_users_screen(control);
+    std::vector<uint8_t> users_screen(screen_buffer(), screen_buffer() + screen_bytes());
+    machine.keys = "k";
+    unsigned fault_kind = (control >> 3) & 3;
+    if (fault_kind == 1) machine.allocations_until_failure = 1;
+    if (fault_kind == 2) machine.forced_open_errno = FORCED_OPEN_ERRNOS[control >> 5];
+    if (fault_kind == 3 && (control >> 5) == 7) machine.forced_read_errno = EIO;
+    if (fault_kind == 3 && (control >> 5) < 7) machine.forced_read_limit = (control >> 5) * 11;
+
+    RunResult run = run_whole({"pic.txt", (control & 1) != 0 ? "/c" : "/m"});
+    if (!run.fault.empty()) return run.fault;
+    std::string fault =
+        first_fault({check_outside_screen(), check_cursor_on_screen(),
+                     check_users_screen_back(users_screen), check_no_stray_files({"pic.txt"})});
+    if (!fault.empty()) return fault;
+    if (run.exit_code == 0 && machine.keys_read != 1) return "exit code 0 without a key";
+    if (run.exit_code == 1 && machine.console_output.empty()) return "exit code 1, no message";
+    return "";
+}
+
+// Line-count arguments that a conversion picks from ("" for none).
+constexpr const char* LINE_COUNTS[] = {"", "0", "1", "10", "25", "-1", "300", "abc"};
+
+// Control bytes. First: bits 0 and 1 the source (display file, text file,
+// SCREEN, text file), bits 2 and 3 the target (display file, colour-code text,
+// each also in a folder that does not exist), bit 4 an older target present,
+// bits 5 to 7 the line count. Second: bits 2 to 4 a fault (none, write limits
+// of 0, 100 and 3000 bytes, no memory at the first or second allocation after
+// the saved screen, a forced open failure, console output through the ANSI
+// driver), bits 5 to 7 the open failure's errno. Third: the geometry. The rest
+// is the source file, or the user's screen for SCREEN.
+inline std::string run_conversion_case(const uint8_t* data, size_t size) {
+    if (size < 3) return "";
+    uint8_t first = data[0];
+    uint8_t second = data[1];
+    const uint8_t* body = data + 3;
+    size_t body_size = size - 3;
+    empty_current_folder();
+    if (::mkdir("dir", 0755) != 0) return "cannot make a folder";
+
+    unsigned source_kind = first & 3;
+    const char* source = source_kind == 0 ? "pic.pvx" : source_kind == 2 ? "screen" : "pic.txt";
+    static const char* const TARGETS[] = {"out.pvx", "out.txt", "no/out.pvx", "no/out.txt"};
+    std::string target = TARGETS[(first >> 2) & 3];
+    bool older_target = (first & 0x10) != 0 && target.rfind("no/", 0) != 0;
+    std::string line_count = LINE_COUNTS[first >> 5];
+
+    std::vector<std::string> files = {"dir"};
+    if (source_kind != 2) {
+        write_bytes(source, std::string(reinterpret_cast<const char*>(body), body_size));
+        files.emplace_back(source);
+    }
+    if (older_target) write_bytes(target, OLDER_TARGET);
+
+    prepare_machine(pick_geometry(data[2], true));
+    draw_users_screen(first ^ second);
+    if (source_kind == 2) // the user's screen is the picture
+        std::memcpy(screen_buffer(), body, std::min(body_size, screen_bytes()));
+    std::vector<uint8_t> users_screen(screen_buffer(), screen_buffer() + screen_bytes());
+    unsigned fault_kind = (second >> 2) & 7;
+    static const long WRITE_LIMITS[] = {-1, 0, 100, 3000};
+    if (fault_kind >= 1 && fault_kind <= 3) machine.forced_write_limit = WRITE_LIMITS[fault_kind];
+    if (fault_kind == 4) machine.allocations_until_failure = 1;
+    if (fault_kind == 5) machine.allocations_until_failure = 2;
+    if (fault_kind == 6) machine.forced_open_errno = FORCED_OPEN_ERRNOS[second >> 5];
+    // ANSI text reaches the screen through the console's driver.
+    if (fault_kind == 7) machine.console_sink = ConsoleSink::ANSI;
+
+    std::vector<std::string> arguments = {source, target};
+    if (!line_count.empty()) arguments.push_back(line_count);
+    RunResult run = run_whole(arguments);
+    if (!run.fault.empty()) return run.fault;
+
+    bool create_failed =
+        machine.console_output.find("ERROR opening outputfile") != std::string::npos;
+    bool messages_drawn = machine.console_sink == ConsoleSink::ANSI && run.exit_code != 0;
+    std::string fault = first_fault(
+        {check_outside_screen(), check_cursor_on_screen(),
+         create_failed || messages_drawn ? std::string() : check_users_screen_back(users_screen)});
+    if (!fault.empty()) return fault;
+
+    bool target_exists = file_exists(target);
+    if (target_exists) files.push_back(target);
+    fault = check_no_stray_files(files);
+    if (!fault.empty()) return fault;
+    std::string written = target_exists ? read_bytes(target) : std::string();
+    if (run.exit_code == 1) {
+        if (machine.console_output.empty()) return "exit code 1, no message";
+        if (older_target && written != OLDER_TARGET) return "a failed run changed the older target";
+        if (!older_target && target_exists) return "a failed run left a new target behind";
+        return "";
+    }
+    if (!target_exists) return "exit code 0, no target";
+    bool display_target = source_kind != 0 && target.find(".pvx") != std::string::npos;
+    if (display_target) {
+        if (written.size() != 4010)
+            return "a written display file of " + std::to_string(written.size()) + " bytes";
+        if (std::memcmp(written.data(), DISPLAY_HEADER, DISPLAY_HEADER_BYTES) != 0)
+            return "a written display file without the header";
+        return "";
+    }
+    if (written.empty() || written[0] != '@')
+        return "a colour-code text that does not begin with @";
+    return check_written_color_text(written);
+}
+
+} // namespace fuzz

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets: hand-made display files,
+colour-code texts and console output, each behind the control bytes that its
+target reads, and (with --art FOLDER) every file of a folder of ANSI art.
+
+    fuzz/make_seeds.py OUT_FOLDER [--art FOLDER]
+"""
+import hashlib
+import os
+import sys
+
+HEADER = bytes([0xEA, 0x03, 0x50, 0x19, 0, 0, 0, 0, 0, 0])
+
+DISPLAY_IMAGES = [
+    HEADER,
+    HEADER + b"A\x1f",
+    HEADER + bytes([0x00, 0x41, 0x1E, 0x42, 0x43, 0x00]),
+    HEADER + bytes([0x00, 0x00, 0x07, 0x00, 0x00, 0xFF, 0x07, 0xFF, 0x00]),
+    HEADER + bytes([0xFF, 0x20, 0x70, 0x00, 0x50, 0xFF, 0x20, 0x70, 0x50, 0x00]),
+    HEADER + bytes([0xFF, 0x41, 0x07, 0x80, 0x00, 0xFF, 0x42, 0x07, 0x00, 0x00, 0x43, 0x1F]),
+    HEADER + bytes((i % 254 + 1 if i % 2 == 0 else i % 256) for i in range(4000)),
+    HEADER + bytes([0x00, 0x41]),
+    HEADER + bytes([0xFF, 0x20, 0x70, 0x00]),
+    HEADER + bytes([0x00, 0x41, 0x1E]) + b"unterminated",
+    HEADER[:9],
+]
+
+COLOR_TEXTS = [
+    b"@1F@AB",
+    b"@1F@x@f1@x@1f@x@ff@x@G0@x@0G@x",
+    b"@bell@@Bell@@BELL@@BELL@",
+    b"@STOP@@BELL@@STOP@@CLS@@NOSTOP@@NOPAUSE@@PAUSE@@STOP@@BELL@",
+    b"@CLS@@PAUSE@@FOO@",
+    b"@\r\n@",
+    b"".join(b"@%02X@line %d\r\n" % (i, i) for i in range(26)),
+    b"".join(b"line %d\r\n" % i for i in range(25)) + b"\x1a",
+    b"@07@" + b"x" * 85 + b"\r\nX\r\n",
+    b"@07@one\ntwo\nthree\n",
+    b"@1F@A B@4E@ X@0E@\r\nY@07@\r\n",
+    b"@07@\t\x00\r\x1a@",
+    b"@STO",
+    b"@1",
+]
+
+CONSOLE_OUTPUT = [
+    b"\x1b[2J\x1b[1;1HHello\x1b[31;44mRed\x1b[0m",
+    b"\x1b[s\x1b[10;10Hx\x1b[u\x1b[1;5;37;40m",
+    b"\x1b[A\x1b[B\x1b[C\x1b[D\x1b[5A\x1b[80C\x1b[K\x1b[J\x1b[1J\x1b[2K",
+    b"\x1b[?7h" + b"w" * 200 + b"\x1b[?7l" + b"n" * 200,
+    b"tab\there\bback\r\nline\n\x07",
+    b"\x1b[999;999H\x1b[0;0f\x1b[;H\x1b[25;80Hx\r\n\r\n",
+    b"\x1b[=3h\x1b[255D\x1b[6n\x1b[m\x1b[38;5;196m\x1b",
+]
+
+
+def unescape(text):
+    """The bytes of a write: line of the console driver's scripted cases."""
+    out = bytearray()
+    i = 0
+    simple = {"e": 0x1B, "r": 0x0D, "n": 0x0A, "t": 0x09, "b": 0x08, "a": 0x07, "0": 0x00, "\\": 0x5C}
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            if text[i + 1] == "x" and i + 3 < len(text):
+                out.append(int(text[i + 2:i + 4], 16))
+                i += 4
+                continue
+            if text[i + 1] in simple:
+                out.append(simple[text[i + 1]])
+                i += 2
+                continue
+        out.append(ord(text[i]) & 0xFF)
+        i += 1
+    return bytes(out)
+
+
+def scripted_console_output(folder):
+    """The console output of each scripted case of the console driver's tests."""
+    outputs = []
+    if not os.path.isdir(folder):
+        return outputs
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".cases"):
+            continue
+        current = None
+        with open(os.path.join(folder, name), encoding="latin-1") as f:
+            for line in f:
+                line = line.rstrip("\n")
+                if line.startswith("case:"):
+                    if current:
+                        outputs.append(current)
+                    current = b""
+                elif line.startswith("write: ") and current is not None:
+                    current += unescape(line[len("write: "):])
+        if current:
+            outputs.append(current)
+    return outputs
+
+
+def write(folder, content):
+    os.makedirs(folder, exist_ok=True)
+    name = hashlib.sha1(content).hexdigest()[:16]
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(content)
+
+
+def main():
+    out = sys.argv[1]
+    art = []
+    if "--art" in sys.argv:
+        folder = sys.argv[sys.argv.index("--art") + 1]
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            if os.path.isfile(path) and not name.endswith(".md"):
+                with open(path, "rb") as f:
+                    art.append(f.read())
+    for control, image in enumerate(DISPLAY_IMAGES):
+        write(f"{out}/display_records", bytes([control % 8]) + image)
+        write(f"{out}/show_run", bytes([control % 8, control]) + image)
+        write(f"{out}/conversion_run", bytes([0x04 | (control & 0xF0), control % 4, control]) + image)
+    for control, text in enumerate(COLOR_TEXTS + art):
+        write(f"{out}/color_text", bytes([control % 32]) + text[:32000])
+        write(f"{out}/show_run", bytes([(control % 4) * 8 + 1, control]) + text)
+        write(f"{out}/conversion_run", bytes([0x01 | (control % 8) << 2, 0, control]) + text)
+    here = os.path.dirname(os.path.abspath(__file__))
+    scripted = scripted_console_output(os.path.join(here, "..", "tests", "platform", "ansi_scripts"))
+    for control, output in enumerate(CONSOLE_OUTPUT + scripted + art):
+        write(f"{out}/ansi_console", bytes([control % 64, control * 37 % 256]) + output)
+        write(f"{out}/conversion_run", bytes([0x05, 0x1C, control]) + output)  # through the driver
+    screen = bytes((i * 7) % 256 for i in range(4000))
+    write(f"{out}/conversion_run", bytes([0x02, 0x00, 0]) + screen)
+    write(f"{out}/conversion_run", bytes([0x46, 0x00, 0]) + screen)
+    write(f"{out}/conversion_run", bytes([0x06, 0x00, 5]) + screen)  # the tall narrow screen
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,306 @@
+// Faults injected through the machine's test seam: failed opens for every
+// reader, failed creates and writes for both writers, failed allocations, and
+// reads that fail or come back short after a successful open.
+#include "colortext/color_text.h"
+#include "display/display_file.h"
+#include "driver/saved_screen.h"
+#include "driver/show_mode.h"
+#include "fault_helpers.h"
+#include "support/test_machine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using faults::display_file_of;
+using faults::folder_entries;
+
+const char* const USERS_ROW = "the user's screen";
+const std::string OLDER_TARGET = "an older target\r\n";
+
+// A screen the user had, so that a test can see it come back.
+void prepare_users_screen() {
+    prepare_test_machine();
+    draw_rows({USERS_ROW}, 0x07);
+    machine.cursor_column = 1;
+    machine.cursor_row = 5;
+}
+
+// The readers of an input file, each with the message it prints when the
+// open fails without a condition that the report knows.
+struct Reader {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* file;
+    std::string content;
+    std::string unreported; // printed for an open failure that is no condition
+};
+
+const std::string NO_SUCH_FILE = "\nVORTANEX was unable to open the input file!\n";
+const std::string TOO_MANY = "\nVORTANEX reports too many files are open!\n"
+                             "Close open files or increase files in CONFIG.SYS!\n";
+const std::string DENIED = "VORTANEX reports permission denied!\n";
+const std::string UNKNOWN = "\nVORTANEX reports the dreaded UNKNOWN ERROR!\n";
+const std::string NO_DEVICE = "\nVORTANEX reports invalid drive specified!\n";
+const std::string WOOF = "\nWOOF!  Can't open that puppy!";
+
+TEST(OpenFaults, EveryConditionForEveryReader) {
+    const Reader readers[] = {
+        {"show mode",
+         {"pic.txt", "/c"},
+         "pic.txt",
+         "@1F@picture",
+         "\nVORTANEX reports error allocating memory!"},
+        {"conversion of a text source",
+         {"pic.txt", "out.txt"},
+         "pic.txt",
+         "@1F@picture",
+         "\nVORTANEX was unable to allocate memory!\n"},
+    };
+    const struct {
+        int host_errno;
+        const std::string* printed; // null: the reader's own message for no condition
+    } conditions[] = {{ENOENT, &NO_SUCH_FILE}, {EMFILE, &TOO_MANY}, {EACCES, &DENIED},
+                      {EIO, &UNKNOWN},         {ENXIO, &NO_DEVICE}, {EINVAL, nullptr}};
+    for (const Reader& reader : readers) {
+        for (const auto& condition : conditions) {
+            TempFolder folder;
+            write_bytes(reader.file, reader.content);
+            prepare_users_screen();
+            machine.forced_open_errno = condition.host_errno;
+            std::string what =
+                std::string(reader.what) + ", errno " + std::to_string(condition.host_errno);
+            EXPECT_EQ(run_program(reader.arguments), 1) << what;
+            EXPECT_EQ(machine.console_output,
+                      condition.printed != nullptr ? *condition.printed : reader.unreported)
+                << what;
+            EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW) << what;
+            EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL) << what;
+            EXPECT_EQ(folder_entries(), std::vector<std::string>{reader.file}) << what;
+        }
+    }
+}
+
+TEST(OpenFaults, TheDisplayFileLoaderHasOneMessageForEveryFailedOpen) {
+    for (int host_errno : {ENOENT, EMFILE, EACCES, EIO, ENXIO, EINVAL}) {
+        TempFolder folder;
+        write_bytes("pic.pvx", display_file_of("AB", 0x1F));
+        prepare_users_screen();
+        machine.forced_open_errno = host_errno;
+        EXPECT_EQ(run_program({"pic.pvx", "out.txt"}), 1) << host_errno;
+        EXPECT_EQ(machine.console_output, WOOF) << host_errno;
+        EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW) << host_errno;
+        EXPECT_FALSE(file_exists("out.txt")) << host_errno;
+    }
+}
+
+TEST(CreateFaults, ADisplayFileTargetPutsTheScreenBack) {
+    TempFolder folder;
+    write_bytes("out.pvx", OLDER_TARGET);
+    prepare_users_screen();
+    machine.forced_create_failure = EACCES;
+    EXPECT_EQ(run_program({"screen", "out.pvx"}), 1);
+    EXPECT_EQ(machine.console_output, "\nUnable to open output file OUT.PVX!");
+    EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW);
+    EXPECT_EQ(read_bytes("out.pvx"), OLDER_TARGET);
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.pvx"});
+}
+
+TEST(CreateFaults, AColourCodeTextTargetLeavesThePictureOnTheScreen) {
+    TempFolder folder;
+    write_bytes("pic.txt", "@1F@drawn picture\r\n");
+    write_bytes("out.txt", OLDER_TARGET);
+    prepare_users_screen();
+    machine.forced_create_failure = ENOSPC;
+    EXPECT_EQ(run_program({"pic.txt", "out.txt"}), 1);
+    EXPECT_EQ(machine.console_output,
+              "\n\nERROR opening outputfile OUT.TXT...\n\nVORTANEX terminated.\n\n");
+    EXPECT_EQ(screen_rows(0, 1)[0], "drawn picture");
+    EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
+    EXPECT_EQ(read_bytes("out.txt"), OLDER_TARGET);
+}
+
+TEST(WriteFaults, AFailedWriteLeavesTheOlderTargetAndNoPartFile) {
+    const struct {
+        const char* target;
+        long limit_bytes;
+    } cases[] = {{"out.pvx", 0}, {"out.pvx", 10}, {"out.pvx", 4009},
+                 {"out.txt", 0}, {"out.txt", 5},  {"out.txt", 40}};
+    for (const auto& c : cases) {
+        for (bool older : {false, true}) {
+            TempFolder folder;
+            if (older) write_bytes(c.target, OLDER_TARGET);
+            prepare_users_screen();
+            machine.forced_write_limit = c.limit_bytes;
+            std::string what = std::string(c.target) + " limited to " +
+                               std::to_string(c.limit_bytes) + (older ? ", older target" : "");
+            EXPECT_EQ(run_program({"screen", c.target}), 1) << what;
+            EXPECT_NE(machine.console_output.find("OUT."), std::string::npos)
+                << what << ": the message names the target: " << machine.console_output;
+            EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW) << what;
+            if (older) {
+                EXPECT_EQ(read_bytes(c.target), OLDER_TARGET) << what;
+                EXPECT_EQ(folder_entries(), std::vector<std::string>{c.target}) << what;
+            } else {
+                EXPECT_EQ(folder_entries(), std::vector<std::string>{}) << what;
+            }
+        }
+    }
+}
+
+TEST(WriteFaults, AWriteThatFitsTheLimitSucceeds) {
+    TempFolder folder;
+    prepare_users_screen();
+    machine.forced_write_limit = 4010;
+    EXPECT_EQ(run_program({"screen", "out.pvx"}), 0);
+    EXPECT_EQ(read_bytes("out.pvx").size(), 4010u);
+}
+
+TEST(AllocationFaults, EachAllocationInTurn) {
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        long allocations_until_failure;
+        std::string printed;
+        bool users_screen_back;
+    } cases[] = {
+        {"the saved screen, show mode",
+         {"pic.txt", "/c"},
+         0,
+         "\nVORTANEX was unable to allocate memory!\n",
+         true},
+        {"the saved screen, conversion",
+         {"pic.txt", "out.txt"},
+         0,
+         "\nVORTANEX was unable to allocate memory!\n",
+         true},
+        {"show mode's buffer",
+         {"pic.txt", "/m"},
+         1,
+         "\nVORTANEX reports error allocating memory!",
+         true},
+        {"the text source's buffer",
+         {"pic.txt", "out.txt"},
+         1,
+         "\nVORTANEX was unable to allocate memory!\n",
+         true},
+        {"the display-file loader's buffer",
+         {"pic.pvx", "out.txt"},
+         1,
+         "\nVORTANEX reports a memory allocation error!\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes("pic.txt", "@1F@picture");
+        write_bytes("pic.pvx", display_file_of("AB", 0x1F));
+        prepare_users_screen();
+        machine.allocations_until_failure = c.allocations_until_failure;
+        EXPECT_EQ(run_program(c.arguments), 1) << c.what;
+        EXPECT_EQ(machine.console_output, c.printed) << c.what;
+        EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW) << c.what;
+        EXPECT_FALSE(file_exists("out.txt")) << c.what;
+    }
+}
+
+// Shows a file with the read after its open faulted, and gives the screen as
+// show mode left it at the key (no saved screen is put back over it).
+void show_with_faulty_read(const std::string& content, long read_limit, int read_errno,
+                           bool colour_flag) {
+    write_bytes("pic.bin", content);
+    prepare_test_machine();
+    machine.text_attribute = 0x07;
+    machine.keys = "k";
+    if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
+    saved_screen = SavedScreen{};
+    int handle = open_read_binary("pic.bin");
+    ASSERT_GE(handle, 0);
+    machine.forced_read_limit = read_limit;
+    machine.forced_read_errno = read_errno;
+    EXPECT_THROW(show_file(handle, colour_flag), ProcessExit);
+}
+
+TEST(ReadFaults, ShowModeDrawsOnlyTheBytesThatWereRead) {
+    TempFolder folder;
+    show_with_faulty_read("@1F@ABCDEFGH", 6, 0, true);
+    EXPECT_EQ(machine.exit_code, 0);
+    EXPECT_EQ(screen_rows(0, 2), (std::vector<std::string>{"AB", ""}));
+    EXPECT_EQ(attribute_row(0, 3), "1F1F07");
+
+    show_with_faulty_read(display_file_of("ABCDEFGH", 0x1E), 14, 0, true);
+    EXPECT_EQ(screen_rows(0, 2),
+              (std::vector<std::string>{"AB" + std::string(78, '?'), std::string(80, '?')}))
+        << "two cells drawn, the rest black and empty (character 0)";
+    EXPECT_EQ(attribute_row(0, 3), "1E1E00");
+    EXPECT_EQ(cell_character(0, 2), 0x00);
+}
+
+TEST(ReadFaults, ShowModeDrawsNothingWhenTheReadFails) {
+    TempFolder folder;
+    show_with_faulty_read("@1F@ABCDEFGH", -1, EIO, true);
+    EXPECT_EQ(screen_rows(0, 1)[0], "");
+    EXPECT_EQ(attribute_row(0, 2), "0707") << "the cleared screen, nothing drawn";
+
+    show_with_faulty_read(display_file_of("ABCDEFGH", 0x1E), -1, EIO, false);
+    EXPECT_EQ(screen_rows(0, 1)[0], "") << "a buffer that was not read is not a display file";
+    EXPECT_EQ(cell_character(0, 0), 0x20);
+}
+
+// Draws a written colour-code text back on a cleared screen.
+void render_written_text(const std::string& text) {
+    prepare_test_machine();
+    clear_screen();
+    render_color_text(reinterpret_cast<const uint8_t*>(text.data()), true,
+                      static_cast<int16_t>(text.size()), text.size());
+}
+
+TEST(ReadFaults, AConversionDrawsOnlyTheBytesThatWereRead) {
+    const struct {
+        long read_limit;
+        int read_errno;
+        const char* first_row;
+    } cases[] = {{6, 0, "A"}, {8, 0, "ABC"}, {0, 0, ""}, {-1, EIO, ""}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes("pic.txt", "@1F@ABCDEFGH\r\n");
+        prepare_users_screen();
+        machine.forced_read_limit = c.read_limit;
+        machine.forced_read_errno = c.read_errno;
+        EXPECT_EQ(run_program({"pic.txt", "out.txt"}), 0) << c.read_limit;
+        render_written_text(read_bytes("out.txt"));
+        EXPECT_EQ(screen_rows(0, 2), (std::vector<std::string>{c.first_row, ""})) << c.read_limit;
+    }
+}
+
+TEST(ReadFaults, TheDisplayFileLoaderDrawsNoBytesThatWereNotRead) {
+    const struct {
+        long read_limit;
+        int read_errno;
+    } cases[] = {{14, 0}, {10, 0}, {3, 0}, {0, 0}, {-1, EIO}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes("pic.pvx", display_file_of("ABCDEFGH", 0x1E));
+        prepare_test_machine();
+        draw_rows({"users screen"}, 0x07);
+        machine.forced_read_limit = c.read_limit;
+        machine.forced_read_errno = c.read_errno;
+        std::string what = "read limit " + std::to_string(c.read_limit);
+        try {
+            load_display_file("pic.pvx", true);
+        } catch (const ProcessExit& end) {
+            EXPECT_EQ(end.code, 1) << what << ": a refusal";
+            EXPECT_NE(machine.console_output, "") << what;
+            continue;
+        }
+        // Drawn: only the records of the bytes read; the rest keeps the user's screen.
+        size_t cells_read = c.read_limit > 10 ? static_cast<size_t>(c.read_limit - 10) / 2 : 0;
+        std::string expected = std::string("ABCDEFGH").substr(0, cells_read) +
+                               std::string("users screen").substr(cells_read);
+        EXPECT_EQ(screen_rows(0, 1)[0], expected) << what;
+    }
+}
+
+} // namespace
