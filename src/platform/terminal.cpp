@@ -60,6 +60,7 @@ termios user_modes{};
 termios raw_modes{};
 volatile sig_atomic_t handler_fd = -1;
 volatile sig_atomic_t handler_taken_over = 0;
+volatile sig_atomic_t handler_modes_changed = 0; // keyboard modes changed before a take-over
 volatile sig_atomic_t handler_speaker = 0;
 volatile sig_atomic_t repaint_wanted = 0;
 
@@ -93,7 +94,10 @@ void give_back_from_handler() {
     int fd = handler_fd;
     if (fd < 0) return;
     if (handler_speaker) ::ioctl(fd, KIOCSOUND, 0);
-    if (!handler_taken_over) return;
+    if (!handler_taken_over) {
+        if (handler_modes_changed) ::tcsetattr(fd, TCSADRAIN, &user_modes);
+        return;
+    }
     write_all_bytes(fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
     ::tcsetattr(fd, TCSADRAIN, &user_modes);
 }
@@ -221,7 +225,11 @@ void ask_cursor_position() {
     quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
-    if (::tcsetattr(terminal.fd, TCSANOW, &quiet) != 0) return;
+    handler_modes_changed = 1;
+    if (::tcsetattr(terminal.fd, TCSANOW, &quiet) != 0) {
+        handler_modes_changed = 0;
+        return;
+    }
     write_all_bytes(terminal.fd, "\x1b[6n", 4);
     std::string got;
     for (int waited_polls = 0; waited_polls < 10; ++waited_polls) {
@@ -246,6 +254,7 @@ void ask_cursor_position() {
         }
     }
     ::tcsetattr(terminal.fd, TCSANOW, &user_modes);
+    handler_modes_changed = 0;
 }
 
 // Sets the emulated screen's cursor from where the terminal's stands, inside
@@ -357,13 +366,14 @@ bool open_terminal() {
     int keyboard_type = 0;
     terminal.speaker =
         ::ioctl(fd, KDGKBTYPE, &keyboard_type) == 0 && ::ioctl(fd, KIOCSOUND, 0) == 0;
-    if (!read_console_screen()) ask_cursor_position();
-    start_screen_from_terminal();
-
+    // The handlers come first, so that a signal while the terminal is asked
+    // where its cursor stands gives the keyboard modes back too.
     handler_fd = fd;
     handler_speaker = terminal.speaker ? 1 : 0;
     handler_taken_over = 0;
     install_signal_handlers();
+    if (!read_console_screen()) ask_cursor_position();
+    start_screen_from_terminal();
     return true;
 }
 

@@ -1,0 +1,60 @@
+# Installation and the Debian package. `cmake --install build --prefix DIR`
+# puts the program in DIR/bin and its manual page in DIR/share/man/man1;
+# the licence and the format guide go to DIR/share/doc/vortanex.
+# `cpack -G DEB` (run in the build folder) packs the same files into a .deb
+# for /usr, the licence as the package's copyright file.
+include(GNUInstallDirs)
+
+install(TARGETS vortanex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/man/vortanex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/formats.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME vortanex)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the VORTANEX developers")
+set(CPACK_PACKAGE_CONTACT "the VORTANEX developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "show, capture and convert full-screen PC text pictures")
+set(CPACK_PACKAGE_DESCRIPTION
+    "VORTANEX shows, captures and converts full-screen PC text pictures of 80 x 25 cells, \
+each a CP437 character and a PC colour attribute. It reads display files (.PVX), \
+colour-code text, ANSI text and the live screen, shows them on the terminal in colour \
+or monochrome, and writes display files and colour-code text. It runs headless where \
+there is no terminal, so whole folders can be converted from scripts.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the VORTANEX developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+find_program(VORTANEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(VORTANEX_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+include(CPack)
+
+# The checks of the page, the install and the package (tests/docs/*_test.sh)
+# end with 77 when a tool they need is missing; the install and the package
+# both run the build folder's install script, so they take turns.
+if(VORTANEX_TESTS)
+  function(vortanex_set_docs_test_properties)
+    foreach(test script.manual_page_test script.install_test script.package_test)
+      if(TEST ${test})
+        set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77)
+      endif()
+    endforeach()
+    foreach(test script.install_test script.package_test)
+      if(TEST ${test})
+        set_tests_properties(${test} PROPERTIES RESOURCE_LOCK vortanex_install_script)
+      endif()
+    endforeach()
+  endfunction()
+  cmake_language(DEFER CALL vortanex_set_docs_test_properties)
+endif()

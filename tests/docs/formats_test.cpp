@@ -1,0 +1,323 @@
+// The worked examples of the format guide (docs/formats.md), read out of the
+// guide and run through the program's own readers and writer, so that the
+// guide cannot drift from the code. The expected screens are the rows of
+// text written in the guide itself; a failure prints them next to what was
+// drawn, row by row.
+#include "colortext/color_text.h"
+#include "colortext/color_text_writer.h"
+#include "display/display_file.h"
+#include "support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t COLUMNS = 80;
+constexpr size_t ROWS = 25;
+// The screen an example is drawn over: dots in 07, so that cells left alone show.
+constexpr uint8_t UNTOUCHED_CHARACTER = '.';
+constexpr uint8_t UNTOUCHED_ATTRIBUTE = 0x07;
+
+// One row of an example: its characters and attributes from column 1 on.
+struct ExampleRow {
+    size_t row = 0; // from 0
+    std::string characters;
+    std::vector<uint8_t> attributes;
+};
+
+// One ```example block of the guide.
+struct Example {
+    int line = 0;                              // where the block starts in the guide
+    std::map<std::string, std::string> values; // key: value, continuation lines joined
+    std::vector<ExampleRow> rows;              // "row N" or "screen row N" with its attributes
+};
+
+std::string guide_path() {
+    return std::string(VORTANEX_SOURCE_DIR) + "/docs/formats.md";
+}
+
+// Where an example stands, for failure messages.
+std::string place(const Example& example) {
+    return "docs/formats.md, example at line " + std::to_string(example.line);
+}
+
+std::string trim(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// Hexadecimal bytes separated by blanks; | between records is left out.
+std::string parse_hex_bytes(const std::string& text) {
+    std::istringstream words(text);
+    std::string word;
+    std::string bytes;
+    while (words >> word) {
+        if (word == "|") continue;
+        bytes.push_back(static_cast<char>(std::stoul(word, nullptr, 16)));
+    }
+    return bytes;
+}
+
+// Text in the guide's notation: <CR>, <LF> and <XX> stand for bytes.
+std::string parse_text(const std::string& text) {
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        size_t close = text.find('>', i);
+        if (text[i] == '<' && close != std::string::npos) {
+            std::string name = text.substr(i + 1, close - i - 1);
+            if (name == "CR") {
+                bytes.push_back('\r');
+            } else if (name == "LF") {
+                bytes.push_back('\n');
+            } else {
+                bytes.push_back(static_cast<char>(std::stoul(name, nullptr, 16)));
+            }
+            i = close;
+        } else {
+            bytes.push_back(text[i]);
+        }
+    }
+    return bytes;
+}
+
+// `"text" and spaces to column N`: the characters of a row from column 1.
+std::string parse_row_characters(const std::string& value) {
+    size_t open = value.find('"');
+    size_t close = value.rfind('"');
+    std::string characters = parse_text(value.substr(open + 1, close - open - 1));
+    std::string rest = value.substr(close + 1);
+    size_t to_column = rest.find("to column");
+    if (rest.find("spaces") != std::string::npos && to_column != std::string::npos)
+        characters.resize(std::stoul(rest.substr(to_column + 9)), ' ');
+    return characters;
+}
+
+// `1F 1E, and 07 to column 80`: one attribute a cell, XX to column N repeating XX.
+std::vector<uint8_t> parse_row_attributes(const std::string& value) {
+    std::string words_only = value;
+    for (char& c : words_only)
+        if (c == ',') c = ' ';
+    std::istringstream words(words_only);
+    std::vector<uint8_t> attributes;
+    std::string word;
+    while (words >> word) {
+        if (word == "and" || word == "column") continue;
+        if (word == "to") {
+            std::string column;
+            words >> column >> column; // "column", then the number
+            size_t last = std::stoul(column);
+            uint8_t repeated = attributes.empty() ? 0 : attributes.back();
+            while (attributes.size() < last)
+                attributes.push_back(repeated);
+            continue;
+        }
+        attributes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+    }
+    return attributes;
+}
+
+// Every ```example block of the guide, in order.
+std::vector<Example> read_guide_examples() {
+    std::ifstream guide(guide_path());
+    std::vector<Example> examples;
+    std::string line;
+    int number = 0;
+    bool inside = false;
+    std::string last_key;
+    while (std::getline(guide, line)) {
+        ++number;
+        if (!inside) {
+            if (line == "```example") {
+                inside = true;
+                examples.push_back(Example{});
+                examples.back().line = number;
+                last_key.clear();
+            }
+            continue;
+        }
+        if (line == "```") {
+            inside = false;
+            continue;
+        }
+        Example& example = examples.back();
+        size_t colon = line.find(':');
+        bool continuation = !line.empty() && line[0] == ' ';
+        if (continuation || colon == std::string::npos) {
+            // A continuation line: more of the value above (bytes or text).
+            std::string more = trim(line);
+            example.values[last_key] += last_key == "colour-code text" ? more : " " + more;
+            continue;
+        }
+        std::string key = line.substr(0, colon);
+        std::string value = trim(line.substr(colon + 1));
+        last_key = key;
+        if (key.rfind("row ", 0) == 0 || key.rfind("screen row ", 0) == 0) {
+            ExampleRow row;
+            row.row = std::stoul(key.substr(key.rfind(' ') + 1)) - 1;
+            row.characters = parse_row_characters(value);
+            example.rows.push_back(row);
+        } else if (key == "attributes") {
+            example.rows.back().attributes = parse_row_attributes(value);
+        } else {
+            example.values[key] = value;
+        }
+    }
+    return examples;
+}
+
+// The examples that have a given key.
+std::vector<Example> examples_with(const std::string& key) {
+    std::vector<Example> chosen;
+    for (const Example& example : read_guide_examples())
+        if (example.values.count(key) != 0) chosen.push_back(example);
+    EXPECT_FALSE(chosen.empty()) << "no examples with \"" << key << "\" in " << guide_path();
+    return chosen;
+}
+
+// A row's characters in the guide's notation (<XX> for bytes without a letter).
+std::string row_in_notation(size_t row) {
+    std::string text;
+    char hex[5];
+    for (size_t column = 0; column < COLUMNS; ++column) {
+        uint8_t c = cell_character(row, column);
+        if (c >= 0x20 && c < 0x7F && c != '<') {
+            text.push_back(static_cast<char>(c));
+        } else {
+            std::snprintf(hex, sizeof hex, "<%02X>", c);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+// The whole screen that an example expects: its rows over the untouched screen.
+struct ExpectedScreen {
+    std::vector<std::string> characters;
+    std::vector<std::string> attributes;
+};
+
+// A fresh test machine whose screen holds dots in 07.
+void prepare_untouched_screen() {
+    MachineSetup setup;
+    setup.fill_character = UNTOUCHED_CHARACTER;
+    setup.fill_attribute = UNTOUCHED_ATTRIBUTE;
+    prepare_test_machine(setup);
+}
+
+// Stores the rows that an example lists into the screen.
+void store_example_rows(const Example& example) {
+    for (const ExampleRow& row : example.rows) {
+        EXPECT_EQ(row.characters.size(), row.attributes.size())
+            << place(example) << ": row " << row.row + 1
+            << " lists as many attributes as characters";
+        for (size_t column = 0; column < row.characters.size(); ++column)
+            store_cell(row.row * COLUMNS + column, static_cast<uint8_t>(row.characters[column]),
+                       column < row.attributes.size() ? row.attributes[column] : 0);
+    }
+}
+
+ExpectedScreen expected_screen(const Example& example) {
+    prepare_untouched_screen();
+    store_example_rows(example);
+    ExpectedScreen screen;
+    for (size_t row = 0; row < ROWS; ++row) {
+        screen.characters.push_back(row_in_notation(row));
+        screen.attributes.push_back(attribute_row(row, COLUMNS));
+    }
+    return screen;
+}
+
+// Compares the drawn screen with the expected one, row by row.
+void expect_screen(const Example& example, const ExpectedScreen& expected) {
+    for (size_t row = 0; row < ROWS; ++row) {
+        EXPECT_EQ(row_in_notation(row), expected.characters[row])
+            << place(example) << ": characters of row " << row + 1;
+        EXPECT_EQ(attribute_row(row, COLUMNS), expected.attributes[row])
+            << place(example) << ": attributes of row " << row + 1;
+    }
+}
+
+// Draws an example over the untouched screen and compares it with the rows
+// that the example lists.
+template <typename Draw> void expect_drawn_screen(const Example& example, Draw draw) {
+    ExpectedScreen expected = expected_screen(example);
+    prepare_untouched_screen();
+    draw();
+    expect_screen(example, expected);
+}
+
+bool colour_flag(const Example& example) {
+    auto colour = example.values.find("colour");
+    return colour == example.values.end() || colour->second != "off";
+}
+
+std::string as_hex(const std::string& bytes) {
+    std::string text;
+    char hex[4];
+    for (unsigned char byte : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X ", byte);
+        text += hex;
+    }
+    return text;
+}
+
+TEST(FormatGuide, HeaderExamples) {
+    for (const Example& example : examples_with("header")) {
+        std::string bytes = parse_hex_bytes(example.values.at("bytes"));
+        bool expected = example.values.at("header") == "yes";
+        EXPECT_EQ(has_display_header(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                     static_cast<int32_t>(bytes.size())),
+                  expected)
+            << place(example);
+    }
+}
+
+TEST(FormatGuide, DisplayFileExamples) {
+    for (const Example& example : examples_with("display file")) {
+        std::string file = parse_hex_bytes(example.values.at("display file"));
+        const auto* data = reinterpret_cast<const uint8_t*>(file.data());
+        auto length = static_cast<int32_t>(file.size());
+        EXPECT_TRUE(has_display_header(data, length)) << place(example);
+        expect_drawn_screen(example,
+                            [&] { render_display_records(data, length, colour_flag(example)); });
+    }
+}
+
+TEST(FormatGuide, ColourCodeTextExamples) {
+    for (const Example& example : examples_with("colour-code text")) {
+        std::string text = parse_text(example.values.at("colour-code text"));
+        expect_drawn_screen(example, [&] {
+            render_color_text(reinterpret_cast<const uint8_t*>(text.data()), colour_flag(example),
+                              static_cast<int16_t>(text.size()), text.size());
+        });
+        size_t bells = 0;
+        for (const MachineEvent& event : machine.events)
+            if (event.kind == MachineEvent::TONE_ON && event.value == 250) ++bells;
+        auto listed = example.values.find("bells");
+        EXPECT_EQ(bells, listed == example.values.end() ? 0 : std::stoul(listed->second))
+            << place(example) << ": bells";
+    }
+}
+
+TEST(FormatGuide, WriterExamples) {
+    for (const Example& example : examples_with("writes")) {
+        TempFolder folder;
+        prepare_test_machine(); // blanks in 07 wherever the example lists nothing
+        store_example_rows(example);
+        write_color_text("OUT.TXT", static_cast<uint8_t>(std::stoul(example.values.at("lines"))));
+        EXPECT_EQ(as_hex(read_bytes(folder.file("OUT.TXT"))),
+                  as_hex(parse_hex_bytes(example.values.at("writes"))))
+            << place(example);
+    }
+}
+
+} // namespace
