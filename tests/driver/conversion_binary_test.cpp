@@ -7,19 +7,11 @@
 
 namespace {
 
-const std::string HEADER("\xEA\x03\x50\x19\0\0\0\0\0\0", 10);
-
-// count copies of one cell, as the bytes of a screen buffer.
-std::string cells(const std::string& cell, size_t count) {
-    std::string bytes;
-    for (size_t i = 0; i < count; ++i)
-        bytes += cell;
-    return bytes;
-}
+const std::string HEADER = display_header();
 
 // count empty CR LF lines.
 std::string empty_lines(size_t count) {
-    return cells("\r\n", count);
+    return repeat_bytes("\r\n", count);
 }
 
 struct Conversion {
@@ -60,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "",
                                  {},
                                  "shot.pvx",
-                                 HEADER + cells(" \x07", 2000),
+                                 HEADER + repeat_bytes(" \x07", 2000),
                                  ""},
                       Conversion{"lower_case_screen_to_ten_lines",
                                  "screen",
@@ -77,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  HEADER +
                                      "A\x1F"
                                      "B\x1F" +
-                                     cells(" \x0F", 1998),
+                                     repeat_bytes(" \x0F", 1998),
                                  ""},
                       Conversion{"colour_text_to_colour_text",
                                  "pic.txt",
@@ -112,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\x1B[1;31mred\x1B[0m\r\n",
                                  {},
                                  "out.pvx",
-                                 HEADER + cells(" \x0F", 2000),
+                                 HEADER + repeat_bytes(" \x0F", 2000),
                                  "\x1B[1;31mred\x1B[0m\r"},
                       Conversion{"colour_codes_not_first_are_ansi_text",
                                  "plain.txt",
@@ -133,14 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  "",
                                  {},
                                  "out.pvx",
-                                 HEADER + cells(" \x0F", 2000),
+                                 HEADER + repeat_bytes(" \x0F", 2000),
                                  ""},
                       Conversion{"line_count_with_a_display_target_is_ignored",
                                  "SCREEN",
                                  "",
                                  {"3"},
                                  "shot.pvx",
-                                 HEADER + cells(" \x07", 2000),
+                                 HEADER + repeat_bytes(" \x07", 2000),
                                  ""}),
     [](const auto& p) { return std::string(p.param.what); });
 
@@ -184,7 +176,7 @@ TEST(WholeConversion, Failures) {
     write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
     write_bytes(folder.file("short.pvx"), "\xEA\x03\x50");
     write_bytes(folder.file("empty.pvx"), "");
-    write_bytes(folder.file("long.pvx"), HEADER + cells("A\x1F", 2001));
+    write_bytes(folder.file("long.pvx"), HEADER + repeat_bytes("A\x1F", 2001));
     struct {
         std::vector<std::string> arguments;
         std::string printed;

@@ -10,15 +10,7 @@
 
 namespace {
 
-const std::string HEADER(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
-
-// count copies of a piece of bytes.
-std::string repeat(const std::string& piece, size_t count) {
-    std::string bytes;
-    for (size_t i = 0; i < count; ++i)
-        bytes += piece;
-    return bytes;
-}
+const std::string HEADER = display_header();
 
 MachineSetup with_display(uint16_t equipment, uint8_t rows, uint8_t columns) {
     MachineSetup setup;
@@ -42,7 +34,7 @@ TEST(ConversionModeDisplays, SourcesAndTargetsOnOtherDisplays) {
     const MachineSetup monochrome = with_display(0x0030, 25, 80);
     const MachineSetup fifty_rows = with_display(0x0020, 50, 80);
     const MachineSetup wide = with_display(0x0020, 25, 132);
-    std::string wide_top_row = repeat("a", 80) + repeat("b", 52);
+    std::string wide_top_row = repeat_bytes("a", 80) + repeat_bytes("b", 52);
     ConversionCase cases[] = {
         {"monochrome: a display-file source is drawn in attribute 7",
          monochrome,
@@ -50,14 +42,14 @@ TEST(ConversionModeDisplays, SourcesAndTargetsOnOtherDisplays) {
          "pic.pvx",
          HEADER + "A\x1F" + "B\x4E",
          "out.txt",
-         "@07@AB\r\n" + repeat("\r\n", 24)},
+         "@07@AB\r\n" + repeat_bytes("\r\n", 24)},
         {"monochrome: a colour-code text source keeps its colours",
          monochrome,
          {},
          "pic.txt",
          "@1F@AB\r\n",
          "out.txt",
-         "@1F@AB@0F@\r\n" + repeat("\r\n", 24)},
+         "@1F@AB@0F@\r\n" + repeat_bytes("\r\n", 24)},
         {"fifty rows: all fifty go to colour-code text",
          fifty_rows,
          {"top", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",      "",
@@ -66,21 +58,22 @@ TEST(ConversionModeDisplays, SourcesAndTargetsOnOtherDisplays) {
          "SCREEN",
          "",
          "out.txt",
-         "@07@top\r\n" + repeat("\r\n", 48) + "bottom\r\n"},
+         "@07@top\r\n" + repeat_bytes("\r\n", 48) + "bottom\r\n"},
         {"fifty rows: a display file holds the top 25 rows only",
          fifty_rows,
          {"top"},
          "SCREEN",
          "",
          "out.pvx",
-         HEADER + "t\x07o\x07p\x07" + repeat(" \x07", 1997)},
+         HEADER + "t\x07o\x07p\x07" + repeat_bytes(" \x07", 1997)},
         {"132 columns: the writer's rows are runs of 80 cells",
          wide,
          {wide_top_row, "second"},
          "SCREEN",
          "",
          "out.txt",
-         "@07@" + repeat("a", 80) + "\r\n" + repeat("b", 52) + "second\r\n" + repeat("\r\n", 23)},
+         "@07@" + repeat_bytes("a", 80) + "\r\n" + repeat_bytes("b", 52) + "second\r\n" +
+             repeat_bytes("\r\n", 23)},
     };
     for (const ConversionCase& c : cases) {
         TempFolder folder;
@@ -111,7 +104,7 @@ std::string numbered_rows_written(int first, int last, const std::string& last_r
     std::string text = "@1F@";
     for (int i = first; i <= last; ++i)
         text += std::string("L") + (i < 10 ? "0" : "") + std::to_string(i) +
-                (i == last ? last_row_end : repeat(" ", 77)) + "\r\n";
+                (i == last ? last_row_end : repeat_bytes(" ", 77)) + "\r\n";
     return text;
 }
 
@@ -125,19 +118,19 @@ TEST(ConversionModeBinary, WhatOfAColourCodeTextSourceIsDrawn) {
         std::string target;
     } cases[] = {
         {"a text without a final line end loses its last two characters", "@1F@ABC",
-         "@1F@A@0F@\r\n" + repeat("\r\n", 24)},
+         "@1F@A@0F@\r\n" + repeat_bytes("\r\n", 24)},
         {"a directive cut by the last byte is drawn as characters", "@1F@X@BELL@",
-         "@1F@X@BEL@0F@\r\n" + repeat("\r\n", 24)},
+         "@1F@X@BEL@0F@\r\n" + repeat_bytes("\r\n", 24)},
         {"a directive followed by a line end is taken", "@1F@X@BELL@\r\n",
-         "@1F@X@0F@\r\n" + repeat("\r\n", 24)},
+         "@1F@X@0F@\r\n" + repeat_bytes("\r\n", 24)},
         {"25 lines ending in CR LF: no scroll, the last line end not drawn", numbered_lines(25),
          numbered_rows_written(1, 25, "@0F@")},
         {"26 lines ending in CR LF: one scroll, the bottom row keeps the fill of line 25",
-         numbered_lines(26), numbered_rows_written(2, 26, repeat(" ", 77))},
-        {"32769 bytes: 32767 are drawn", "@1F@" + repeat("A", 32769 - 4),
-         "@1F@" + repeat(repeat("A", 80) + "\r\n", 25)},
-        {"40000 bytes: a length of 32768 or more draws nothing", "@1F@" + repeat("A", 40000 - 4),
-         "@0F@\r\n" + repeat("\r\n", 24)},
+         numbered_lines(26), numbered_rows_written(2, 26, repeat_bytes(" ", 77))},
+        {"32769 bytes: 32767 are drawn", "@1F@" + repeat_bytes("A", 32769 - 4),
+         "@1F@" + repeat_bytes(repeat_bytes("A", 80) + "\r\n", 25)},
+        {"40000 bytes: a length of 32768 or more draws nothing",
+         "@1F@" + repeat_bytes("A", 40000 - 4), "@0F@\r\n" + repeat_bytes("\r\n", 24)},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -165,7 +158,7 @@ TEST(ConversionModeBinary, ANameHoldingPvxIsADisplayFileSource) {
         std::string printed;
         std::string target;
     } cases[] = {
-        {{"SCREEN.PVX", "out.txt"}, 0, "", "@1F@A@07@\r\n" + repeat("\r\n", 24)},
+        {{"SCREEN.PVX", "out.txt"}, 0, "", "@1F@A@07@\r\n" + repeat_bytes("\r\n", 24)},
         {{"screen.pvx", "out.txt"}, 1, "\nWOOF!  Can't open that puppy!", ""},
         {{"old.pvx/pic.txt", "out.txt"},
          1,

@@ -20,14 +20,6 @@ TEST(ChooseLineCount, LowEightBitsClampedToTheRows) {
     EXPECT_EQ(choose_line_count("300", 50), 44) << "300 is 44 in eight bits";
 }
 
-// A screen the user had, so that a test can see it come back.
-void prepare_users_screen() {
-    prepare_test_machine();
-    draw_rows({"the user's screen"}, 0x07);
-    machine.cursor_column = 1;
-    machine.cursor_row = 5;
-}
-
 struct RefusedSource {
     const char* what;
     std::string bytes; // the source file's content; empty name: no file at all

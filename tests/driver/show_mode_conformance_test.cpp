@@ -10,15 +10,7 @@
 
 namespace {
 
-const std::string HEADER(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
-
-// count copies of one record or cell.
-std::string repeat(const std::string& piece, size_t count) {
-    std::string bytes;
-    for (size_t i = 0; i < count; ++i)
-        bytes += piece;
-    return bytes;
-}
+const std::string HEADER = display_header();
 
 // Shows a file with no saved screen, so that the drawn picture stays on the
 // screen after the key; gives the exit code.
@@ -63,21 +55,21 @@ TEST(ShowModePicture, EachKindInColourAndMonochrome) {
          0x00,
          0x00},
         {"display file longer than 4010 bytes is drawn whole",
-         HEADER + repeat("x\x1F", 1999) + "y\x2E" + "z\x3F",
-         {repeat("x", 80)},
+         HEADER + repeat_bytes("x\x1F", 1999) + "y\x2E" + "z\x3F",
+         {repeat_bytes("x", 80)},
          "1F1F1F1F",
          true,
          'y',
          0x2E},
         {"display file with a length of 32768 or more draws nothing",
-         HEADER + repeat("x\x1F", (32768 - 10) / 2),
+         HEADER + repeat_bytes("x\x1F", (32768 - 10) / 2),
          {"????????"},
          "00000000",
          true,
          0x00,
          0x00},
         {"file of 65536 bytes or more is taken modulo 65536",
-         HEADER + "A\x1F" + repeat("x", 65536 - 12) + HEADER + "B\x4E",
+         HEADER + "A\x1F" + repeat_bytes("x", 65536 - 12) + HEADER + "B\x4E",
          {"A???????"},
          "1F000000",
          true,

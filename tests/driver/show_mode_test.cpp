@@ -6,13 +6,6 @@
 
 namespace {
 
-void prepare_users_screen() {
-    prepare_test_machine();
-    draw_rows({"the user's screen"}, 0x07);
-    machine.cursor_column = 1;
-    machine.cursor_row = 5;
-}
-
 TEST(ShowMode, Failures) {
     struct {
         const char* what;

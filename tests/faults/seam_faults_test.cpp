@@ -18,16 +18,7 @@ namespace {
 using faults::display_file_of;
 using faults::folder_entries;
 
-const char* const USERS_ROW = "the user's screen";
 const std::string OLDER_TARGET = "an older target\r\n";
-
-// A screen the user had, so that a test can see it come back.
-void prepare_users_screen() {
-    prepare_test_machine();
-    draw_rows({USERS_ROW}, 0x07);
-    machine.cursor_column = 1;
-    machine.cursor_row = 5;
-}
 
 // The readers of an input file, each with the message it prints when the
 // open fails without a condition that the report knows.

@@ -1,5 +1,6 @@
 #include "support/test_machine.h"
 
+#include "display/display_file.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
 #include "platform/platform.h"
@@ -78,6 +79,24 @@ void draw_rows(const std::vector<std::string>& rows, uint8_t attribute) {
             char ch = r < rows.size() && c < rows[r].size() ? rows[r][c] : ' ';
             store_cell(r * machine.columns + c, static_cast<uint8_t>(ch), attribute);
         }
+}
+
+void prepare_users_screen() {
+    prepare_test_machine();
+    draw_rows({USERS_ROW}, 0x07);
+    machine.cursor_column = 1;
+    machine.cursor_row = 5;
+}
+
+std::string display_header() {
+    return std::string(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
+}
+
+std::string repeat_bytes(const std::string& piece, size_t count) {
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i)
+        bytes += piece;
+    return bytes;
 }
 
 TempFolder::TempFolder() {

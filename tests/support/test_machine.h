@@ -23,6 +23,16 @@ uint8_t cell_attribute(size_t row, size_t column);
 // Fills the screen with text rows in one attribute (rows padded with blanks).
 void draw_rows(const std::vector<std::string>& rows, uint8_t attribute);
 
+// The row that prepare_users_screen() draws on the user's screen.
+constexpr const char* USERS_ROW = "the user's screen";
+// A test machine whose user's screen holds USERS_ROW in attribute 7 on its
+// top row, with the cursor on row 5, so that a test can see it come back.
+void prepare_users_screen();
+// The ten bytes of the display header, as a string.
+std::string display_header();
+// count copies of a piece of bytes (a record, a cell, a line end).
+std::string repeat_bytes(const std::string& piece, size_t count);
+
 // A fresh folder that the test works in; it is removed afterwards.
 struct TempFolder {
     TempFolder();
