@@ -54,11 +54,6 @@ uint8_t digit_value(uint8_t digit) {
     return static_cast<uint8_t>(digit < 0x41 ? digit - 0x30 : digit - 0x37);
 }
 
-// Folds the letters a to z onto A to Z, leaving every other byte alone.
-uint8_t fold_letter(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
 // Writes one cell at the write position, in the attribute the flag asks for.
 void put_cell(RenderState& state, uint8_t character) {
     store_cell(state.write_cell, character,

@@ -17,12 +17,6 @@ namespace {
 
 constexpr unsigned HOLD_SECONDS = 2;
 
-// Upper-cases the letters a to z of a name in place.
-void upper_case_in_place(char* name) {
-    for (char* c = name; *c != '\0'; ++c)
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-}
-
 // Ends the run when a text source's buffer cannot be had.
 [[noreturn]] void fail_conversion_memory() {
     restore_screen();

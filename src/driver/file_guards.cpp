@@ -17,8 +17,7 @@ constexpr const char* FORBIDDEN_EXTENSIONS[] = {".COM", ".EXE", ".ZIP", ".ARJ", 
 
 // Upper-cases a name in place and refuses it when it carries a forbidden extension.
 void guard_file_name(char* name) {
-    for (char* c = name; *c != '\0'; ++c)
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    upper_case_in_place(name);
     for (const char* extension : FORBIDDEN_EXTENSIONS) {
         if (std::strstr(name, extension) != nullptr) {
             print_format("\nVORTANEX refuses to use, create, or mess with \"%s\"!\n", name);

@@ -21,12 +21,13 @@ void fail_with(int host_errno) {
     machine.last_error = error_number_from_errno(host_errno);
 }
 
-// Upper-cases the letters a to z, as start-up does with names.
-std::string upper_case(const char* text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return result;
+// True when a name is the upper-cased form of a typed spelling.
+bool names_typed(const std::string& typed, const char* name) {
+    size_t i = 0;
+    for (; i < typed.size() && name[i] != '\0'; ++i)
+        if (fold_letter(static_cast<uint8_t>(typed[i])) != static_cast<uint8_t>(name[i]))
+            return false;
+    return i == typed.size() && name[i] == '\0';
 }
 
 // The folder part of a path, for a new file beside it.
@@ -78,7 +79,7 @@ void remember_typed_name(const char* typed) {
 
 const char* host_file_name(const char* name) {
     for (const std::string& typed : machine.typed_names)
-        if (upper_case(typed.c_str()) == name) return typed.c_str();
+        if (names_typed(typed, name)) return typed.c_str();
     return name;
 }
 
@@ -343,10 +344,18 @@ bool close_stream(Stream* stream) {
     return good;
 }
 
+uint8_t fold_letter(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+void upper_case_in_place(char* name) {
+    for (char* c = name; *c != '\0'; ++c)
+        *c = static_cast<char>(fold_letter(static_cast<uint8_t>(*c)));
+}
+
 bool equal_ignoring_case(const char* a, const char* b) {
-    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
     for (;; ++a, ++b) {
-        if (fold(static_cast<unsigned char>(*a)) != fold(static_cast<unsigned char>(*b)))
+        if (fold_letter(static_cast<uint8_t>(*a)) != fold_letter(static_cast<uint8_t>(*b)))
             return false;
         if (*a == '\0') return true;
     }

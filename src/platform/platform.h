@@ -150,5 +150,9 @@ void give_back_display();
 
 // ---- Names -----------------------------------------------------------------------
 
+// Folds the letters a to z onto A to Z, leaving every other byte alone.
+uint8_t fold_letter(uint8_t c);
+// Upper-cases the letters a to z of a name in place.
+void upper_case_in_place(char* name);
 // Compares two strings, folding only the letters a to z onto A to Z.
 bool equal_ignoring_case(const char* a, const char* b);
