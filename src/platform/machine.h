@@ -55,7 +55,6 @@ struct Machine {
     bool real_time = false;
     uint64_t clock_ms = 0;
     std::vector<MachineEvent> events;
-    unsigned tone_hz = 0;
 
     // Console.
     ConsoleSink console_sink = ConsoleSink::BYTES;

@@ -208,13 +208,11 @@ int read_key() {
 
 void tone_on(unsigned frequency_hz) {
     if (frequency_hz <= 18) return;
-    machine.tone_hz = frequency_hz;
     record_event(MachineEvent::TONE_ON, frequency_hz);
     if (machine.display_active) sound_terminal_tone(frequency_hz);
 }
 
 void tone_off() {
-    machine.tone_hz = 0;
     record_event(MachineEvent::TONE_OFF, 0);
     if (machine.display_active) silence_terminal_tone();
 }
