@@ -3,7 +3,7 @@
 // scroll pauses and bells cost nothing here.
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "platform/platform.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // The vortanex command.
 #include "driver/startup.h"
-#include "platform/machine.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
     start_platform();

@@ -4,9 +4,10 @@
 //
 // Usage: terminal_bytes [FILE]
 #include "driver/startup.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
-#include "platform/terminal_paint.h"
+#include "pc/machine.h"
+#include "support/memory_terminal.h"
+#include "support/test_machine.h"
+#include "terminal/painter.h"
 
 #include <cstdio>
 #include <random>
@@ -18,14 +19,10 @@ namespace {
 // Bytes sent for a run of the program up to the give-back, on a memory terminal.
 size_t bytes_to_show(int argc, char** argv) {
     prepare_test_machine();
-    MemoryTerminal memory;
-    open_memory_terminal(&memory);
+    open_memory_terminal(MemoryTerminal{});
     machine.keys.push_back('x');
-    try {
-        run_vortanex(argc, argv);
-    } catch (const ProcessExit&) {
-    }
-    std::string_view sent = memory.output;
+    catch_exit_code([&] { run_vortanex(argc, argv); });
+    std::string_view sent = memory_terminal.output;
     size_t give_back = sent.find("\x1b[?1049l");
     return give_back == std::string_view::npos ? sent.size() : give_back;
 }

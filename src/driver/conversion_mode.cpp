@@ -9,6 +9,7 @@
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
+#include "pc/pc_text.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -27,7 +28,7 @@ constexpr unsigned HOLD_SECONDS = 2;
 // True when the text, up to its first zero byte, holds ESC followed by [.
 bool holds_escape_sequence(const uint8_t* text) {
     for (const uint8_t* p = text; p[0] != 0; ++p)
-        if (p[0] == 0x1B && p[1] == '[') return true;
+        if (p[0] == ESCAPE && p[1] == '[') return true;
     return false;
 }
 
@@ -77,12 +78,12 @@ uint8_t choose_line_count(const char* count_argument, uint8_t rows) {
 }
 
 // Draws the source, writes the target, holds the picture and ends the process.
+// Both names are upper case already: start-up's guard_file_name made them so.
 void run_conversion(int argc, char** argv) {
     char* source = argv[1];
     char* target = argv[2];
     set_cursor_shape(CURSOR_HIDDEN);
-    set_text_attribute(15);
-    upper_case_in_place(source);
+    set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
 
     bool colour_text_target = true;
     if (std::strstr(source, ".PVX") != nullptr) {
@@ -90,7 +91,6 @@ void run_conversion(int argc, char** argv) {
         load_display_file(source, startup_values.colour_display);
     } else {
         if (!equal_ignoring_case(source, "SCREEN")) draw_text_source(source);
-        upper_case_in_place(target);
         colour_text_target = std::strstr(target, ".PVX") == nullptr;
     }
 
