@@ -47,8 +47,8 @@ void finish_sequence(uint8_t final_byte) {
     parser.state = ParseState::TEXT;
     ControlSequence sequence{};
     std::copy(std::begin(parser.parameters), std::end(parser.parameters), sequence.parameters);
-    sequence.count = std::min(parser.parameter_index + (parser.parameter_open ? 1 : 0),
-                              MAX_SEQUENCE_PARAMETERS);
+    sequence.count =
+        std::min(parser.parameter_index + (parser.parameter_open ? 1 : 0), MAX_SEQUENCE_PARAMETERS);
     sequence.final_byte = final_byte;
     carry_out_sequence(sequence);
 }

@@ -27,8 +27,8 @@ std::string format_text(const char* format, va_list arguments) {
         text.assign(small, static_cast<size_t>(length));
     } else if (length > 0) {
         text.assign(static_cast<size_t>(length) + 1, '\0');
-        std::vsnprintf(text.data(), text.size(), format,
-                       again); // NOLINT(clang-analyzer-valist.Uninitialized)
+        // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): set by va_copy above
+        std::vsnprintf(text.data(), text.size(), format, again);
         text.resize(static_cast<size_t>(length));
     }
     va_end(again);

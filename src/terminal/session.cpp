@@ -70,9 +70,9 @@ bool screen_untouched() {
 // The screen as the painter sees it.
 PaintScreen paint_screen() {
     ScreenGeometry geometry = get_screen_geometry();
-    return PaintScreen{screen_buffer(),          geometry.rows,
-                       geometry.columns,         geometry.cursor_column,
-                       geometry.cursor_row,      machine.cursor_shape != CURSOR_HIDDEN};
+    return PaintScreen{screen_buffer(),     geometry.rows,
+                       geometry.columns,    geometry.cursor_column,
+                       geometry.cursor_row, machine.cursor_shape != CURSOR_HIDDEN};
 }
 
 // The terminal position (from 0) of the emulated cursor on the normal screen.
@@ -241,8 +241,10 @@ int read_terminal_key() {
         if (got == 0) return -1;
         // A key that sends a sequence (ESC first) is one key; other bytes are
         // keys typed ahead.
-        if (chunk[0] != '\x1b') terminal.pending_keys.assign(chunk, got);
-        else terminal.pending_keys.assign(chunk, 1);
+        if (chunk[0] != '\x1b')
+            terminal.pending_keys.assign(chunk, got);
+        else
+            terminal.pending_keys.assign(chunk, 1);
     }
     int key = static_cast<unsigned char>(terminal.pending_keys[0]);
     terminal.pending_keys.erase(0, 1);

@@ -2,8 +2,8 @@
 // terminal that shows what the bytes would show.
 #include "pc/cp437.h"
 #include "support/terminal_model.h"
-#include "terminal/painter.h"
 #include "support/test_machine.h"
+#include "terminal/painter.h"
 
 #include <gtest/gtest.h>
 
