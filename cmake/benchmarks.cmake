@@ -1,11 +1,18 @@
 # Benchmarks: every bench/*_benchmark.cpp goes into one Google Benchmark
 # program, built with the rest when the package is at hand. Not a test.
+# cpu_per_run, which bench/conversion_cpu.sh runs the whole program with, is
+# built with them.
 if(VORTANEX_BENCHMARKS)
+  add_executable(cpu_per_run ${PROJECT_SOURCE_DIR}/tools/cpu_per_run.cpp)
+
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
     file(GLOB VORTANEX_BENCHMARK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_benchmark.cpp)
     add_executable(vortanex_benchmarks ${VORTANEX_BENCHMARK_SOURCES})
     target_link_libraries(vortanex_benchmarks PRIVATE vortanex_core benchmark::benchmark benchmark::benchmark_main)
+    # The real ANSI art that the console benchmark draws (skipped when absent).
+    target_compile_definitions(vortanex_benchmarks PRIVATE
+      VORTANEX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/ansi")
   else()
     message(STATUS "Google Benchmark not found: the benchmarks are not built")
   endif()
