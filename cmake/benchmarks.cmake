@@ -10,9 +10,11 @@ if(VORTANEX_BENCHMARKS)
     file(GLOB VORTANEX_BENCHMARK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_benchmark.cpp)
     add_executable(vortanex_benchmarks ${VORTANEX_BENCHMARK_SOURCES})
     target_link_libraries(vortanex_benchmarks PRIVATE vortanex_core benchmark::benchmark benchmark::benchmark_main)
-    # The real ANSI art that the console benchmark draws (skipped when absent).
+    # The real ANSI art that the console benchmark draws (left out when absent),
+    # and the folder on the work disk where target files are written.
     target_compile_definitions(vortanex_benchmarks PRIVATE
-      VORTANEX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/ansi")
+      VORTANEX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/ansi"
+      VORTANEX_BENCH_DISK_DIR="${PROJECT_BINARY_DIR}")
   else()
     message(STATUS "Google Benchmark not found: the benchmarks are not built")
   endif()

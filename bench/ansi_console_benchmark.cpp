@@ -1,0 +1,46 @@
+// Cost of the console's ANSI driver drawing real ANSI art from the corpus
+// (../shared/corpus/ansi): the two largest files and a small one. Without the
+// corpus these benchmarks are skipped.
+#include "platform/ansi_console.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The bytes that a conversion prints of a file: those before its first zero byte.
+std::string read_art(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// Draws one art file of the corpus through the driver from a fresh console,
+// again and again; skipped when the file cannot be read.
+void draw_art_file(benchmark::State& state, const char* name) {
+    std::string art = read_art(std::string(VORTANEX_CORPUS_DIR) + "/" + name);
+    if (art.empty()) {
+        state.SkipWithError("the file is not in the corpus folder (../shared/corpus/ansi)");
+        return;
+    }
+    reset_machine();
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
+        reset_ansi_console();
+        set_cursor_position(1, 1);
+        write_ansi_console(art.data(), art.size());
+        benchmark::DoNotOptimize(screen_buffer()[0]);
+        machine.events.clear();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(art.size()));
+}
+BENCHMARK_CAPTURE(draw_art_file, rad_piranha_31_kb, "rad-PIRANHA.ANS");
+BENCHMARK_CAPTURE(draw_art_file, k1_bombq_28_kb, "k1-bombq.ans");
+BENCHMARK_CAPTURE(draw_art_file, jah_menu_2_kb, "jah-menu.ans");
+
+} // namespace
