@@ -70,7 +70,7 @@ for b in "${binaries[@]}"; do
     add "colour-code text -> display file" "$tmpfs/colour.txt" "$dir/$name-1.pvx"
     add "colour-code text -> colour-code text" "$tmpfs/colour.txt" "$dir/$name-2.txt"
     add "display file -> colour-code text" "$tmpfs/picture.pvx" "$dir/$name-3.txt"
-    add "ANSI text (2 KB) -> display file" "$tmpfs/art.ans" "$dir/$name-4.pvx"
+    add "ANSI text ($(stat -c %s "$tmpfs/art.ans") bytes) -> display file" "$tmpfs/art.ans" "$dir/$name-4.pvx"
     add "SCREEN -> display file" SCREEN "$dir/$name-5.pvx"
     add "SCREEN -> colour-code text" SCREEN "$dir/$name-6.txt"
   done
