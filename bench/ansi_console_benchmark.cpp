@@ -29,7 +29,6 @@ void draw_art_file(benchmark::State& state, const char* name) {
         return;
     }
     prepare_test_machine();
-    machine.console_sink = ConsoleSink::ANSI; // drawn by the console
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         reset_platform();
         set_cursor_position(1, 1);

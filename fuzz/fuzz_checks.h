@@ -148,18 +148,18 @@ inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size
     int cursor_row = machine.cursor_row;
     std::vector<uint8_t> before(screen_buffer(), screen_buffer() + screen_bytes());
     std::vector<uint8_t> buffer(bytes, bytes + size);
-    int16_t length = 0;
+    int32_t length = 0;
     if (conversion_layout) {
         // The file of L = size + 1 bytes: its first size bytes, then two zeros.
         buffer.push_back(0);
         buffer.push_back(0);
         int32_t file_bytes = static_cast<int32_t>(size) + 1;
         if (file_bytes + 1 >= 65536) return ""; // conversion mode refuses it
-        length = static_cast<int16_t>(file_bytes - 2);
+        length = file_bytes - 2;
     } else {
         // A heap block of exactly the text, so that a read past it is caught;
         // the length is taken modulo 65536, as show mode takes it.
-        length = static_cast<int16_t>(static_cast<uint16_t>(size));
+        length = static_cast<uint16_t>(size);
     }
     const uint8_t* text = buffer.empty() ? nullptr : buffer.data();
     render_color_text(text, colour_flag, length, buffer.size());

@@ -131,7 +131,6 @@ inline std::string run_ansi_console(const uint8_t* data, size_t size) {
     prepare_machine(pick_geometry(data[0], false));
     machine.cursor_column = 1 + (data[0] >> 3) % machine.columns;
     machine.cursor_row = 1 + (data[0] >> 3) % machine.rows;
-    machine.console_sink = ConsoleSink::ANSI; // drawn, bells sounded
     const char* text = reinterpret_cast<const char*>(data + 2);
     size_t length = size - 2;
     size_t split = length == 0 ? 0 : data[1] % (length + 1);
@@ -322,8 +321,6 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (fault_kind == 4) machine.allocations_until_failure = 1;
     if (fault_kind == 5) machine.allocations_until_failure = 2;
     if (fault_kind == 6) machine.forced_open_errno = FORCED_OPEN_ERRNOS[second >> 5];
-    // ANSI text reaches the screen through the console's driver.
-    if (fault_kind == 7) machine.console_sink = ConsoleSink::ANSI;
 
     std::vector<std::string> arguments = {source, target};
     if (!line_count.empty()) arguments.push_back(line_count);
@@ -332,7 +329,7 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
 
     bool create_failed =
         machine.console_output.find("ERROR opening outputfile") != std::string::npos;
-    bool messages_drawn = machine.console_sink == ConsoleSink::ANSI && run.exit_code != 0;
+    bool messages_drawn = run.exit_code != 0; // a failure's message is drawn by the console
     std::string fault = first_fault(
         {check_outside_screen(), check_cursor_on_screen(),
          create_failed || messages_drawn ? std::string() : check_users_screen_back(users_screen)});

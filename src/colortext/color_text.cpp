@@ -121,7 +121,7 @@ bool take_line_end(RenderState& state, int rows, int columns) {
 } // namespace
 
 // Draws a colour-code text into the screen buffer from the top-left cell.
-void render_color_text(const uint8_t* text, bool colour_flag, int16_t length, size_t buffer_bytes) {
+void render_color_text(const uint8_t* text, bool colour_flag, int32_t length, size_t buffer_bytes) {
     ScreenGeometry geometry = get_screen_geometry();
     RenderState state;
     state.text = text;

@@ -84,6 +84,7 @@ void write_color_text(const char* name, uint8_t line_count) {
         set_cursor_shape(CURSOR_NORMAL);
         print_format("\n\nERROR opening outputfile %s...\n", name);
         print_line("\nVORTANEX terminated.\n");
+        report_failure(name, last_failure_reason());
         exit_process(1);
     }
     int attribute_in_force = NO_ATTRIBUTE;

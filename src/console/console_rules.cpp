@@ -4,6 +4,8 @@
 // through store_cell and the block copy, the cursor through its setter.
 #include "console/console_rules.h"
 
+#include "console/console.h"
+
 #include "pc/pc.h"
 #include "pc/pc_text.h"
 
@@ -81,9 +83,10 @@ void draw_glyph(uint8_t character) {
     }
 }
 
-// Changes the attribute by one graphic rendition number.
-void apply_rendition(int number) {
-    uint8_t& a = rules.attribute;
+} // namespace
+
+uint8_t attribute_after_rendition(uint8_t attribute, int number) {
+    uint8_t a = attribute;
     if (number == 0) {
         a = START_ATTRIBUTE;
     } else if (number == 1) {
@@ -101,13 +104,17 @@ void apply_rendition(int number) {
     } else if (number >= 40 && number <= 47) {
         a = static_cast<uint8_t>((a & 0x8F) | (ANSI_OF_PC_COLOUR[number - 40] << 4));
     }
+    return a;
 }
+
+namespace {
 
 // ESC [ ... m: every parameter in turn; an empty list counts as 0.
 void set_rendition(const ControlSequence& sequence) {
-    if (sequence.count == 0) apply_rendition(0);
+    if (sequence.count == 0) rules.attribute = attribute_after_rendition(rules.attribute, 0);
     for (size_t i = 0; i < sequence.count; ++i)
-        apply_rendition(read_parameter(sequence, i, 0, LARGEST_PARAMETER));
+        rules.attribute = attribute_after_rendition(
+            rules.attribute, read_parameter(sequence, i, 0, LARGEST_PARAMETER));
 }
 
 // ESC [ ... h and l: wrapping on or off, or a text mode being set.

@@ -85,10 +85,12 @@ bool draw_literal_record(RecordDecoder& decoder) {
     return true;
 }
 
-// Ends a failed load: puts the saved screen back and prints the message as a line.
-[[noreturn]] void fail_load(const char* message) {
+// Ends a failed load: puts the saved screen back, prints the message as a
+// line and says on standard error why the file failed.
+[[noreturn]] void fail_load(const char* message, const char* name, const char* reason) {
     restore_screen();
     print_line(message);
+    report_failure(name, reason);
     exit_process(1);
 }
 
@@ -142,14 +144,17 @@ void load_display_file(const char* name, bool colour_flag) {
     if (handle < 0) {
         restore_screen();
         print_format("\nWOOF!  Can't open that puppy!");
+        report_failure(name, last_failure_reason());
         exit_process(1);
     }
-    int32_t length = file_length(handle);
+    int64_t length = file_length(handle);
     auto buffer_bytes = static_cast<uint16_t>(length); // buffer sizes are 16 bits
     auto* buffer = static_cast<uint8_t*>(allocate_block(buffer_bytes));
     if (buffer == nullptr) {
+        bool regular = is_regular_file(handle);
         close_file(handle);
-        fail_load("\nVORTANEX reports a memory allocation error!");
+        fail_load("\nVORTANEX reports a memory allocation error!", name,
+                  reason_for_no_buffer(regular, length));
     }
     // A short read leaves the bytes it did not deliver out of the picture.
     std::memset(buffer, 0, buffer_bytes);
@@ -159,12 +164,14 @@ void load_display_file(const char* name, bool colour_flag) {
 
     if (!has_display_header(buffer, data_bytes)) {
         free_block(buffer);
-        fail_load("\n This is NOT a valid Pelvaro v1.0 display file!");
+        fail_load("\n This is NOT a valid Pelvaro v1.0 display file!", name,
+                  "not a display file: it does not begin with the display header");
     }
     if (length > LONGEST_LOADED_FILE) {
         restore_screen();
         free_block(buffer);
         print_line("\nUnknown Pelvaro format!");
+        report_failure(name, "longer than the 4010 bytes of a display file");
         exit_process(1);
     }
     render_display_records(buffer, data_bytes, colour_flag);
@@ -178,6 +185,7 @@ void write_display_file(const char* name) {
     if (stream == nullptr) {
         restore_screen();
         print_format("\nUnable to open output file %s!", name);
+        report_failure(name, last_failure_reason());
         exit_process(1);
     }
     write_stream(stream, DISPLAY_HEADER, DISPLAY_HEADER_BYTES);

@@ -18,10 +18,22 @@ namespace {
 
 constexpr unsigned HOLD_SECONDS = 2;
 
+constexpr int64_t LARGEST_TEXT_SOURCE = 65535; // its buffer, a byte longer, must fit 16 bits
+
 // Ends the run when a text source's buffer cannot be had.
-[[noreturn]] void fail_conversion_memory() {
+[[noreturn]] void fail_conversion_memory(const char* source, const char* reason) {
     restore_screen();
     print_line("\nVORTANEX was unable to allocate memory!");
+    report_failure(source, reason);
+    exit_process(1);
+}
+
+// Ends the run when the source is the screen and the terminal's screen
+// cannot be read: a blank picture is never passed off as the user's screen.
+[[noreturn]] void refuse_unreadable_screen(const char* source) {
+    restore_screen();
+    print_line("\nVORTANEX cannot read the screen of this terminal!");
+    report_failure(source, "this terminal's screen cannot be read");
     exit_process(1);
 }
 
@@ -33,25 +45,29 @@ bool holds_escape_sequence(const uint8_t* text) {
 }
 
 // Draws a text source: colour-code text when it begins with @ and holds no
-// ESC [, otherwise ANSI text printed through the console.
+// ESC [, otherwise ANSI text, which the console draws.
 void draw_text_source(const char* source) {
     clear_screen();
     int handle = open_read_binary(source);
     report_open_error();
-    if (handle < 0) fail_conversion_memory(); // a failure that is not reported
+    // A failure that is not reported.
+    if (handle < 0) fail_conversion_memory(source, last_failure_reason());
 
-    int32_t length = file_length(handle);
-    if (length >= 65536) {
+    int64_t length = file_length(handle);
+    if (length > LARGEST_TEXT_SOURCE) {
         restore_screen();
         close_file(handle);
         print_line("\nVORTANEX reports your file is too large!");
+        report_failure(source, "too large: a text source is shorter than 65,536 bytes");
         exit_process(1);
     }
-    if (length < 0) fail_conversion_memory();
+    if (length < 0) fail_conversion_memory(source, last_failure_reason());
     // The buffer size is 16 bits: a file of 65,535 bytes cannot be given one.
-    uint16_t size = static_cast<uint16_t>(length + 1);
+    if (length == LARGEST_TEXT_SOURCE)
+        fail_conversion_memory(source, "too large: a text source is shorter than 65,535 bytes");
+    auto size = static_cast<uint16_t>(length + 1);
     auto* text = static_cast<uint8_t*>(allocate_block(size));
-    if (text == nullptr) fail_conversion_memory();
+    if (text == nullptr) fail_conversion_memory(source, "out of memory");
     std::memset(text, 0, size);
     // The file's last byte is never read; only bytes really read are drawn.
     if (length > 1) {
@@ -62,9 +78,10 @@ void draw_text_source(const char* source) {
     close_file(handle);
 
     if (text[0] == '@' && !holds_escape_sequence(text))
-        render_color_text(text, true, static_cast<int16_t>(length - 2), size);
+        render_color_text(text, true, static_cast<int32_t>(length - 2), size);
     else
-        print_format("%s", reinterpret_cast<const char*>(text));
+        write_console(reinterpret_cast<const char*>(text),
+                      std::strlen(reinterpret_cast<const char*>(text)));
     free_block(text);
 }
 
@@ -85,14 +102,15 @@ void run_conversion(int argc, char** argv) {
     set_cursor_shape(CURSOR_HIDDEN);
     set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
 
-    bool colour_text_target = true;
-    if (std::strstr(source, ".PVX") != nullptr) {
-        // A display file's screen always goes out as colour-code text.
+    if (std::strstr(source, ".PVX") != nullptr)
         load_display_file(source, startup_values.colour_display);
-    } else {
-        if (!equal_ignoring_case(source, "SCREEN")) draw_text_source(source);
-        colour_text_target = std::strstr(target, ".PVX") == nullptr;
-    }
+    else if (!equal_ignoring_case(source, "SCREEN"))
+        draw_text_source(source);
+    else if (!start_screen_known())
+        refuse_unreadable_screen(source);
+    // A display-file source is written as a display file too where the target
+    // asks for one, so that the program can read back what it wrote.
+    bool colour_text_target = std::strstr(target, ".PVX") == nullptr;
 
     if (colour_text_target) {
         ScreenGeometry geometry = get_screen_geometry();

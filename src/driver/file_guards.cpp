@@ -21,6 +21,7 @@ void guard_file_name(char* name) {
     for (const char* extension : FORBIDDEN_EXTENSIONS) {
         if (std::strstr(name, extension) != nullptr) {
             print_format("\nVORTANEX refuses to use, create, or mess with \"%s\"!\n", name);
+            report_failure(name, "refused: the name of a program, library, overlay or archive");
             exit_process(1);
         }
     }
@@ -53,6 +54,7 @@ void report_open_error() {
     default:
         return;
     }
+    report_failure(last_file_name(), last_failure_reason());
     exit_process(1);
 }
 
@@ -60,5 +62,13 @@ void report_open_error() {
 void fail_output_write(const char* name) {
     restore_screen();
     print_format("\nVORTANEX was unable to write output file %s!\n", name);
+    report_failure(name, last_failure_reason());
     exit_process(1);
+}
+
+const char* reason_for_no_buffer(bool regular, int64_t length) {
+    if (!regular) return "not a regular file: it has no length";
+    if (length == 0) return "the file is empty";
+    if (length % 65536 == 0) return "its length is a multiple of 65,536 bytes";
+    return "out of memory";
 }

@@ -13,9 +13,10 @@
 namespace {
 
 // Ends the run when the file's buffer cannot be had.
-[[noreturn]] void fail_show_memory() {
+[[noreturn]] void fail_show_memory(const char* reason) {
     restore_screen();
     print_format("\nVORTANEX reports error allocating memory!");
+    report_failure(last_file_name(), reason);
     exit_process(1);
 }
 
@@ -28,13 +29,15 @@ void show_file(int handle, bool colour_flag) {
     report_open_error();
     // An open that failed without a reported condition has nothing to read:
     // it ends as when no buffer is had, rather than drawing an unread buffer.
-    if (handle < 0) fail_show_memory();
+    if (handle < 0) fail_show_memory(last_failure_reason());
 
-    uint16_t length = static_cast<uint16_t>(file_length(handle)); // modulo 65536
+    int64_t file_bytes = file_length(handle);
+    auto length = static_cast<uint16_t>(file_bytes); // modulo 65536
     auto* buffer = static_cast<uint8_t*>(allocate_block(length));
     if (buffer == nullptr) {
+        bool regular = is_regular_file(handle);
         close_file(handle);
-        fail_show_memory();
+        fail_show_memory(reason_for_no_buffer(regular, file_bytes));
     }
     std::memset(buffer, 0, length);
     int32_t got = read_file(handle, buffer, length);
@@ -48,7 +51,7 @@ void show_file(int handle, bool colour_flag) {
         fill_bytes(screen_buffer(), 0, static_cast<size_t>(geometry.rows) * geometry.columns * 2);
         render_display_records(buffer, static_cast<int16_t>(length), colour_flag);
     } else {
-        render_color_text(buffer, colour_flag, static_cast<int16_t>(length), length);
+        render_color_text(buffer, colour_flag, length, length); // the whole text
     }
     free_block(buffer);
 

@@ -71,6 +71,7 @@ void run_vortanex(int argc, char** argv) {
 
     if (target_overwrites_source(argv[1], argv[2])) {
         print_line("\nVORTANEX refuses to overwrite your original file!\n");
+        report_failure(argv[2], "refused: the target is the source itself");
         exit_process(1);
     }
 

@@ -45,6 +45,16 @@ char32_t cp437_code_point(uint8_t character) {
     return CP437_CODE_POINTS[character];
 }
 
+int cp437_character(char32_t point, bool controls) {
+    if (point == 0x20) return 0x20;
+    if (point == 0xA0) return 0xFF;
+    for (int c = 0; c < 256; ++c) {
+        if (!controls && (c == 0x0A || c == 0x0D)) continue;
+        if (CP437_CODE_POINTS[c] == point) return c;
+    }
+    return -1;
+}
+
 void append_utf8(std::string& out, char32_t point) {
     if (point < 0x80) {
         out.push_back(static_cast<char>(point));

@@ -7,6 +7,11 @@
 // The Unicode code point shown for a CP437 character code; the control range
 // shows its PC glyphs, and 0x00 and 0xFF show as a blank.
 char32_t cp437_code_point(uint8_t character);
+// The CP437 character that shows a Unicode code point: the space for U+0020,
+// 0xFF for the no-break space, and any other glyph of the table; -1 when the
+// code page has none. Line feed and carriage return are found only when
+// `controls` is true, since they may stand for line ends.
+int cp437_character(char32_t point, bool controls);
 // Appends the UTF-8 bytes of a Unicode code point (below U+10000).
 void append_utf8(std::string& out, char32_t point);
 // Appends the UTF-8 bytes of a CP437 character's glyph.

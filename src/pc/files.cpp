@@ -20,6 +20,7 @@ namespace {
 // Records a failed file operation in the last error number.
 void fail_with(int host_errno) {
     machine.last_error = error_number_from_errno(host_errno);
+    machine.last_errno = host_errno;
 }
 
 // True when a name is the upper-cased form of a typed spelling.
@@ -43,6 +44,18 @@ std::string folder_of(const std::string& path) {
 
 int16_t last_error_number() {
     return machine.last_error;
+}
+
+int last_host_errno() {
+    return machine.last_errno;
+}
+
+const char* last_failure_reason() {
+    return std::strerror(machine.last_errno);
+}
+
+const char* last_file_name() {
+    return machine.last_file_name.c_str();
 }
 
 int16_t error_number_from_errno(int host_errno) {
@@ -93,6 +106,7 @@ bool names_same_file(const char* a, const char* b) {
 }
 
 int open_read_binary(const char* name) {
+    machine.last_file_name = name;
     if (machine.forced_open_errno != 0) {
         fail_with(machine.forced_open_errno);
         machine.forced_open_errno = 0;
@@ -121,15 +135,19 @@ int open_read_binary(const char* name) {
     return fd;
 }
 
-int32_t file_length(int handle) {
+int64_t file_length(int handle) {
     struct stat info {};
     if (handle < 0 || ::fstat(handle, &info) != 0) {
         fail_with(handle < 0 ? EBADF : errno);
         return -1;
     }
     if (!S_ISREG(info.st_mode)) return 0; // pipes and devices have no length
-    if (info.st_size > INT32_MAX) return INT32_MAX;
-    return static_cast<int32_t>(info.st_size);
+    return static_cast<int64_t>(info.st_size);
+}
+
+bool is_regular_file(int handle) {
+    struct stat info {};
+    return handle >= 0 && ::fstat(handle, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 int32_t read_file(int handle, void* buffer, uint32_t n) {
@@ -260,6 +278,7 @@ void put_older_back(Stream* stream) {
 } // namespace
 
 Stream* create_stream(const char* name, bool text_mode) {
+    machine.last_file_name = name;
     if (machine.forced_create_failure != 0) {
         fail_with(machine.forced_create_failure);
         machine.forced_create_failure = 0;

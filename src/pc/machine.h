@@ -8,13 +8,6 @@
 #include <string>
 #include <vector>
 
-// Where console output goes.
-enum class ConsoleSink {
-    BYTES,  // to standard output, byte for byte (not a terminal, or headless)
-    ANSI,   // through the ANSI console driver into the screen buffer
-    CAPTURE // only into Machine::console_output (tests)
-};
-
 // Thrown by exit_process when Machine::exit_throws is set, so that a test can
 // watch the end of the process without ending the test runner.
 struct ProcessExit {
@@ -36,6 +29,7 @@ struct Machine {
     int cursor_row = 1;
     int cursor_shape = 2;
     uint8_t text_attribute = 7;
+    uint64_t cells_stored = 0; // by store_cell, since start
 
     // Keyboard: when keys_scripted, keys are taken from `keys` and the end of
     // the script counts as a key; otherwise a key is a byte of standard input.
@@ -48,12 +42,17 @@ struct Machine {
     uint64_t clock_ms = 0;
     std::vector<MachineEvent> events;
 
-    // Console.
-    ConsoleSink console_sink = ConsoleSink::BYTES;
-    std::string console_output; // everything printed, in every sink
+    // Standard output and standard error: everything the program printed on
+    // its console (messages and ANSI text) and its lines on standard error;
+    // when captured (tests), they are kept here only.
+    std::string console_output;
+    std::string error_output;
+    bool output_captured = false;
 
     // Files.
     int16_t last_error = 0;
+    int last_errno = 0;         // the host's errno behind last_error
+    std::string last_file_name; // the name the last open or create was given
     std::vector<std::string> typed_names;
     int forced_open_errno = 0;           // next open fails with this errno
     int forced_create_failure = 0;       // next stream create fails with this errno

@@ -31,6 +31,9 @@ void set_text_attribute(uint8_t attribute);
 // Fills the screen with blanks in the text attribute and homes the cursor.
 void clear_screen();
 
+// Sets the text mode's rows and columns (the mode a real console is in at
+// start); video memory grows to hold it.
+void set_screen_geometry(uint8_t rows, uint8_t columns);
 // Selects the screen segment through which screen_buffer() is reached.
 void select_screen_segment(uint16_t segment);
 // The video memory at offset 0 of a segment.
@@ -42,7 +45,7 @@ uint8_t* screen_buffer();
 // Number of cells on the screen: rows x columns.
 size_t screen_cells();
 // Stores one cell at a cell index; cells beyond the screen are dropped.
-// Gives false when the cell was dropped.
+// Gives false when the cell was dropped. Every stored cell is counted.
 bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute);
 
 // A cell as video memory holds it: its character byte, then its attribute.
@@ -59,6 +62,8 @@ Cell load_cell(size_t cell_index);
 void copy_bytes(uint8_t* destination, const uint8_t* source, size_t n);
 // Fills n bytes with one value.
 void fill_bytes(uint8_t* destination, uint8_t value, size_t n);
+// How many cells have been stored (store_cell, clear_screen) since start.
+uint64_t cells_stored();
 
 // ---- Speaker and clock -------------------------------------------------------
 
@@ -110,10 +115,20 @@ const char* host_file_name(const char* name);
 // through a link).
 bool names_same_file(const char* a, const char* b);
 
+// The host's own error number (errno) of the last failing file operation,
+// and its text ("No such file or directory").
+int last_host_errno();
+const char* last_failure_reason();
+// The name that the last open or create was given, as it was given.
+const char* last_file_name();
+
 // Opens an existing file for reading, bytes unchanged; -1 on failure.
 int open_read_binary(const char* name);
-// Length of an open file, -1 on failure.
-int32_t file_length(int handle);
+// Length of an open file in bytes, whole (each caller cuts it down as its
+// format says); 0 for a pipe or a device, -1 on failure.
+int64_t file_length(int handle);
+// Whether an open file is a regular file (one that has a length).
+bool is_regular_file(int handle);
 // Reads up to n bytes; gives the count read, -1 on failure.
 int32_t read_file(int handle, void* buffer, uint32_t n);
 // Closes an open file.

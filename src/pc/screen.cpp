@@ -31,6 +31,13 @@ void clear_screen() {
     machine.cursor_row = 1;
 }
 
+void set_screen_geometry(uint8_t rows, uint8_t columns) {
+    machine.rows = rows;
+    machine.columns = columns;
+    size_t bytes = static_cast<size_t>(rows) * columns * 2;
+    if (machine.video.size() < bytes) machine.video.resize(bytes, 0);
+}
+
 void select_screen_segment(uint16_t segment) {
     machine.screen_segment = segment;
 }
@@ -57,7 +64,12 @@ bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute) {
     uint8_t* screen = screen_buffer();
     screen[2 * cell_index] = character;
     screen[2 * cell_index + 1] = attribute;
+    ++machine.cells_stored;
     return true;
+}
+
+uint64_t cells_stored() {
+    return machine.cells_stored;
 }
 
 Cell load_cell(size_t cell_index) {

@@ -1,18 +1,25 @@
 // The platform the program runs on, put together from the emulated machine,
-// its DOS console and the terminal that shows it: console output reaches the
-// console or standard output, keys come from the terminal or standard input,
-// and tones and waits are heard and felt where a person is watching.
+// its DOS console and the terminal that shows it. The text the program prints
+// as a picture is drawn by the emulated console, whatever standard output is;
+// messages reach the user's standard output, and are drawn by the console too
+// while a terminal shows the machine through standard output. Keys come from
+// the terminal or standard input, and tones and waits are heard and felt
+// where a person is watching.
 #include "platform/platform.h"
 
 #include "console/console.h"
+#include "pc/cp437.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "pc/pc_text.h"
+#include "platform/pane_cells.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -21,9 +28,21 @@ namespace {
 
 constexpr unsigned CONSOLE_BELL_HZ = 896; // the PC's console beep: 896 Hz for 31/64 s
 constexpr unsigned CONSOLE_BELL_MS = 484;
+constexpr uint64_t BELL_WAIT_LIMIT_MS = 2000; // the bells of one run wait this long at most
 
-// Whether a terminal shows the machine.
-bool display_open = false;
+struct PlatformState {
+    bool display_open = false;        // a terminal shows the machine
+    bool console_is_terminal = false; // standard output is that terminal
+    bool start_screen_known = true;   // the start screen is what the user saw
+    bool output_written = false;      // something reached standard output
+    char last_output_byte = '\n';     // the last byte that did
+    uint64_t bell_wait_ms = 0;        // waited for bells so far
+    bool bell_rung = false;           // a bell has sounded ...
+    uint64_t cells_at_last_bell = 0;  // ... with this many cells stored before it
+    std::string error_lines;          // lines for standard error, written at the end
+};
+
+PlatformState platform;
 
 // Waits for real, when a person can see the screen.
 void wait_real_ms(unsigned wait_ms) {
@@ -32,13 +51,6 @@ void wait_real_ms(unsigned wait_ms) {
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
         update_display(); // a signal may have asked for the screen again
     }
-}
-
-// Sounds the console's bell.
-void ring_console_bell() {
-    tone_on(CONSOLE_BELL_HZ);
-    delay_ms(CONSOLE_BELL_MS);
-    tone_off();
 }
 
 // Draws console output on the emulated screen through the DOS console,
@@ -51,63 +63,138 @@ void draw_on_console(const char* bytes, size_t n, bool shown_as_text) {
         if (!done.bell) return;
         bytes += done.taken;
         n -= done.taken;
-        ring_console_bell();
+        sound_bell(CONSOLE_BELL_HZ, CONSOLE_BELL_MS);
     }
 }
 
-// Console output while a terminal shows the machine.
-void write_shown_console(const char* bytes, size_t n) {
-    if (terminal_released()) {
-        write_tty_as_stdout(bytes, n); // the user's own screen, at its cursor
-        return;
+// Bytes that may reach a terminal as they stand: a control byte of a name
+// would move the cursor, clear the screen or retitle the window, so every
+// control byte but the line moves of the messages themselves becomes '?'.
+std::string terminal_safe(const char* bytes, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        bool line_move = c == '\n' || c == '\r';
+        text.push_back(c < 0x20 && !line_move ? '?' : c == 0x7F ? '?' : static_cast<char>(c));
     }
-    if (terminal_untouched()) {
-        // Nothing drawn yet (a refusal): the text reaches the user's screen
-        // where the cursor stands, without control bytes other than line moves.
-        std::string text;
-        for (size_t i = 0; i < n; ++i) {
-            unsigned char c = static_cast<unsigned char>(bytes[i]);
-            if (c >= 0x20 ? c != 0x7F : (c == '\n' || c == '\r' || c == '\t' || c == '\b'))
-                text.push_back(static_cast<char>(c));
-        }
+    return text;
+}
+
+// Hands message bytes to the user's standard output: the terminal that
+// shows the machine, or whatever standard output is.
+void deliver_to_stdout(const char* bytes, size_t n) {
+    if (n == 0) return;
+    if (platform.display_open && platform.console_is_terminal) {
+        std::string text = terminal_safe(bytes, n);
         write_tty_as_stdout(text.data(), text.size());
-        draw_on_console(bytes, n, true);
+    } else if (!machine.output_captured) {
+        if (::isatty(STDOUT_FILENO)) {
+            std::string text = terminal_safe(bytes, n);
+            write_all_bytes(STDOUT_FILENO, text.data(), text.size());
+        } else {
+            write_all_bytes(STDOUT_FILENO, bytes, n);
+        }
+    }
+    platform.output_written = true;
+    platform.last_output_byte = bytes[n - 1];
+}
+
+// Whether standard output is a terminal the user reads.
+bool stdout_reaches_terminal() {
+    if (platform.display_open) return platform.console_is_terminal;
+    return !machine.output_captured && ::isatty(STDOUT_FILENO);
+}
+
+// A message: handed to the user, and drawn by the console where the
+// terminal shows the machine.
+void write_message(const char* bytes, size_t n) {
+    machine.console_output.append(bytes, n);
+    if (platform.display_open && platform.console_is_terminal && terminal_showing()) {
+        if (terminal_untouched()) {
+            // Nothing drawn yet (a refusal): the text reaches the user's
+            // screen where the cursor stands, and is what the terminal shows.
+            deliver_to_stdout(bytes, n);
+            draw_on_console(bytes, n, true);
+        } else {
+            draw_on_console(bytes, n, false); // the picture carries it
+            paint_terminal();
+        }
         return;
     }
-    draw_on_console(bytes, n, false);
-    paint_terminal();
+    deliver_to_stdout(bytes, n);
 }
 
-// Exit hook: leaves the terminal as the user had it.
-void close_display() {
-    if (!display_open) return;
-    close_terminal();
-    display_open = false;
-}
-
-// Sets the machine from what the terminal showed at start.
+// Sets the machine from what the terminal showed at start: a Linux console's
+// own text mode and cells, a tmux pane's cells, or the cursor alone.
 void apply_terminal_start(const TerminalStart& found) {
-    // Narrower than the 80-column text mode: the program sees a 40-column mode.
-    if (found.columns < 80) machine.columns = 40;
-    if (found.console_is_terminal) machine.console_sink = ConsoleSink::ANSI;
+    platform.console_is_terminal = found.console_is_terminal;
+    platform.start_screen_known = found.screen_read || found.pane_read;
     if (found.screen_read) {
-        int rows = std::min<int>(found.screen.rows, machine.rows);
-        int columns = std::min<int>(found.screen.columns, machine.columns);
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < columns; ++column) {
-                size_t at = 2 * (static_cast<size_t>(row) * found.screen.columns +
+        const ConsoleScreen& screen = found.screen;
+        set_screen_geometry(static_cast<uint8_t>(std::clamp(screen.rows, 1, 255)),
+                            static_cast<uint8_t>(std::clamp(screen.columns, 1, 255)));
+        ScreenGeometry geometry = get_screen_geometry();
+        for (int row = 0; row < geometry.rows; ++row) {
+            for (int column = 0; column < geometry.columns; ++column) {
+                size_t at = 2 * (static_cast<size_t>(row) * static_cast<size_t>(screen.columns) +
                                  static_cast<size_t>(column));
-                store_cell(static_cast<size_t>(row) * machine.columns + static_cast<size_t>(column),
-                           found.screen.cells[at], found.screen.cells[at + 1]);
+                store_cell(static_cast<size_t>(row) * geometry.columns +
+                               static_cast<size_t>(column),
+                           screen.cells[at], screen.cells[at + 1]);
             }
         }
+    } else if (found.pane_read) {
+        store_pane_cells(found.pane);
     }
-    int row = std::min(found.cursor_row + 1, static_cast<int>(machine.rows));
-    int column = std::min(found.cursor_column + 1, static_cast<int>(machine.columns));
+    ScreenGeometry geometry = get_screen_geometry();
+    int row = std::min(found.cursor_row + 1, static_cast<int>(geometry.rows));
+    int column = std::min(found.cursor_column + 1, static_cast<int>(geometry.columns));
     set_cursor_position(column, row);
     size_t under_cursor =
-        static_cast<size_t>(row - 1) * machine.columns + static_cast<size_t>(column - 1);
+        static_cast<size_t>(row - 1) * geometry.columns + static_cast<size_t>(column - 1);
     set_text_attribute(load_cell(under_cursor).attribute & 0x7F);
+}
+
+// The user's lines of standard error, written once the terminal is theirs.
+void write_error_lines() {
+    if (platform.error_lines.empty()) return;
+    if (!machine.output_captured) {
+        // After a message that did not end its line, on the same screen.
+        if (platform.output_written && platform.last_output_byte != '\n' &&
+            stdout_reaches_terminal() && ::isatty(STDERR_FILENO))
+            deliver_to_stdout("\n", 1);
+        write_all_bytes(STDERR_FILENO, platform.error_lines.data(), platform.error_lines.size());
+    }
+    platform.error_lines.clear();
+}
+
+// Exit hook, the last to run: the terminal as the user had it, the last line
+// of output ended on a terminal, what the terminal could not show, and the
+// lines for standard error.
+void end_platform() {
+    if (platform.display_open) {
+        int shown_rows = 0;
+        int shown_columns = 0;
+        bool cut = terminal_cut(shown_rows, shown_columns);
+        if (terminal_released() && platform.console_is_terminal && platform.output_written &&
+            platform.last_output_byte != '\n')
+            deliver_to_stdout("\n", 1); // the prompt starts on its own line
+        close_terminal();
+        platform.display_open = false;
+        if (cut) {
+            ScreenGeometry geometry = get_screen_geometry();
+            char line[96];
+            std::snprintf(line, sizeof line,
+                          "vortanex: the terminal showed %d x %d of the %d x %d screen\n",
+                          shown_columns, shown_rows, geometry.columns, geometry.rows);
+            platform.error_lines = line + platform.error_lines;
+        }
+    } else if (stdout_reaches_terminal() && platform.output_written &&
+               platform.last_output_byte != '\n') {
+        deliver_to_stdout("\n", 1);
+    }
+    machine.error_output += platform.error_lines;
+    write_error_lines();
 }
 
 } // namespace
@@ -116,19 +203,8 @@ void apply_terminal_start(const TerminalStart& found) {
 
 void write_console(const char* bytes, size_t n) {
     machine.console_output.append(bytes, n);
-    switch (machine.console_sink) {
-    case ConsoleSink::BYTES:
-        write_all_bytes(STDOUT_FILENO, bytes, n);
-        break;
-    case ConsoleSink::ANSI:
-        if (display_open)
-            write_shown_console(bytes, n);
-        else
-            draw_on_console(bytes, n, false);
-        break;
-    case ConsoleSink::CAPTURE:
-        break;
-    }
+    draw_on_console(bytes, n, false);
+    if (platform.display_open) paint_terminal();
 }
 
 void print_format(const char* format, ...) {
@@ -136,19 +212,27 @@ void print_format(const char* format, ...) {
     va_start(arguments, format);
     std::string text = format_text(format, arguments);
     va_end(arguments);
-    write_console(text.data(), text.size());
+    write_message(text.data(), text.size());
 }
 
 void print_line(const char* text) {
     std::string line(text);
     line.push_back('\n');
-    write_console(line.data(), line.size());
+    write_message(line.data(), line.size());
+}
+
+void report_failure(const char* name, const char* reason) {
+    std::string typed = host_file_name(name);
+    std::string line = "vortanex: " + terminal_safe(typed.data(), typed.size()) + ": " + reason;
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = '?';
+    platform.error_lines += line + "\n";
 }
 
 bool key_available() {
     update_display();
     if (machine.keys_scripted) return true;
-    if (display_open) return terminal_key_waiting();
+    if (platform.display_open) return terminal_key_waiting();
     // Headless: a byte of standard input, or its end, is always at hand.
     return true;
 }
@@ -159,7 +243,7 @@ int read_key() {
         if (machine.keys_read >= machine.keys.size()) return -1;
         return static_cast<unsigned char>(machine.keys[machine.keys_read++]);
     }
-    if (display_open) return read_terminal_key();
+    if (platform.display_open) return read_terminal_key();
     unsigned char key = 0;
     for (;;) {
         ssize_t got = ::read(STDIN_FILENO, &key, 1);
@@ -174,12 +258,12 @@ int read_key() {
 void tone_on(unsigned frequency_hz) {
     if (frequency_hz <= 18) return;
     record_machine_event(MachineEvent::TONE_ON, frequency_hz);
-    if (display_open) sound_terminal_tone(frequency_hz);
+    if (platform.display_open) sound_terminal_tone(frequency_hz);
 }
 
 void tone_off() {
     record_machine_event(MachineEvent::TONE_OFF, 0);
-    if (display_open) silence_terminal_tone();
+    if (platform.display_open) silence_terminal_tone();
 }
 
 void delay_ms(unsigned wait_ms) {
@@ -196,14 +280,29 @@ void sleep_seconds(unsigned seconds) {
     if (machine.real_time) wait_real_ms(seconds * 1000U);
 }
 
+void sound_bell(unsigned frequency_hz, unsigned duration_ms) {
+    bool nothing_drawn_since = platform.bell_rung && cells_stored() == platform.cells_at_last_bell;
+    if (nothing_drawn_since || platform.bell_wait_ms + duration_ms > BELL_WAIT_LIMIT_MS) return;
+    platform.bell_wait_ms += duration_ms;
+    tone_on(frequency_hz);
+    delay_ms(duration_ms);
+    tone_off();
+    platform.bell_rung = true;
+    platform.cells_at_last_bell = cells_stored();
+}
+
 // ---- Display -------------------------------------------------------------------
 
 void update_display() {
-    if (display_open) paint_terminal();
+    if (platform.display_open) paint_terminal();
 }
 
 void give_back_display() {
-    if (display_open) release_terminal();
+    if (platform.display_open) release_terminal();
+}
+
+bool start_screen_known() {
+    return platform.start_screen_known;
 }
 
 // ---- Setting up --------------------------------------------------------------
@@ -213,14 +312,15 @@ bool open_display() {
     if (!open_terminal(found)) return false;
     apply_terminal_start(found);
     begin_terminal_session();
-    display_open = true;
-    register_exit_hook(close_display);
+    platform.display_open = true;
     return true;
 }
 
 void reset_platform() {
-    close_display();
+    if (platform.display_open) close_terminal();
+    platform = PlatformState{};
     reset_dos_console();
+    register_exit_hook(end_platform);
 }
 
 void start_platform() {
@@ -228,6 +328,5 @@ void start_platform() {
     reset_platform();
     // A file-size limit must show as a failed write, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    machine.console_sink = ConsoleSink::BYTES;
     if (open_display()) machine.real_time = true;
 }

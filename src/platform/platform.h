@@ -10,12 +10,19 @@
 
 // ---- Console and keyboard --------------------------------------------------
 
-// Writes bytes to the console (standard output).
+// Writes text to the console: the emulated console draws it (the ANSI text
+// of a source); it does not reach the user's standard output.
 void write_console(const char* bytes, size_t n);
-// Formatted console output; understands %s, %u, %c and %%.
+// A formatted message; understands %s, %u, %c and %%. It reaches the user's
+// standard output: drawn on the picture by the console while a terminal shows
+// the machine through it, else written there.
 void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Console output of a text followed by one "\n".
+// A message followed by one "\n", as print_format.
 void print_line(const char* text);
+// Tells the user on standard error which file failed and why, in one line
+// "vortanex: NAME: REASON", the name as it was typed; the lines are written
+// when the program ends, once the terminal is the user's again.
+void report_failure(const char* name, const char* reason);
 // Tells whether a key is waiting, without waiting.
 bool key_available();
 // Waits for a key and reads it, without echo.
@@ -31,6 +38,10 @@ void tone_off();
 void delay_ms(unsigned delay_ms);
 // Waits whole seconds.
 void sleep_seconds(unsigned seconds);
+// Sounds a bell: a tone for duration_ms, then silence. A bell right after
+// another, with nothing drawn between them, is not sounded again, and the
+// bells of one run wait two seconds in all at most: later ones are silent.
+void sound_bell(unsigned frequency_hz, unsigned duration_ms);
 
 // ---- Display -------------------------------------------------------------------
 
@@ -38,6 +49,10 @@ void sleep_seconds(unsigned seconds);
 void update_display();
 // Hands the user's own terminal screen back (a no-op when headless).
 void give_back_display();
+// Whether the screen as it was at start is the screen the user saw: true
+// headless (the emulated start screen) and on a terminal whose screen could
+// be read (a Linux console, a tmux pane); false on any other terminal.
+bool start_screen_known();
 
 // ---- Setting up --------------------------------------------------------------
 
@@ -47,6 +62,7 @@ void start_platform();
 // Opens the controlling terminal as the machine's display and sets the
 // machine from what it shows; false when there is none (headless).
 bool open_display();
-// Starts the platform's own state afresh (no display, the console reset);
-// the machine itself is reset by reset_machine.
+// Starts the platform's own state afresh after reset_machine: no display
+// (one left open is let go), the console reset, and the platform's exit hook
+// registered (it gives the terminal back and writes standard error's lines).
 void reset_platform();

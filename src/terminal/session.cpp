@@ -31,6 +31,8 @@ struct TerminalState {
     int normal_row_offset = 0;    // terminal row (from 0) of screen row 1 on the normal screen
     int normal_column_offset = 0; // the same for columns
     size_t console_bytes_at_release = 0;
+    int smallest_rows = 0; // the terminal's smallest size while it showed the screen
+    int smallest_columns = 0;
     std::string pending_keys; // keys read before they were asked for
     std::string out;          // one update, written at once
 };
@@ -86,6 +88,15 @@ void append_cursor_on_normal_screen() {
     append_cursor_move(terminal.out, unknown, std::max(row, 0), std::max(column, 0));
 }
 
+// Notes the terminal's size while it shows the screen.
+void note_size_shown() {
+    if (terminal.smallest_rows == 0 || terminal.paint.terminal_rows < terminal.smallest_rows)
+        terminal.smallest_rows = terminal.paint.terminal_rows;
+    if (terminal.smallest_columns == 0 ||
+        terminal.paint.terminal_columns < terminal.smallest_columns)
+        terminal.smallest_columns = terminal.paint.terminal_columns;
+}
+
 // Takes the terminal over: the alternate screen, painted whole from the next update on.
 void take_over() {
     set_tty_raw_modes();
@@ -126,9 +137,13 @@ bool open_terminal(TerminalStart& found) {
     note_taken_over_for_handlers(false);
     install_give_back_handlers();
     found.screen_read = read_tty_console_screen(found.screen);
+    found.pane_read = !found.screen_read && read_tty_tmux_pane(found.pane);
     if (found.screen_read) {
         found.cursor_row = found.screen.cursor_row;
         found.cursor_column = found.screen.cursor_column;
+    } else if (found.pane_read) {
+        found.cursor_row = found.pane.cursor_row;
+        found.cursor_column = found.pane.cursor_column;
     } else if (!ask_tty_cursor(found.cursor_row, found.cursor_column, terminal.pending_keys)) {
         found.cursor_row = 0; // no answer: the top-left corner
         found.cursor_column = 0;
@@ -178,7 +193,18 @@ void paint_terminal() {
         terminal.out += CLEAR_SCREEN;
     }
     append_screen_update(terminal.out, terminal.paint, paint_screen());
+    note_size_shown();
     send_update();
+}
+
+bool terminal_cut(int& rows, int& columns) {
+    ScreenGeometry geometry = get_screen_geometry();
+    if (terminal.smallest_rows == 0) return false; // never shown
+    if (terminal.smallest_rows >= geometry.rows && terminal.smallest_columns >= geometry.columns)
+        return false;
+    rows = terminal.smallest_rows;
+    columns = terminal.smallest_columns;
+    return true;
 }
 
 void release_terminal() {
@@ -213,6 +239,7 @@ void close_terminal() {
             set_tty_raw_modes();
         terminal.taken_over = true; // the modes are put back below
         leave_picture_on_normal_screen();
+        note_size_shown();
     }
     send_update();
     if (terminal.taken_over) set_tty_user_modes();
@@ -228,6 +255,7 @@ bool terminal_key_waiting() {
         // A wait for a key takes the keyboard even when nothing was drawn.
         take_over();
         append_screen_update(terminal.out, terminal.paint, paint_screen());
+        note_size_shown();
         send_update();
     }
     if (!terminal.pending_keys.empty()) return true;

@@ -19,6 +19,8 @@ struct TerminalStart {
     bool console_is_terminal = false; // standard output is this terminal
     bool screen_read = false;         // a Linux console whose screen was read into `screen`
     ConsoleScreen screen;
+    bool pane_read = false; // a tmux pane whose text was read into `pane`
+    TmuxPane pane;
 };
 
 // Looks for a controlling terminal and notes what it shows; false when
@@ -35,6 +37,9 @@ bool terminal_untouched();
 // Notes that console text reached the user's screen as it stands, so that the
 // emulated screen with that text is what the terminal shows.
 void note_terminal_text_shown();
+// Whether the terminal was ever smaller than the screen while it showed it;
+// the smallest size it had then.
+bool terminal_cut(int& rows, int& columns);
 // Whether the user's screen has been given back.
 bool terminal_released();
 // How many console bytes had been printed when the screen was given back.

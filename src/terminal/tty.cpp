@@ -7,13 +7,20 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+extern char** environ; // what tmux is started with, as the process has it
 
 namespace {
 
@@ -21,6 +28,7 @@ constexpr int CONSOLE_MAJOR = 4;           // Linux virtual consoles: /dev/tty1 
 constexpr unsigned PIT_HZ = 1193180;       // the PC timer that drives the speaker
 constexpr int CURSOR_REPORT_WAIT_MS = 500; // how long the terminal may take to report its cursor
 constexpr size_t CHUNK_BYTES = 64;
+constexpr int TMUX_ANSWER_WAIT_MS = 2000; // how long tmux may take to answer
 
 // What signal handlers need as well, kept where they may read it.
 volatile sig_atomic_t tty_fd = -1;
@@ -36,7 +44,8 @@ void set_modes(const termios& modes) {
     ::tcsetattr(tty_fd, TCSADRAIN, &modes);
 }
 
-// The device number of the process's controlling terminal; 0 when unknown.
+// The device number of the process's controlling terminal, as the kernel
+// encodes it in /proc (tty_nr); 0 when unknown.
 unsigned long controlling_terminal_device() {
     std::FILE* status = std::fopen("/proc/self/stat", "r");
     if (status == nullptr) return 0;
@@ -48,6 +57,73 @@ unsigned long controlling_terminal_device() {
     if (after_name == nullptr || std::sscanf(after_name, ") %*c %*d %*d %*d %lu", &device) != 1)
         return 0;
     return device;
+}
+
+// The major and minor numbers of a device number as the kernel encodes it in /proc.
+unsigned proc_major(unsigned long device) {
+    return (device >> 8) & 0xFFF;
+}
+unsigned proc_minor(unsigned long device) {
+    return (device & 0xFF) | ((device >> 12) & 0xFFF00);
+}
+
+// The pane that TMUX_PANE names ("%" and digits); empty when it names none.
+std::string tmux_pane_id() {
+    const char* server = std::getenv("TMUX");
+    const char* pane = std::getenv("TMUX_PANE");
+    if (server == nullptr || *server == '\0' || pane == nullptr || pane[0] != '%' ||
+        pane[1] == '\0')
+        return "";
+    for (const char* c = pane + 1; *c != '\0'; ++c)
+        if (*c < '0' || *c > '9') return "";
+    return pane;
+}
+
+// Runs tmux with these arguments (no shell in between) and gives what it
+// writes on standard output; false when it fails or takes too long.
+bool run_tmux(const std::vector<std::string>& arguments, std::string& output) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> words = {"tmux"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    int spawned = ::posix_spawnp(&child, "tmux", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return false;
+    }
+    bool whole = false;
+    char chunk[4096];
+    for (;;) {
+        pollfd wait{out[0], POLLIN, 0};
+        int ready = ::poll(&wait, 1, TMUX_ANSWER_WAIT_MS);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break; // no answer in time
+        ssize_t got = ::read(out[0], chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            whole = got == 0;
+            break;
+        }
+        output.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(out[0]);
+    if (!whole) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -98,8 +174,8 @@ bool read_tty_size(int& rows, int& columns) {
 bool read_tty_console_screen(ConsoleScreen& screen) {
     // The device of the controlling terminal (opened as /dev/tty, which names none).
     unsigned long device = controlling_terminal_device();
-    unsigned major_number = (device >> 8) & 0xFFF;
-    unsigned minor_number = (device & 0xFF) | ((device >> 12) & 0xFFF00);
+    unsigned major_number = proc_major(device);
+    unsigned minor_number = proc_minor(device);
     if (major_number != CONSOLE_MAJOR || minor_number < 1 || minor_number > 63) return false;
     char path[32];
     std::snprintf(path, sizeof path, "/dev/vcsa%u", minor_number);
@@ -118,6 +194,39 @@ bool read_tty_console_screen(ConsoleScreen& screen) {
     screen.cursor_column = bytes[2];
     screen.cursor_row = bytes[3];
     screen.cells.assign(bytes.begin() + 4, bytes.begin() + 4 + static_cast<long>(cell_bytes));
+    return true;
+}
+
+bool read_tty_tmux_pane(TmuxPane& pane) {
+    std::string id = tmux_pane_id();
+    if (id.empty()) return false;
+    std::string facts;
+    if (!run_tmux({"display-message", "-p", "-t", id,
+                   "#{pane_tty} #{pane_width} #{pane_height} #{cursor_x} #{cursor_y}"},
+                  facts))
+        return false;
+    char pane_tty[256] = {};
+    if (std::sscanf(facts.c_str(), "%255s %d %d %d %d", pane_tty, &pane.columns, &pane.rows,
+                    &pane.cursor_column, &pane.cursor_row) != 5)
+        return false;
+    // The pane must be this process's own terminal (not one that a program
+    // started inside tmux, such as script, made for it).
+    struct stat pane_device {};
+    unsigned long own = controlling_terminal_device();
+    if (::stat(pane_tty, &pane_device) != 0 || !S_ISCHR(pane_device.st_mode) || own == 0 ||
+        major(pane_device.st_rdev) != proc_major(own) ||
+        minor(pane_device.st_rdev) != proc_minor(own))
+        return false;
+    std::string text;
+    if (!run_tmux({"capture-pane", "-p", "-e", "-N", "-t", id}, text)) return false;
+    pane.lines.clear();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        pane.lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
     return true;
 }
 

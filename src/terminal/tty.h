@@ -18,6 +18,16 @@ struct ConsoleScreen {
     std::vector<uint8_t> cells; // rows x columns cells, character then attribute
 };
 
+// The pane of tmux that the terminal is, as tmux captures it: each line of
+// text with the SGR sequences of its colours.
+struct TmuxPane {
+    int rows = 0;
+    int columns = 0;
+    int cursor_row = 0; // from 0
+    int cursor_column = 0;
+    std::vector<std::string> lines;
+};
+
 // Opens the controlling terminal and notes its keyboard modes; false when
 // there is none (headless).
 bool open_tty();
@@ -29,6 +39,9 @@ bool stdout_is_tty();
 bool read_tty_size(int& rows, int& columns);
 // Reads the screen of a Linux virtual console; false on any other terminal.
 bool read_tty_console_screen(ConsoleScreen& screen);
+// Reads the tmux pane that the controlling terminal is (tmux's own capture of
+// it); false outside tmux, or when tmux does not answer.
+bool read_tty_tmux_pane(TmuxPane& pane);
 // Asks the terminal where its cursor stands (from 0); the keys that come with
 // the answer are appended to `keys`. False when no answer came in time.
 bool ask_tty_cursor(int& row, int& column, std::string& keys);

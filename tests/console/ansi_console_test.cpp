@@ -2,6 +2,7 @@
 // tests/console/ansi_scripts is read and each of its cases is played on a
 // fresh machine (the file format is described in that folder's README.md).
 #include "console/console.h"
+#include "support/memory_terminal.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +182,6 @@ void start_case(uint8_t rows, uint8_t columns) {
     setup.rows = rows;
     setup.columns = columns;
     prepare_test_machine(setup);
-    machine.console_sink = ConsoleSink::ANSI;
 }
 
 // The number of times a tone was started since the case began.
@@ -307,9 +307,11 @@ TEST(AnsiConsole, ResetForgetsAttributeWrapAndOpenSequence) {
     EXPECT_EQ(attribute_row(0, 3), "070707");
 }
 
-// Messages printed on the console go through the driver, each "\n" as CR LF.
+// Messages printed on the console while a terminal shows the machine go
+// through the driver, each "\n" as CR LF.
 TEST(AnsiConsole, PrintedLinesStartAtColumnOne) {
     start_case(25, 80);
+    open_memory_terminal(MemoryTerminal{});
     machine.cursor_column = 5;
     machine.cursor_row = 3;
     print_line("\nVORTANEX terminated.");

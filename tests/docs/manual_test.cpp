@@ -99,6 +99,7 @@ std::set<std::string> source_messages() {
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
         if (entry.path().parent_path().filename() == "tools") continue;
         for (const std::string& literal : string_literals(read_text(entry.path()))) {
+            if (literal.rfind("Usage: ", 0) == 0) continue; // the --help text, not a message
             for (size_t blank = 1; blank + 1 < literal.size(); ++blank) {
                 if (literal[blank] == ' ' &&
                     std::isalpha(static_cast<unsigned char>(literal[blank - 1])) &&

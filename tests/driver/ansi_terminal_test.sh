@@ -3,8 +3,8 @@
 # panes of 80 x 25): the console's ANSI driver draws the art into the screen,
 # so the display file written holds the picture, cell for cell what
 # ansi_capture draws of the same file on the emulated machine. With standard
-# output redirected the text goes to the file and the target receives the
-# cleared screen.
+# output redirected the art is drawn all the same: the target is the same
+# picture, and nothing of the art reaches the file.
 # Usage: bash ansi_terminal_test.sh BINARY SOURCE_DIR
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -58,9 +58,8 @@ for name in "${files[@]}"; do
 done
 
 [ "$(cat done-redirected 2>/dev/null)" = 0 ] || fail "redirected: exit code $(cat done-redirected 2>/dev/null)"
-cmp -s printed.txt <(head -c -1 "own copy.ans") || fail "redirected: the text did not go to the file as it is"
-(printf '\xEA\x03\x50\x19\0\0\0\0\0\0'; for _ in $(seq 2000); do printf ' \x0F'; done) >cleared.pvx
-cmp -s redirected.pvx cleared.pvx || fail "redirected: the target is not the cleared screen"
+[ -s printed.txt ] && fail "redirected: the art reached standard output: $(head -c 80 printed.txt)"
+cmp -s redirected.pvx out1.pvx || fail "redirected: the target differs from the conversion on the terminal"
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]

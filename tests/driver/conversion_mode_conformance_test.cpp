@@ -4,6 +4,7 @@
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,8 +130,7 @@ TEST(ConversionModeBinary, WhatOfAColourCodeTextSourceIsDrawn) {
          numbered_lines(26), numbered_rows_written(2, 26, repeat_bytes(" ", 77))},
         {"32769 bytes: 32767 are drawn", "@1F@" + repeat_bytes("A", 32769 - 4),
          "@1F@" + repeat_bytes(repeat_bytes("A", 80) + "\r\n", 25)},
-        {"40000 bytes: a length of 32768 or more draws nothing",
-         "@1F@" + repeat_bytes("A", 40000 - 4), "@0F@\r\n" + repeat_bytes("\r\n", 24)},
+
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -139,6 +139,34 @@ TEST(ConversionModeBinary, WhatOfAColourCodeTextSourceIsDrawn) {
         EXPECT_EQ(run.exit_code, 0) << c.what;
         EXPECT_EQ(run.output, "") << c.what;
         EXPECT_EQ(read_bytes(folder.file("out.txt")), c.target) << c.what;
+    }
+}
+
+// Colour-code text sources of 32,770 to 65,534 bytes are drawn whole, not
+// taken for a negative 16-bit length that draws nothing: the screen ends with
+// the text's last lines.
+TEST(ConversionModeBinary, LongColourCodeTextsAreDrawnWhole) {
+    for (size_t bytes : {size_t{32770}, size_t{40000}, size_t{65534}}) {
+        std::string text = "@1F@";
+        int lines = 0;
+        while (text.size() + 80 + 80 <= bytes) {
+            char number[8];
+            std::snprintf(number, sizeof number, "L%05d", ++lines);
+            text += number + std::string(72, 'x') + "\r\n";
+        }
+        // The last line; its line end is not drawn, as the file's last two bytes never are.
+        text += "END" + std::string(bytes - text.size() - 5, 'y') + "\r\n";
+        ASSERT_EQ(text.size(), bytes);
+        TempFolder folder;
+        write_bytes(folder.file("pic.txt"), text);
+        BinaryRun run = run_binary({"pic.txt", "out.txt"}, "", folder.path);
+        EXPECT_EQ(run.exit_code, 0) << bytes;
+        std::string written = read_bytes(folder.file("out.txt"));
+        char last[8];
+        std::snprintf(last, sizeof last, "L%05d", lines);
+        size_t row_24 = written.find(std::string("\r\n") + last);
+        EXPECT_NE(row_24, std::string::npos) << bytes << " bytes: no row " << last;
+        EXPECT_EQ(written.find("\r\nEND", row_24), row_24 + 2 + 80) << bytes;
     }
 }
 

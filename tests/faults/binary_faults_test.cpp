@@ -257,13 +257,15 @@ TEST(BinarySourceFaults, AFileReadShorterThanItsLengthDrawsOnlyWhatWasRead) {
     std::string written = read_bytes("out.pvx");
     ASSERT_EQ(written.size(), 4010u);
     // Not colour-code text: the text read (the file is shorter than its length,
-    // so its last byte is read too) goes to
-    // standard output, and the target gets the cleared screen.
-    EXPECT_EQ(ended.output, content);
+    // so its last byte is read too) is drawn by the console, and nothing
+    // reaches standard output.
+    EXPECT_EQ(ended.output, "");
     std::string shown;
     for (size_t i = 10; i < written.size(); i += 2)
         shown.push_back(written[i]);
-    EXPECT_EQ(shown, std::string(2000, ' '));
+    std::string line = content.substr(0, content.find('\n'));
+    EXPECT_EQ(shown.substr(0, 80), line + std::string(80 - line.size(), ' '));
+    EXPECT_EQ(shown.substr(80), std::string(1920, ' '));
 
     EXPECT_EQ(run({source, "/c"}).exit_code, 0);
 }
@@ -304,7 +306,9 @@ TEST(BinarySourceFaults, AFileThatChangesSizeWhileItIsRead) {
             EXPECT_EQ(read_bytes(target).size(), 4010u);
         }
         if (convert.exit_code == 0 && (i & 1) == 1 && file_exists(target)) {
-            EXPECT_EQ(read_bytes(target)[0], '@') << "a display file's screen goes out as text";
+            // A display file's screen goes out as a display file to a .PVX name,
+            // as colour-code text to any other.
+            EXPECT_EQ(read_bytes(target)[0], (i & 2) ? '\xEA' : '@') << target;
         }
         ::unlink(target);
     }

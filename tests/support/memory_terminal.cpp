@@ -35,6 +35,12 @@ bool read_tty_console_screen(ConsoleScreen& screen) {
     return true;
 }
 
+bool read_tty_tmux_pane(TmuxPane& pane) {
+    if (!memory_terminal.in_tmux) return false;
+    pane = memory_terminal.tmux_pane;
+    return true;
+}
+
 bool ask_tty_cursor(int& row, int& column, std::string& /*keys*/) {
     if (!memory_terminal.answers_cursor) return false;
     row = memory_terminal.cursor_row - 1;

@@ -17,6 +17,8 @@ struct MemoryTerminal {
     bool answers_cursor = true;      // it answers the question where its cursor is
     bool has_console_screen = false; // a Linux console whose screen device holds `console_screen`
     ConsoleScreen console_screen;
+    bool in_tmux = false; // a tmux pane whose capture is `tmux_pane`
+    TmuxPane tmux_pane;
     std::string output;
     std::string keys;
 };

@@ -22,11 +22,11 @@
 #endif
 
 void prepare_test_machine(const MachineSetup& setup) {
+    reset_machine(setup);
     reset_platform(); // lets go of a memory terminal a test left open
     memory_terminal = MemoryTerminal{};
-    reset_machine(setup);
     machine.keys_scripted = true;
-    machine.console_sink = ConsoleSink::CAPTURE;
+    machine.output_captured = true;
     machine.exit_throws = true;
     if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
     saved_screen = SavedScreen{};

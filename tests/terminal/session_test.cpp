@@ -20,8 +20,9 @@ struct TerminalLayer : ::testing::Test {
     TerminalModel model{25, 80};
     TempFolder folder;
 
-    // Opens the memory terminal with the user's rows shown and the cursor below them.
-    void open(int rows = 25, int columns = 80, int cursor_row = 4) {
+    // Opens the memory terminal with the user's rows shown and the cursor below
+    // them; with console_columns, a Linux console in a text mode that wide.
+    void open(int rows = 25, int columns = 80, int cursor_row = 4, int console_columns = 0) {
         prepare_test_machine();
         machine.keys_scripted = false; // keys come from the terminal
         MemoryTerminal terminal;
@@ -30,6 +31,16 @@ struct TerminalLayer : ::testing::Test {
         terminal.cursor_row = cursor_row;
         terminal.cursor_column = 1;
         terminal.keys = "x";
+        if (console_columns > 0) {
+            terminal.has_console_screen = true;
+            terminal.console_screen.rows = rows;
+            terminal.console_screen.columns = console_columns;
+            terminal.console_screen.cursor_row = cursor_row - 1;
+            terminal.console_screen.cells.assign(static_cast<size_t>(2 * rows * console_columns),
+                                                 0x07);
+            for (size_t cell = 0; cell < terminal.console_screen.cells.size(); cell += 2)
+                terminal.console_screen.cells[cell] = ' ';
+        }
         model = TerminalModel(rows, columns);
         std::string shown;
         for (const std::string& row : USER_ROWS)
@@ -62,24 +73,24 @@ TEST_F(TerminalLayer, HelpModeTakesTheTerminalOverAndGivesTheUserScreenBack) {
 
 TEST_F(TerminalLayer, RefusalsBeforeAnythingIsShownStayOnTheNormalScreen) {
     struct Case {
-        int columns;
+        int console_columns; // 0: not a Linux console
         std::vector<std::string> arguments;
         int exit_code;
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {60, {}, 0, {"$ vortanex", "", "VORTANEX refuses to run in 40 column", "mode!", ""}},
-        {80,
+        {40, {}, 0, {"$ vortanex", "", "VORTANEX refuses to run in 40 column", "mode!", ""}},
+        {0,
          {"pic.pvx", "PIC.PVX"},
          1,
          {"$ vortanex", "", "VORTANEX refuses to overwrite your original file!", "", ""}},
-        {80,
+        {0,
          {"GAME.EXE"},
          1,
          {"$ vortanex", "", "VORTANEX refuses to use, create, or mess with \"GAME.EXE\"!", "", ""}},
     };
     for (const Case& c : cases) {
-        open(25, c.columns);
+        open(25, 80, 4, c.console_columns);
         EXPECT_EQ(run_program(c.arguments), c.exit_code);
         EXPECT_EQ(memory.output.find('\x1b'), std::string::npos)
             << memory.output; // no sequence at all

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The program in a real terminal: a tmux pane of 80 x 25 (and one of 60
-# columns) running an interactive shell. Checks that show and help mode take
-# the pane over and show the picture's characters and colours, that a key ends
-# them, that the pane then shows what it showed before with the messages on
-# the rows where they belong, that a narrow pane gets the 40-column refusal
-# without a switch of screens, that the picture left by a target that cannot
-# be created stays on the normal screen, and that Ctrl-C and Ctrl-Z leave the
+# The program in a real terminal: a tmux pane of 80 x 25 (and smaller ones)
+# running an interactive shell. Checks that show and help mode take the pane
+# over and show the picture's characters and colours, that a key ends them,
+# that the pane then shows what it showed before with the messages on the rows
+# where they belong, that a smaller pane shows the top-left part of the screen
+# and says so afterwards, that the picture left by a target that cannot be
+# created stays on the normal screen, that SCREEN reads the pane in tmux and is
+# refused where the screen cannot be read, and that Ctrl-C and Ctrl-Z leave the
 # terminal in its normal state, and so do SIGTERM, SIGHUP and a crash signal.
 # Usage: bash terminal_tmux_test.sh BINARY SOURCE_DIR
 set -u
@@ -38,7 +39,7 @@ cursor_shown() { [ "$(t display-message -p -t test '#{cursor_flag}')" = "$1" ]; 
 start_pane() {
     t kill-session -t test >/dev/null 2>&1
     t new-session -d -s test -x "$1" -y "$2" \
-        "env -i PATH=/usr/bin:/bin HOME='$folder' HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+        "env -i PATH=/usr/bin:/bin HOME='$folder' HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='$ ' TMUX=\"\$TMUX\" TMUX_PANE=\"\$TMUX_PANE\" bash --norc --noprofile -i"
     t set-option -t test status off
     wait_until 'pane_has "$"' || fail "the shell did not start"
     t send-keys -t test "cd '$folder' && ulimit -c 0 && clear" Enter
@@ -108,9 +109,11 @@ alternate_on 0 || fail "$label: still on the alternate screen"
 rows_after_before "rc=1" "$"
 
 label="a message after the screen is given back"
+# The message, its line ended for the prompt, and the file and cause on standard error.
 type_command "./vx empty.txt /c; echo \"rc=\$?\""
 wait_until 'pane_has "rc=1"' || fail "$label: the run did not end"
-rows_after_before "VORTANEX reports error allocating memory!rc=1" "$"
+rows_after_before "VORTANEX reports error allocating memory!" \
+    "vortanex: empty.txt: the file is empty" "rc=1" "$"
 
 # Checks that a run ended by a signal gave the terminal back and ended with CODE.
 given_back_after_signal() {
@@ -172,11 +175,41 @@ done
 case $(t capture-pane -p -e -t test | head -1) in *'[93m'*'[44m'*) ;; *) fail "$label: the picture lost its colours" ;; esac
 diff "$stty_before" "$folder/stty.left" >/dev/null || fail "$label: stty -a differs"
 
-label="60 columns"
-start_pane 60 25
-type_command "./vx pic.txt /c; echo \"rc=\$?\""
+# A smaller pane shows the top-left part of the 80 x 25 screen, and after the
+# key one line on standard error says what it could not show.
+for size in "60 25" "80 24"; do
+    label="a pane of $size"
+    start_pane $size
+    show_picture "./vx pic.txt /c; echo \"rc=\$?\""
+    pane | grep -qF "BLINK" || fail "$label: the first row reads '$(pane | head -1)'"
+    t send-keys -t test q
+    wait_until 'pane_has "rc="' || fail "$label: the run did not end"
+    rows_after_before "vortanex: the terminal showed ${size% *} x ${size#* } of the 80 x 25 screen" \
+        "rc=0" "$"
+done
+
+# Reads the cell at ROW and COLUMN (from 0) of a display file as "character attribute" in hex.
+cell_of() {
+    od -An -tx1 -j $((10 + 2 * ($2 * 80 + $3))) -N 2 "$1" | tr -d ' \n'
+}
+
+label="SCREEN in tmux"
+start_pane 80 25
+t send-keys -t test "printf '\\033[1;33;44mYELLOW\\033[0m plain\\n\\033[32mgreen\\033[0m\\n'" Enter
+wait_until 'pane_has "green"' || fail "$label: the pane did not show the colours"
+type_command "./vx SCREEN shot.pvx; echo \"rc=\$?\""
+wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
+[ "$(cell_of shot.pvx 1 0)" = 591e ] || fail "$label: Y on row 2 is $(cell_of shot.pvx 1 0), not 591e"
+[ "$(cell_of shot.pvx 1 7)" = 7007 ] || fail "$label: p on row 2 is $(cell_of shot.pvx 1 7), not 7007"
+[ "$(cell_of shot.pvx 2 0)" = 6702 ] || fail "$label: g on row 3 is $(cell_of shot.pvx 2 0), not 6702"
+
+label="SCREEN where the screen cannot be read"
+type_command "rm -f shot.pvx; env -u TMUX ./vx SCREEN shot.pvx; echo \"rc=\$?\""
 wait_until 'pane_has "rc="' || fail "$label: the run did not end"
-rows_after_before "" "VORTANEX refuses to run in 40 column" "mode!" "rc=0" "$"
+rows_after_before "VORTANEX cannot read the screen of this terminal!" \
+    "vortanex: SCREEN: this terminal's screen cannot be read" \
+    "rc=1" "$"
+[ -e shot.pvx ] && fail "$label: a target was written"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failed checks"

@@ -36,19 +36,6 @@ constexpr uint8_t HELP_TEXT_ATTRIBUTE = BRIGHT_WHITE_ATTRIBUTE;
     std::exit(1);
 }
 
-// The CP437 byte of a code point; -1 when the code page has no such glyph.
-// The glyphs of LF and CR are refused, since the renderer could take them for
-// a line end; the blank is the space, and the no-break space is 0xFF.
-int cp437_byte(char32_t code_point) {
-    if (code_point == 0x20) return 0x20;
-    if (code_point == 0xA0) return 0xFF;
-    for (int c = 0; c < 256; ++c) {
-        if (c == LINE_FEED || c == CARRIAGE_RETURN) continue;
-        if (cp437_code_point(static_cast<uint8_t>(c)) == code_point) return c;
-    }
-    return -1;
-}
-
 // Decodes one UTF-8 sequence at `at`; moves `at` past it.
 char32_t decode_utf8(const std::string& text, size_t& at, const std::string& where) {
     auto lead = static_cast<unsigned char>(text[at++]);
@@ -100,7 +87,8 @@ std::string read_picture(const std::string& path) {
             ++line_number;
             continue;
         }
-        int byte = cp437_byte(decode_utf8(utf8, at, where));
+        // The glyphs of LF and CR are refused: the renderer could take them for a line end.
+        int byte = cp437_character(decode_utf8(utf8, at, where), false);
         if (byte < 0) fail(where, "a character that code page 437 does not have");
         line.push_back(static_cast<char>(byte));
     }
