@@ -83,9 +83,7 @@ bool matches_directive(const RenderState& state, const Directive& directive) {
 
 // Sounds the bell: a short low tone.
 void ring_bell() {
-    tone_on(BELL_TONE_HZ);
-    delay_ms(BELL_MS);
-    tone_off();
+    sound_bell(BELL_TONE_HZ, BELL_MS);
 }
 
 // Takes the directives at the scan position, in table order, each one after

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,10 +98,17 @@ const RenderCase RENDER_CASES[] = {
      .characters = {"A.........", "..........", "..........", ".........."},
      .attributes = {"0.........", "..........", "..........", ".........."},
      .events = BELL},
+    // Two bells with nothing drawn between them sound once; with a cell
+    // between them, twice.
     {.name = "directives_in_any_case_and_twice",
      .text = "@bell@@Bell@A@cls@@Pause@@nostop@@NoPause@@stop@B",
      .characters = {"AB........", "..........", "..........", ".........."},
      .attributes = {"00........", "..........", "..........", ".........."},
+     .events = BELL},
+    {.name = "bells_with_a_cell_between_them",
+     .text = "@BELL@A@BELL@",
+     .characters = {"A.........", "..........", "..........", ".........."},
+     .attributes = {"0.........", "..........", "..........", ".........."},
      .events = {"tone_on 250 at 0 ms", "delay 75 ms at 0 ms", "tone_off at 75 ms",
                 "tone_on 250 at 75 ms", "delay 75 ms at 75 ms", "tone_off at 150 ms"}},
     {.name = "whole_table_chained_in_one_pass",
@@ -253,6 +262,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderColorText, testing::ValuesIn(RENDER_CASES)
                          [](const testing::TestParamInfo<RenderCase>& test) {
                              return std::string(test.param.name);
                          });
+
+// The bells of one run wait two seconds in all at most: of a hundred bells
+// with a cell between each two, 26 sound (26 x 75 ms); the later ones are
+// silent, and nothing else changes.
+TEST(RenderColorTextBells, OneRunWaitsTwoSecondsForBellsAtMost) {
+    prepare_test_machine();
+    std::string text = "@1F@" + repeat_bytes("@BELL@x", 100);
+    render_color_text(reinterpret_cast<const uint8_t*>(text.data()), true,
+                      static_cast<int32_t>(text.size()), text.size());
+    std::vector<std::string> events = event_log();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "delay 75 ms at 1875 ms"), 1);
+    EXPECT_EQ(events.size(), 26u * 3);
+    EXPECT_EQ(machine.clock_ms, 26u * 75);
+    EXPECT_EQ(screen_rows(0, 2),
+              (std::vector<std::string>{std::string(80, 'x'), std::string(20, 'x')}));
+}
 
 TEST(ScrollUpOneLine, CopiesEachRowUpAndKeepsTheBottomRow) {
     MachineSetup setup;
