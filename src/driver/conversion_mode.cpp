@@ -1,6 +1,6 @@
 // Conversion mode: the source is drawn on the screen (a display file, the
 // screen as it was, colour-code text or ANSI text), then the screen is
-// written out as a display file or as colour-code text, and held.
+// written out as a PNG image, a display file or colour-code text, and held.
 #include "driver/conversion_mode.h"
 
 #include "colortext/color_text.h"
@@ -9,7 +9,9 @@
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
+#include "picture/png_image.h"
 #include "platform/platform.h"
+#include "platform/screen_console.h"
 
 #include <cstring>
 
@@ -32,8 +34,9 @@ bool holds_escape_sequence(const uint8_t* text) {
 }
 
 // Draws a text source: colour-code text when it begins with @ and holds no
-// ESC [, otherwise ANSI text printed through the console.
-void draw_text_source(const char* source) {
+// ESC [, otherwise ANSI text printed through the console (onto the screen
+// whatever standard output is, when ansi_onto_screen is set).
+void draw_text_source(const char* source, bool ansi_onto_screen) {
     clear_screen();
     int handle = open_read_binary(source);
     report_open_error();
@@ -62,6 +65,8 @@ void draw_text_source(const char* source) {
 
     if (text[0] == '@' && !holds_escape_sequence(text))
         render_color_text(text, true, static_cast<int16_t>(length - 2), size);
+    else if (ansi_onto_screen)
+        print_onto_screen(reinterpret_cast<const char*>(text));
     else
         print_format("%s", reinterpret_cast<const char*>(text));
     free_block(text);
@@ -76,25 +81,35 @@ uint8_t choose_line_count(const char* count_argument, uint8_t rows) {
     return count;
 }
 
+bool draw_conversion_source(char* source, bool ansi_onto_screen) {
+    set_cursor_shape(CURSOR_HIDDEN);
+    set_text_attribute(15);
+    upper_case_in_place(source);
+    if (std::strstr(source, ".PVX") != nullptr) {
+        load_display_file(source, startup_values.colour_display);
+        return true;
+    }
+    if (!equal_ignoring_case(source, "SCREEN")) draw_text_source(source, ansi_onto_screen);
+    return false;
+}
+
 // Draws the source, writes the target, holds the picture and ends the process.
 void run_conversion(int argc, char** argv) {
     char* source = argv[1];
     char* target = argv[2];
-    set_cursor_shape(CURSOR_HIDDEN);
-    set_text_attribute(15);
-    upper_case_in_place(source);
+    upper_case_in_place(target);
+    // A PNG target takes every source; an ANSI source is drawn for it even
+    // where standard output is not the screen.
+    bool png_target = names_png_target(target);
+    bool display_source = draw_conversion_source(source, png_target);
+    // A display file's screen goes out as colour-code text, unless as a PNG.
+    bool colour_text_target = display_source || std::strstr(target, ".PVX") == nullptr;
 
-    bool colour_text_target = true;
-    if (std::strstr(source, ".PVX") != nullptr) {
-        // A display file's screen always goes out as colour-code text.
-        load_display_file(source, startup_values.colour_display);
-    } else {
-        if (!equal_ignoring_case(source, "SCREEN")) draw_text_source(source);
-        upper_case_in_place(target);
-        colour_text_target = std::strstr(target, ".PVX") == nullptr;
-    }
-
-    if (colour_text_target) {
+    if (png_target) {
+        ScreenGeometry geometry = get_screen_geometry();
+        write_png_file(target, choose_line_count(argc > 3 ? argv[3] : nullptr, geometry.rows),
+                       startup_values.colour_display);
+    } else if (colour_text_target) {
         ScreenGeometry geometry = get_screen_geometry();
         write_color_text(target, choose_line_count(argc > 3 ? argv[3] : nullptr, geometry.rows));
     } else {
