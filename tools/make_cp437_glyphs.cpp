@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
         if (!is_blank_code(code)) {
             const std::string& digits = font[point];
             if (digits.empty())
-                fail(font_path + " has no glyph for " + code_point_name(point) +
-                     " (CP437 code " + std::to_string(code) + ")");
+                fail(font_path + " has no glyph for " + code_point_name(point) + " (CP437 code " +
+                     std::to_string(code) + ")");
             if (digits.size() != NARROW_GLYPH_DIGITS)
                 fail(font_path + ": the glyph of " + code_point_name(point) + " (CP437 code " +
                      std::to_string(code) + ") is not 8 x 16 pixels");

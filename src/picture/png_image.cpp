@@ -61,7 +61,8 @@ void pack_pixel_row(const uint8_t* row_cells, size_t glyph_row, bool colour_flag
         for (size_t pixel = 0; pixel < CELL_WIDTH_PIXELS; pixel += 2) {
             uint8_t left = (bits & (0x80 >> pixel)) != 0 ? foreground : background;
             uint8_t right = (bits & (0x40 >> pixel)) != 0 ? foreground : background;
-            out[column * CELL_WIDTH_PIXELS / 2 + pixel / 2] = static_cast<uint8_t>(left << 4 | right);
+            out[column * CELL_WIDTH_PIXELS / 2 + pixel / 2] =
+                static_cast<uint8_t>(left << 4 | right);
         }
     }
 }
