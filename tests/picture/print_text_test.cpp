@@ -7,7 +7,6 @@
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace {
 
@@ -103,7 +102,17 @@ TEST(PrintText, AFullRowAndRowsOneAfterAnother) {
 // know) as bold and the colour; each line put on its row by a cursor move,
 // with wrapping off, so that a full row does not scroll the screen.
 std::string as_console_input(const std::string& text) {
-    std::string cp437 = std::regex_replace(utf8_to_cp437(text), std::regex(";9([0-7])"), ";1;3$1");
+    std::string cp437;
+    bool in_sequence = false;
+    for (char c : utf8_to_cp437(text)) {
+        // Inside ESC [ ... m, ";9n" is a bright foreground once ";9" and n are seen.
+        if (in_sequence && c >= '0' && c <= '7' && cp437.size() >= 2 &&
+            cp437.compare(cp437.size() - 2, 2, ";9") == 0)
+            cp437.replace(cp437.size() - 1, 1, "1;3");
+        if (c == '\x1b') in_sequence = true;
+        if (c == 'm') in_sequence = false;
+        cp437.push_back(c);
+    }
     std::string input = "\x1b[7l";
     size_t row = 1;
     for (size_t start = 0; start < cp437.size(); ++row) {
