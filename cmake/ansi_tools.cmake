@@ -1,8 +1,8 @@
-# ansi_capture: draws an ANSI text file through the console's ANSI driver on
-# the emulated machine and writes the screen as a display file; the corpus
-# check (tools/ansi_corpus.sh) runs it over the ANSI art corpus.
+# ansi_capture: converts an ANSI text file into a display file by a run of the
+# program itself on the emulated machine with a terminal held in memory; the
+# corpus check (tools/ansi_corpus.sh) runs it over the ANSI art corpus.
 add_executable(ansi_capture ${PROJECT_SOURCE_DIR}/tools/ansi_capture.cpp)
-target_link_libraries(ansi_capture PRIVATE vortanex_core)
+target_link_libraries(ansi_capture PRIVATE vortanex_test_support)
 
 # Every file of the ANSI art corpus draws without fault, and the files that
 # ansilove reads as the console does match its picture (skipped without a

@@ -1,11 +1,23 @@
-# Benchmarks: every bench/*_benchmark.cpp goes into one Google Benchmark
-# program, built with the rest when the package is at hand. Not a test.
+# Benchmarks: one Google Benchmark program, built with the rest when the
+# package is at hand. Not a test. cpu_per_run, which bench/conversion_cpu.sh
+# runs the whole program with, is built with them.
 if(VORTANEX_BENCHMARKS)
+  add_executable(cpu_per_run ${PROJECT_SOURCE_DIR}/tools/cpu_per_run.cpp)
+  target_link_libraries(cpu_per_run PRIVATE vortanex_build_options)
+
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
-    file(GLOB VORTANEX_BENCHMARK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_benchmark.cpp)
-    add_executable(vortanex_benchmarks ${VORTANEX_BENCHMARK_SOURCES})
-    target_link_libraries(vortanex_benchmarks PRIVATE vortanex_core benchmark::benchmark benchmark::benchmark_main)
+    add_executable(vortanex_benchmarks
+      ${PROJECT_SOURCE_DIR}/bench/color_text_benchmark.cpp
+      ${PROJECT_SOURCE_DIR}/bench/display_file_benchmark.cpp
+      ${PROJECT_SOURCE_DIR}/bench/ansi_console_benchmark.cpp)
+    target_link_libraries(vortanex_benchmarks PRIVATE vortanex_test_support benchmark::benchmark
+                          benchmark::benchmark_main)
+    # The real ANSI art that the console benchmark draws (left out when absent),
+    # and the folder on the work disk where target files are written.
+    target_compile_definitions(vortanex_benchmarks PRIVATE
+      VORTANEX_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus/ansi"
+      VORTANEX_BENCH_DISK_DIR="${PROJECT_BINARY_DIR}")
   else()
     message(STATUS "Google Benchmark not found: the benchmarks are not built")
   endif()

@@ -3,14 +3,13 @@
 # them, and writes the stored images as a generated source. The generator is
 # built from just the sources it needs, so that it never depends on the
 # library that holds what it generates.
-file(GLOB HELP_GENERATOR_PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/*.cpp)
 add_executable(make_help_images
-  ${PROJECT_SOURCE_DIR}/src/display/tools/make_help_images.cpp
-  ${PROJECT_SOURCE_DIR}/src/display/record_packer.cpp
+  ${PROJECT_SOURCE_DIR}/tools/help/make_help_images.cpp
+  ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp
   ${PROJECT_SOURCE_DIR}/src/display/screen_scramble.cpp
-  ${PROJECT_SOURCE_DIR}/src/colortext/color_text.cpp
-  ${HELP_GENERATOR_PLATFORM_SOURCES})
-target_include_directories(make_help_images PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  ${PROJECT_SOURCE_DIR}/src/colortext/color_text.cpp)
+target_include_directories(make_help_images PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+target_link_libraries(make_help_images PRIVATE vortanex_machine vortanex_memory_tty)
 
 set(HELP_COLOUR_PICTURE ${PROJECT_SOURCE_DIR}/src/display/help_colour.txt)
 set(HELP_MONOCHROME_PICTURE ${PROJECT_SOURCE_DIR}/src/display/help_monochrome.txt)
@@ -23,13 +22,7 @@ add_custom_command(
   COMMENT "Generating the stored help screens"
   VERBATIM)
 
-# The stored images in a library of their own, which every user of the core
-# library links after it.
+# The stored images in a library of their own, which the program's modules link.
 add_library(vortanex_help_images STATIC ${HELP_IMAGES_SOURCE})
 target_include_directories(vortanex_help_images PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vortanex_core PUBLIC vortanex_help_images)
-
-# vortanex_help_snapshot FOLDER: writes both help screens, as help mode draws
-# them, as the display files HELPCOL.PVX and HELPMONO.PVX in FOLDER.
-add_executable(vortanex_help_snapshot ${PROJECT_SOURCE_DIR}/src/display/tools/snap_help_screens.cpp)
-target_link_libraries(vortanex_help_snapshot PRIVATE vortanex_core)
+target_link_libraries(vortanex_help_images PRIVATE vortanex_build_options)

@@ -3,7 +3,21 @@
 # reads the font file that the Debian package unifont installs, and
 # make_cp437_glyphs turns it into a table in CP437 order through the
 # program's own code-page table. .ci/install-tools installs both packages.
-find_package(PNG)
+# libpng and zlib are linked in from their static archives, which
+# libpng-dev and zlib1g-dev ship: two more shared libraries to load would cost
+# every run of the program, PNG or not, about a tenth of its CPU. Where the
+# archives are missing the shared libraries serve, except for a program
+# linked whole (VORTANEX_STATIC_RUNTIME=FULL).
+set(VORTANEX_SHARED_SUFFIXES ${CMAKE_FIND_LIBRARY_SUFFIXES})
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+find_package(PNG QUIET)
+set(CMAKE_FIND_LIBRARY_SUFFIXES ${VORTANEX_SHARED_SUFFIXES})
+if(NOT PNG_FOUND AND NOT VORTANEX_STATIC_RUNTIME STREQUAL "FULL")
+  foreach(cached PNG_LIBRARY_RELEASE PNG_LIBRARY_DEBUG ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG)
+    unset(${cached} CACHE)
+  endforeach()
+  find_package(PNG)
+endif()
 if(NOT PNG_FOUND)
   message(FATAL_ERROR
     "libpng was not found: install the Debian package libpng-dev (.ci/install-tools does)")
@@ -16,15 +30,12 @@ if(NOT EXISTS ${VORTANEX_GLYPH_FONT})
     "(.ci/install-tools does), or name the file with -DVORTANEX_GLYPH_FONT=...")
 endif()
 
-file(GLOB VORTANEX_PICTURE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/picture/*.cpp)
-target_sources(vortanex_core PRIVATE ${VORTANEX_PICTURE_SOURCES})
-target_link_libraries(vortanex_core PUBLIC PNG::PNG)
-
 # The generator is built from the code-page table alone.
 add_executable(make_cp437_glyphs
   ${PROJECT_SOURCE_DIR}/tools/make_cp437_glyphs.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/cp437.cpp)
+  ${PROJECT_SOURCE_DIR}/src/pc/cp437.cpp)
 target_include_directories(make_cp437_glyphs PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(make_cp437_glyphs PRIVATE vortanex_build_options)
 
 set(CP437_GLYPHS_SOURCE ${PROJECT_BINARY_DIR}/generated/cp437_glyphs.cpp)
 add_custom_command(
@@ -34,17 +45,8 @@ add_custom_command(
   DEPENDS make_cp437_glyphs ${VORTANEX_GLYPH_FONT}
   COMMENT "Generating the CP437 glyphs from ${VORTANEX_GLYPH_FONT}"
   VERBATIM)
+
+# The glyphs in a library of their own, which the program's modules link.
 add_library(vortanex_glyphs STATIC ${CP437_GLYPHS_SOURCE})
 target_include_directories(vortanex_glyphs PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(vortanex_core PUBLIC vortanex_glyphs)
-
-# The tests read the font themselves, to check the glyphs in the images.
-if(VORTANEX_TESTS)
-  function(vortanex_set_picture_test_font)
-    if(TARGET vortanex_tests)
-      target_compile_definitions(vortanex_tests PRIVATE
-        VORTANEX_GLYPH_FONT="${VORTANEX_GLYPH_FONT}")
-    endif()
-  endfunction()
-  cmake_language(DEFER CALL vortanex_set_picture_test_font)
-endif()
+target_link_libraries(vortanex_glyphs PRIVATE vortanex_build_options)

@@ -5,8 +5,9 @@
 
 #include "color_text_model.h"
 #include "colortext/color_text.h"
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "platform/platform.h"
+#include "support/test_machine.h"
 
 #include <cstdint>
 #include <cstdio>

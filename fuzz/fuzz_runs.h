@@ -10,7 +10,6 @@
 #include "colortext/color_text.h"
 #include "display/display_file.h"
 #include "driver/saved_screen.h"
-#include "platform/ansi_console.h"
 #include "support/test_machine.h"
 
 #include <cerrno>
@@ -132,17 +131,17 @@ inline std::string run_ansi_console(const uint8_t* data, size_t size) {
     prepare_machine(pick_geometry(data[0], false));
     machine.cursor_column = 1 + (data[0] >> 3) % machine.columns;
     machine.cursor_row = 1 + (data[0] >> 3) % machine.rows;
-    reset_ansi_console();
+    machine.console_sink = ConsoleSink::ANSI; // drawn, bells sounded
     const char* text = reinterpret_cast<const char*>(data + 2);
     size_t length = size - 2;
     size_t split = length == 0 ? 0 : data[1] % (length + 1);
     // An exact-size copy of each part, so that a read past a write is caught.
     std::vector<char> first(text, text + split);
     std::vector<char> second(text + split, text + length);
-    write_ansi_console(first.data(), first.size());
+    write_console(first.data(), first.size());
     std::string fault = first_fault({check_outside_screen(), check_cursor_on_screen()});
     if (!fault.empty()) return "after the first write: " + fault;
-    write_ansi_console(second.data(), second.size());
+    write_console(second.data(), second.size());
     return first_fault({check_outside_screen(), check_cursor_on_screen()});
 }
 

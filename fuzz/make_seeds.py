@@ -122,7 +122,7 @@ def main():
         write(f"{out}/show_run", bytes([(control % 4) * 8 + 1, control]) + text)
         write(f"{out}/conversion_run", bytes([0x01 | (control % 8) << 2, 0, control]) + text)
     here = os.path.dirname(os.path.abspath(__file__))
-    scripted = scripted_console_output(os.path.join(here, "..", "tests", "platform", "ansi_scripts"))
+    scripted = scripted_console_output(os.path.join(here, "..", "tests", "console", "ansi_scripts"))
     for control, output in enumerate(CONSOLE_OUTPUT + scripted + art):
         write(f"{out}/ansi_console", bytes([control % 64, control * 37 % 256]) + output)
         write(f"{out}/conversion_run", bytes([0x05, 0x1C, control]) + output)  # through the driver

@@ -1,12 +1,12 @@
 // The vortanex command.
 #include "driver/print_mode.h"
 #include "driver/startup.h"
-#include "platform/machine.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
     // Print mode never opens the terminal: its output is the same anywhere.
     if (asks_for_print(argc, argv))
-        reset_machine();
+        start_headless_platform();
     else
         start_platform();
     run_vortanex(argc, argv);

@@ -1,27 +1,30 @@
-// ansi_capture [--all-bytes] FILE CAPTURE: draws an ANSI text file on the
-// emulated machine as conversion mode draws an ANSI source (screen cleared to
-// blanks in attribute 15, then the file's first L - 1 bytes, up to the first
-// zero byte, printed through the console and its ANSI driver) and writes the
-// screen as a display file: the 10-byte display header and the 4000 bytes of
-// the 80 x 25 screen buffer. With --all-bytes the L - 1 bytes are written to
-// the console whole, zero bytes included, to see the driver draw all of a
-// file that holds NUL glyphs. Exit code 0 on success, 2 on a usage or file
+// ansi_capture [--all-bytes] FILE CAPTURE.PVX: converts an ANSI text file into
+// a display file by a run of the program itself (vortanex FILE CAPTURE.PVX) on
+// the emulated 80 x 25 machine, shown on a terminal held in memory, so that
+// the art is drawn by the console and its ANSI driver exactly as a conversion
+// on a terminal draws it. With --all-bytes the file's first L - 1 bytes are
+// written to the console whole, zero bytes included, to see the driver draw
+// all of a file that holds NUL glyphs, and the screen is written by the
+// program's display-file writer. Exit code 0 on success, 2 on a usage or file
 // error.
-#include "platform/machine.h"
+#include "display/display_file.h"
+#include "driver/startup.h"
+#include "pc/machine.h"
 #include "platform/platform.h"
+#include "support/memory_terminal.h"
+#include "support/test_machine.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr uint8_t DISPLAY_HEADER[10] = {0xEA, 0x03, 0x50, 0x19, 0, 0, 0, 0, 0, 0};
-constexpr size_t SCREEN_BYTES = 4000;
 constexpr int32_t LARGEST_TEXT = 65535;
 
 // Reads the text as conversion mode does: a zero-filled buffer of L + 1
-// bytes holding the file's first L - 1 bytes. Empty on failure.
+// bytes holding the file's first L - 1 bytes. False on failure.
 bool read_ansi_text(const char* name, std::vector<char>& text) {
     int handle = open_read_binary(name);
     if (handle < 0) return false;
@@ -39,14 +42,24 @@ bool read_ansi_text(const char* name, std::vector<char>& text) {
     return true;
 }
 
-// Writes the display header and the screen buffer's first 4000 bytes.
-bool write_capture(const char* name) {
-    std::FILE* out = std::fopen(name, "wb");
-    if (out == nullptr) return false;
-    bool written =
-        std::fwrite(DISPLAY_HEADER, 1, sizeof DISPLAY_HEADER, out) == sizeof DISPLAY_HEADER &&
-        std::fwrite(screen_buffer(), 1, SCREEN_BYTES, out) == SCREEN_BYTES;
-    return std::fclose(out) == 0 && written;
+// Runs the program's own conversion of source into capture; its exit code.
+int convert(const char* source, const char* capture) {
+    std::vector<std::string> arguments = {"vortanex", source, capture};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return catch_exit_code([&] { run_vortanex(static_cast<int>(arguments.size()), argv.data()); });
+}
+
+// Draws all of the text's bytes through the console and writes the screen.
+bool capture_all_bytes(const char* source, const char* capture) {
+    std::vector<char> text;
+    if (!read_ansi_text(source, text)) return false;
+    set_text_attribute(15);
+    clear_screen();
+    write_console(text.data(), text.size() > 2 ? text.size() - 2 : 0);
+    return catch_exit_code([&] { write_display_file(capture); }) == -1;
 }
 
 } // namespace
@@ -60,24 +73,14 @@ int main(int argc, char** argv) {
     }
     const char* source = argv[argc - 2];
     const char* capture = argv[argc - 1];
-    reset_machine();
-    std::vector<char> text;
-    if (!read_ansi_text(source, text)) {
-        std::fprintf(stderr, "ansi_capture: cannot read %s (or 65,535 bytes or more)\n", source);
+    prepare_test_machine();
+    MemoryTerminal terminal; // 80 x 25, standard output is the terminal
+    terminal.keys = "x";
+    open_memory_terminal(terminal);
+    bool written = all_bytes ? capture_all_bytes(source, capture) : convert(source, capture) == 0;
+    if (!written) {
+        std::fprintf(stderr, "ansi_capture: %s: %s", source, machine.console_output.c_str());
         return 2;
     }
-    machine.console_sink = ConsoleSink::ANSI;
-    set_text_attribute(15);
-    clear_screen();
-    if (all_bytes)
-        write_console(text.data(), text.size() > 2 ? text.size() - 2 : 0);
-    else
-        print_format("%s", text.data());
-    if (!write_capture(capture)) {
-        std::fprintf(stderr, "ansi_capture: cannot write %s\n", capture);
-        return 2;
-    }
-    std::fprintf(stderr, "ansi_capture: %s: cursor at column %d row %d\n", source,
-                 machine.cursor_column, machine.cursor_row);
     return 0;
 }

@@ -30,7 +30,7 @@ if [ -n "${3:-}" ]; then
     work=$3
     mkdir -p "$work"
 else
-    work=$(mktemp -d)
+    work=$(mktemp -d "${TMPDIR:-/tmp}/ansi-corpus-XXXXXX") # no dot: no extension in the names
     trap 'rm -rf "$work"' EXIT
 fi
 

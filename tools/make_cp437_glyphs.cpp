@@ -9,7 +9,7 @@
 // its glyph must be 8 x 16; the codes 0x00, 0x20 and 0xFF are blank. The
 // output is the C++ source of CP437_GLYPHS, 256 glyphs of 16 bytes in CP437
 // order. Exit code 0 on success, 1 with a message on the error output.
-#include "platform/cp437.h"
+#include "pc/cp437.h"
 
 #include <cstdio>
 #include <cstdlib>

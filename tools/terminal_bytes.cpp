@@ -1,33 +1,60 @@
 // Prints how many bytes the terminal layer sends to paint a full picture (the
 // built-in help screen, or a file shown with /c), a full screen of random
-// cells, and a change of one cell.
+// cells and a change of one cell; then the bytes sent while colour-code texts
+// of 8 KB and 32 KB scroll by in show mode, next to an estimate of an encoder
+// that lets the terminal scroll.
+//
+// The estimate paints the same screens, at the same moments (each scroll's
+// pause and the wait for the key), with the same painter, but sends each
+// scroll as a line feed on the terminal's bottom row (after a cursor move
+// there when needed) and takes the rows the terminal moved up as still shown,
+// so that only the bottom row, left blank by the line feed, and the cells that
+// really changed are painted. Show mode pauses, and paints, right after the
+// rows moved up, while the bottom row still holds the line before: so each
+// new line is painted twice, on the bottom row and, after the next scroll, on
+// the row above it. The estimate counts both.
 //
 // Usage: terminal_bytes [FILE]
+#include "sample_text.h"
+#include "colortext/color_text.h"
 #include "driver/startup.h"
-#include "platform/machine.h"
-#include "platform/terminal.h"
-#include "platform/terminal_paint.h"
+#include "pc/machine.h"
+#include "support/memory_terminal.h"
+#include "support/test_machine.h"
+#include "terminal/painter.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 namespace {
+
+constexpr size_t ENTER_SCREEN_BYTES = 8;  // ESC [ ? 1049 h, sent at the take-over
+constexpr uint16_t UNKNOWN_CELL = 0x00FF; // a key no cell has: 0xFF shows as a blank
 
 // Bytes sent for a run of the program up to the give-back, on a memory terminal.
 size_t bytes_to_show(int argc, char** argv) {
     prepare_test_machine();
-    MemoryTerminal memory;
-    open_memory_terminal(&memory);
+    open_memory_terminal(MemoryTerminal{});
     machine.keys.push_back('x');
-    try {
-        run_vortanex(argc, argv);
-    } catch (const ProcessExit&) {
-    }
-    std::string_view sent = memory.output;
+    catch_exit_code([&] { run_vortanex(argc, argv); });
+    std::string_view sent = memory_terminal.output;
     size_t give_back = sent.find("\x1b[?1049l");
     return give_back == std::string_view::npos ? sent.size() : give_back;
+}
+
+// Bytes for showing a file with /c, take-over included.
+size_t bytes_to_show_file(const std::string& path) {
+    std::string file = path;
+    char name[] = "vortanex";
+    char colour[] = "/c";
+    char* argv[] = {name, file.data(), colour, nullptr};
+    return bytes_to_show(3, argv);
 }
 
 // Bytes to paint the screen buffer as it stands, onto a terminal that shows what `state` says.
@@ -38,14 +65,87 @@ size_t bytes_to_paint(PaintState& state) {
     return out.size();
 }
 
+// The screens that show mode paints while it draws a colour-code text: one at
+// each scroll's pause (the rows just moved up, the bottom row not yet drawn
+// again) and the finished screen that waits for the key.
+std::vector<std::vector<uint8_t>> screens_while_drawing(const std::vector<uint8_t>& text) {
+    std::vector<std::vector<uint8_t>> screens;
+    auto screen_now = [] {
+        return std::vector<uint8_t>(screen_buffer(), screen_buffer() + 2 * screen_cells());
+    };
+    prepare_test_machine();
+    // A text cut after a line end on the bottom row is drawn up to that line
+    // end and stops before the scroll that the whole text would make there.
+    int line_ends = 0;
+    for (size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] != '\r' || text[at + 1] != '\n') continue;
+        if (++line_ends < machine.rows || at + 4 > text.size()) continue;
+        auto cut = static_cast<int16_t>(at + 2);
+        clear_screen();
+        render_color_text(text.data(), true, cut, static_cast<size_t>(cut));
+        scroll_up_one_line();
+        screens.push_back(screen_now());
+    }
+    clear_screen();
+    render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+    screens.push_back(screen_now());
+    return screens;
+}
+
+// Bytes that an encoder which lets the terminal scroll sends for the screens:
+// the take-over, the first screen whole, then for each scroll a line feed on
+// the bottom row and what changed after it.
+size_t scrolling_encoder_bytes(const std::vector<std::vector<uint8_t>>& screens) {
+    PaintState state;
+    std::string out;
+    int rows = state.terminal_rows;
+    int columns = state.terminal_columns;
+    for (size_t i = 0; i < screens.size(); ++i) {
+        bool scrolled = i > 0 && i + 1 < screens.size();
+        if (scrolled) {
+            append_cursor_move(out, state, rows - 1,
+                               state.cursor_column < 0 ? 0 : state.cursor_column);
+            out += '\n';
+            auto row_cells = static_cast<size_t>(columns);
+            state.shown.erase(state.shown.begin(),
+                              state.shown.begin() + static_cast<long>(row_cells));
+            state.shown.insert(state.shown.end(), row_cells, UNKNOWN_CELL);
+        }
+        PaintScreen screen{screens[i].data(), rows, columns, 1, 1, false};
+        append_screen_update(out, state, screen);
+    }
+    return ENTER_SCREEN_BYTES + out.size();
+}
+
+// Bytes sent while a colour-code text of `bytes` bytes scrolls by in show
+// mode, and the scrolling encoder's estimate for the same screens.
+void measure_scrolling_text(size_t bytes, const char* label, const char* folder) {
+    std::vector<uint8_t> text = make_color_code_text(bytes);
+    std::string path = std::string(folder) + "/SCROLL.TXT";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()),
+               static_cast<std::streamsize>(text.size()));
+    size_t sent = bytes_to_show_file(path);
+    std::vector<std::vector<uint8_t>> screens = screens_while_drawing(text);
+    size_t estimate = scrolling_encoder_bytes(screens);
+    ::unlink(path.c_str());
+    std::printf("%-60s %8zu\n",
+                (std::string(label) + " colour-code text scrolling, " +
+                 std::to_string(screens.size() - 1) + " scrolls: sent")
+                    .c_str(),
+                sent);
+    std::printf("%-60s %8zu\n", "  estimate for an encoder that lets the terminal scroll",
+                estimate);
+    std::printf("%-60s %8.2f\n", "  sent / estimate",
+                static_cast<double>(sent) / static_cast<double>(estimate));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     char name[] = "vortanex";
-    char colour[] = "/c";
     char* help_argv[] = {name, nullptr};
-    char* file_argv[] = {name, argc > 1 ? argv[1] : nullptr, colour, nullptr};
-    size_t picture = argc > 1 ? bytes_to_show(3, file_argv) : bytes_to_show(1, help_argv);
+    size_t picture = argc > 1 ? bytes_to_show_file(argv[1]) : bytes_to_show(1, help_argv);
 
     prepare_test_machine();
     std::mt19937 random(437);
@@ -57,13 +157,22 @@ int main(int argc, char** argv) {
     size_t one_cell = bytes_to_paint(state);
     size_t unchanged = bytes_to_paint(state);
 
-    std::printf("%-52s %8s\n", "terminal update", "bytes");
-    std::printf("%-52s %8zu\n",
+    std::printf("%-60s %8s\n", "terminal update", "bytes");
+    std::printf("%-60s %8zu\n",
                 argc > 1 ? "the file shown with /c, take-over included"
                          : "the help screen, take-over included",
                 picture);
-    std::printf("%-52s %8zu\n", "a full screen of random cells", random_screen);
-    std::printf("%-52s %8zu\n", "one cell changed (character and colour)", one_cell);
-    std::printf("%-52s %8zu\n", "nothing changed", unchanged);
+    std::printf("%-60s %8zu\n", "a full screen of random cells", random_screen);
+    std::printf("%-60s %8zu\n", "one cell changed (character and colour)", one_cell);
+    std::printf("%-60s %8zu\n", "nothing changed", unchanged);
+
+    char folder[] = "/tmp/vortanex-terminal-bytes-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
+        std::perror("terminal_bytes: no temporary folder");
+        return 1;
+    }
+    measure_scrolling_text(8192, "8 KB", folder);
+    measure_scrolling_text(32767, "32 KB", folder); // the longest text the renderer draws
+    ::rmdir(folder);
     return 0;
 }

@@ -2,6 +2,7 @@
 // CR LF line ends and the end-of-file byte, drawn straight into the screen.
 #include "colortext/color_text.h"
 
+#include "pc/pc_text.h"
 #include "platform/platform.h"
 
 #include <iterator>
@@ -9,11 +10,8 @@
 namespace {
 
 constexpr uint8_t AT_SIGN = '@';
-constexpr uint8_t CARRIAGE_RETURN = 0x0D;
-constexpr uint8_t LINE_FEED = 0x0A;
-constexpr uint8_t END_OF_FILE = 0x1A;
-constexpr uint8_t SPACE = 0x20;
-constexpr uint8_t MONOCHROME_ATTRIBUTE = 0x07;
+constexpr uint8_t SPACE = BLANK;
+constexpr uint8_t MONOCHROME_ATTRIBUTE = NORMAL_ATTRIBUTE;
 constexpr unsigned BELL_TONE_HZ = 250;
 constexpr unsigned BELL_MS = 75;
 constexpr unsigned SCROLL_PAUSE_MS = 50;

@@ -7,7 +7,6 @@
 // Draws a colour-code text into the screen buffer from the top-left cell.
 // Positions 0 to length - 1 are drawn; buffer_bytes is how many bytes of text
 // may be read at all (the look-ahead takes bytes beyond it as zero bytes).
-void render_color_text(const uint8_t* text, bool colour_flag, int16_t length,
-                       size_t buffer_bytes);
+void render_color_text(const uint8_t* text, bool colour_flag, int16_t length, size_t buffer_bytes);
 // Moves every row of the screen up by one; the bottom row is left as it was.
 void scroll_up_one_line();

@@ -3,12 +3,12 @@
 #include "colortext/color_text_writer.h"
 
 #include "driver/file_guards.h"
+#include "pc/pc_text.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr uint8_t SPACE = 0x20;
-constexpr uint8_t BACKGROUND_MASK = 0x70;
+constexpr uint8_t SPACE = BLANK;
 constexpr size_t CELLS_PER_ROW = 80; // the writer's rows, whatever the screen's width
 constexpr int NO_ATTRIBUTE = -1;     // no colour code written yet
 
@@ -25,13 +25,12 @@ bool same_background(int a, int b) {
 // Turns the trailing spaces on black of one writer row into 0x00 characters;
 // gives the number of cells before them.
 size_t trim_row(size_t first_cell) {
-    const uint8_t* screen = screen_buffer();
     size_t kept = CELLS_PER_ROW;
     while (kept > 0) {
         size_t cell = first_cell + kept - 1;
-        uint8_t attribute = screen[2 * cell + 1];
-        if (screen[2 * cell] != SPACE || !same_background(attribute, 0)) break;
-        store_cell(cell, 0x00, attribute);
+        Cell at = load_cell(cell);
+        if (at.character != SPACE || !same_background(at.attribute, 0)) break;
+        store_cell(cell, 0x00, at.attribute);
         --kept;
     }
     return kept;
@@ -41,11 +40,10 @@ size_t trim_row(size_t first_cell) {
 // the attribute changes, then the line end.
 void write_row(Stream* stream, size_t first_cell, int& attribute_in_force) {
     size_t kept = trim_row(first_cell);
-    const uint8_t* screen = screen_buffer();
     for (size_t column = 0; column < CELLS_PER_ROW; ++column) {
-        size_t cell = first_cell + column;
-        uint8_t character = column < kept ? screen[2 * cell] : 0x00;
-        uint8_t attribute = screen[2 * cell + 1];
+        Cell at = load_cell(first_cell + column);
+        uint8_t character = column < kept ? at.character : 0x00;
+        uint8_t attribute = at.attribute;
         if (character == SPACE && attribute_in_force != NO_ATTRIBUTE &&
             same_background(attribute, attribute_in_force)) {
             print_stream(stream, "%c", character);
@@ -69,15 +67,13 @@ void blend_blank_attributes(uint16_t rows) {
     size_t cells = static_cast<size_t>(rows) * get_screen_geometry().columns;
     if (cells > screen_cells()) cells = screen_cells();
     if (cells == 0) return;
-    const uint8_t* screen = screen_buffer();
-    uint8_t following = screen[2 * (cells - 1) + 1];
+    uint8_t following = load_cell(cells - 1).attribute;
     for (size_t cell = cells; cell-- > 0;) {
-        uint8_t character = screen[2 * cell];
-        uint8_t attribute = screen[2 * cell + 1];
-        if (is_blank(character) && same_background(attribute, following))
-            store_cell(cell, character, following);
+        Cell at = load_cell(cell);
+        if (is_blank(at.character) && same_background(at.attribute, following))
+            store_cell(cell, at.character, following);
         else
-            following = attribute;
+            following = at.attribute;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
+#include "pc/pc_text.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -12,7 +13,7 @@ namespace {
 
 constexpr uint8_t STRING_LEAD = 0x00;
 constexpr uint8_t RUN_LEAD = 0xFF;
-constexpr uint8_t MONOCHROME_ATTRIBUTE = 7;
+constexpr uint8_t MONOCHROME_ATTRIBUTE = NORMAL_ATTRIBUTE;
 constexpr int32_t RUN_RECORD_BYTES = 5;
 constexpr int32_t LONGEST_LOADED_FILE = 4010;
 constexpr size_t WRITTEN_SCREEN_BYTES = 4000; // 80 x 25 cells

@@ -6,11 +6,12 @@
 #include "display/help_images.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
+#include "pc/pc_text.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr uint8_t HELP_TEXT_ATTRIBUTE = 15;
+constexpr uint8_t HELP_TEXT_ATTRIBUTE = BRIGHT_WHITE_ATTRIBUTE;
 
 // Which stored images have been unscrambled. Help mode ends the process, so
 // a program unscrambles at most one image once; the record keeps a second
@@ -23,6 +24,14 @@ struct HelpScreenState {
 HelpScreenState help_state;
 
 } // namespace
+
+void reset_help_screens() {
+    // The scrambling is its own inverse: an image shown before is stored again.
+    if (help_state.colour_plain) unscramble_screen(built_in_screens, colour_screen_bytes);
+    if (help_state.monochrome_plain)
+        unscramble_screen(built_in_screens + colour_screen_bytes, monochrome_screen_bytes);
+    help_state = HelpScreenState{};
+}
 
 // Draws the built-in screen, waits for a key, puts the user's screen back and
 // ends with exit code 1.

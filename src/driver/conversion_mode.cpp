@@ -9,6 +9,7 @@
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
+#include "pc/pc_text.h"
 #include "picture/png_image.h"
 #include "platform/platform.h"
 #include "platform/screen_console.h"
@@ -29,7 +30,7 @@ constexpr unsigned HOLD_SECONDS = 2;
 // True when the text, up to its first zero byte, holds ESC followed by [.
 bool holds_escape_sequence(const uint8_t* text) {
     for (const uint8_t* p = text; p[0] != 0; ++p)
-        if (p[0] == 0x1B && p[1] == '[') return true;
+        if (p[0] == ESCAPE && p[1] == '[') return true;
     return false;
 }
 
@@ -81,10 +82,9 @@ uint8_t choose_line_count(const char* count_argument, uint8_t rows) {
     return count;
 }
 
-bool draw_conversion_source(char* source, bool ansi_onto_screen) {
+bool draw_conversion_source(const char* source, bool ansi_onto_screen) {
     set_cursor_shape(CURSOR_HIDDEN);
-    set_text_attribute(15);
-    upper_case_in_place(source);
+    set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
     if (std::strstr(source, ".PVX") != nullptr) {
         load_display_file(source, startup_values.colour_display);
         return true;
@@ -94,10 +94,10 @@ bool draw_conversion_source(char* source, bool ansi_onto_screen) {
 }
 
 // Draws the source, writes the target, holds the picture and ends the process.
+// Both names are upper case already: start-up's guard_file_name made them so.
 void run_conversion(int argc, char** argv) {
-    char* source = argv[1];
-    char* target = argv[2];
-    upper_case_in_place(target);
+    const char* source = argv[1];
+    const char* target = argv[2];
     // A PNG target takes every source; an ANSI source is drawn for it even
     // where standard output is not the screen.
     bool png_target = names_png_target(target);

@@ -9,9 +9,9 @@
 // The rows a colour-code text target receives: all rows when the count is
 // absent (null), 0, or above the rows after its low eight bits are taken.
 uint8_t choose_line_count(const char* count_argument, uint8_t rows);
-// Draws a conversion's source on the screen (cursor hidden, text attribute
-// 15): a display file, the screen as it is, colour-code text or ANSI text;
-// upper-cases the name first. ANSI text is drawn onto the screen whatever
+// Draws a conversion's source (an upper-cased name) on the screen, cursor
+// hidden and text attribute 15: a display file, the screen as it is,
+// colour-code text or ANSI text. ANSI text is drawn onto the screen whatever
 // standard output is when ansi_onto_screen is set. Gives true for a
 // display-file source. Ends the process when the source cannot be drawn.
-bool draw_conversion_source(char* source, bool ansi_onto_screen);
+bool draw_conversion_source(const char* source, bool ansi_onto_screen);

@@ -11,7 +11,6 @@
 #include "platform/platform.h"
 
 #include <cstring>
-#include <sys/stat.h>
 
 StartupValues startup_values;
 
@@ -19,15 +18,13 @@ namespace {
 
 constexpr uint16_t MONOCHROME_EQUIPMENT_BITS = 0x0030; // bits 5-4 both set
 
-// True when the target names the very file the source names (a link, or the
-// same file under another path), so that a capture would overwrite it.
-bool names_same_file(const char* source, const char* target) {
-    if (equal_ignoring_case(source, "SCREEN")) return false; // not a file that is read
-    struct stat source_info {};
-    struct stat target_info {};
-    if (::stat(host_file_name(source), &source_info) != 0) return false;
-    if (::stat(host_file_name(target), &target_info) != 0) return false;
-    return source_info.st_dev == target_info.st_dev && source_info.st_ino == target_info.st_ino;
+// True when a conversion's target would overwrite its source: the same name,
+// or the very file the source names (a link, or another path to it). The
+// keyword SCREEN names no file that is read.
+bool target_overwrites_source(const char* source, const char* target) {
+    if (equal_ignoring_case(source, target)) return true;
+    if (std::strlen(target) <= 2 || equal_ignoring_case(source, "SCREEN")) return false;
+    return names_same_file(source, target);
 }
 
 } // namespace
@@ -48,8 +45,6 @@ void run_vortanex(int argc, char** argv) {
     uint16_t equipment = get_equipment_word();
 
     ScreenGeometry geometry = get_screen_geometry();
-    startup_values.rows = geometry.rows;
-    startup_values.columns = geometry.columns;
     if (geometry.columns == 40) {
         print_line("\nVORTANEX refuses to run in 40 column\nmode!");
         exit_process(0);
@@ -76,8 +71,7 @@ void run_vortanex(int argc, char** argv) {
     if (arguments < 2) show_help_screen();
     if (asks_for_print(argc, argv)) run_print(argc, argv);
 
-    if (equal_ignoring_case(argv[1], argv[2]) ||
-        (std::strlen(argv[2]) > 2 && names_same_file(argv[1], argv[2]))) {
+    if (target_overwrites_source(argv[1], argv[2])) {
         print_line("\nVORTANEX refuses to overwrite your original file!\n");
         exit_process(1);
     }

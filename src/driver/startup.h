@@ -11,8 +11,6 @@ struct StartupValues {
     uint16_t screen_segment = 0xB800;
     bool colour_display = true;
     BuiltInScreen built_in_screen = BuiltInScreen::COLOUR;
-    uint8_t rows = 25;
-    uint8_t columns = 80;
 };
 
 extern StartupValues startup_values;

@@ -4,6 +4,7 @@
 
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
+#include "pc/pc_text.h"
 #include "picture/cp437_glyphs.h"
 #include "platform/platform.h"
 
@@ -19,8 +20,6 @@ constexpr size_t CELL_WIDTH_PIXELS = 8;
 constexpr size_t CELL_HEIGHT_PIXELS = 16;
 constexpr size_t PIXEL_ROW_BYTES = ROW_CELLS * CELL_WIDTH_PIXELS / 2; // two pixels a byte
 constexpr int BITS_PER_PIXEL = 4;
-constexpr int BEST_COMPRESSION = 9;
-constexpr uint8_t MONOCHROME_ATTRIBUTE = 7;
 
 // The PC's colours in its order: black, blue, green, cyan, red, magenta,
 // brown, light grey, then the eight bright ones. Each level is 0x00 or 0xAA,
@@ -54,9 +53,9 @@ void flush_nothing(png_structp /*writer*/) {}
 void pack_pixel_row(const uint8_t* row_cells, size_t glyph_row, bool colour_flag, uint8_t* out) {
     for (size_t column = 0; column < ROW_CELLS; ++column) {
         uint8_t character = row_cells[2 * column];
-        uint8_t attribute = colour_flag ? row_cells[2 * column + 1] : MONOCHROME_ATTRIBUTE;
-        uint8_t foreground = attribute & 0x0F;
-        uint8_t background = (attribute >> 4) & 0x07;
+        uint8_t attribute = colour_flag ? row_cells[2 * column + 1] : NORMAL_ATTRIBUTE;
+        uint8_t foreground = attribute & FOREGROUND_MASK;
+        uint8_t background = (attribute & BACKGROUND_MASK) >> 4;
         uint8_t bits = CP437_GLYPHS[character][glyph_row];
         for (size_t pixel = 0; pixel < CELL_WIDTH_PIXELS; pixel += 2) {
             uint8_t left = (bits & (0x80 >> pixel)) != 0 ? foreground : background;
@@ -100,7 +99,6 @@ bool encode_screen_png(const uint8_t* cells, size_t rows, bool colour_flag,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(writer, info, PC_PALETTE, 16);
-    png_set_compression_level(writer, BEST_COMPRESSION);
     png_write_info(writer, info);
     for (size_t row = 0; row < rows; ++row) {
         for (size_t glyph_row = 0; glyph_row < CELL_HEIGHT_PIXELS; ++glyph_row) {

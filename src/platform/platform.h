@@ -1,53 +1,12 @@
-// The PC text machine the program runs on: screen, keyboard, speaker, console,
-// files, memory and process. On Linux it is emulated in memory (see machine.h
-// for its state); a terminal layer shows it where there is a terminal.
+// The PC as the program sees it: the emulated machine (pc.h) with its console
+// and keyboard, its speaker and clock as a person meets them, and the
+// terminal that shows it where there is one. The program includes this file
+// and nothing below it.
 #pragma once
 
+#include "pc/pc.h"
+
 #include <cstddef>
-#include <cstdint>
-
-// ---- Screen ---------------------------------------------------------------
-
-constexpr uint16_t MONOCHROME_SEGMENT = 0xB000;
-constexpr uint16_t COLOUR_SEGMENT = 0xB800;
-constexpr int CURSOR_HIDDEN = 0;
-constexpr int CURSOR_NORMAL = 2;
-
-struct ScreenGeometry {
-    uint8_t rows;
-    uint8_t columns;
-    int cursor_column; // from 1
-    int cursor_row;    // from 1
-};
-
-// Rows and columns of the text mode and the cursor position, counted from 1.
-ScreenGeometry get_screen_geometry();
-// Moves the cursor (from 1); a position off the screen is ignored.
-void set_cursor_position(int column, int row);
-// Sets the cursor shape: CURSOR_HIDDEN or CURSOR_NORMAL.
-void set_cursor_shape(int shape);
-// Sets the attribute with which clear_screen fills the screen.
-void set_text_attribute(uint8_t attribute);
-// Fills the screen with blanks in the text attribute and homes the cursor.
-void clear_screen();
-
-// Selects the screen segment through which screen_buffer() is reached.
-void select_screen_segment(uint16_t segment);
-// The video memory at offset 0 of a segment.
-uint8_t* video_memory(uint16_t segment);
-// How many bytes of video memory may be read or written from offset 0.
-size_t video_memory_bytes();
-// The screen buffer: video memory at offset 0 of the selected screen segment.
-uint8_t* screen_buffer();
-// Number of cells on the screen: rows x columns.
-size_t screen_cells();
-// Stores one cell at a cell index; cells beyond the screen are dropped.
-// Gives false when the cell was dropped.
-bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute);
-// Copies n bytes from the lowest address up (overlap carries forward).
-void copy_bytes(uint8_t* destination, const uint8_t* source, size_t n);
-// Fills n bytes with one value.
-void fill_bytes(uint8_t* destination, uint8_t value, size_t n);
 
 // ---- Console and keyboard --------------------------------------------------
 
@@ -73,74 +32,6 @@ void delay_ms(unsigned delay_ms);
 // Waits whole seconds.
 void sleep_seconds(unsigned seconds);
 
-// ---- Machine -------------------------------------------------------------------
-
-struct DosVersion {
-    unsigned major;
-    unsigned minor;
-};
-DosVersion get_dos_version();
-// BIOS equipment word; bits 4-5 the initial video mode (both set: 80 x 25 mono).
-uint16_t get_equipment_word();
-
-// ---- Files ---------------------------------------------------------------------
-
-// Last error numbers that the open-error report tells apart; every other
-// value (0 included) is no condition.
-constexpr int16_t ERROR_NO_SUCH_FILE = 2;
-constexpr int16_t ERROR_TOO_MANY_OPEN_FILES = 4;
-constexpr int16_t ERROR_PERMISSION_DENIED = 5;
-constexpr int16_t ERROR_UNCLASSIFIED = 14;
-constexpr int16_t ERROR_NO_SUCH_DEVICE = 15;
-constexpr int16_t ERROR_OTHER = 19;
-
-// The file layer's last error number: 0 at start, set by every failure.
-int16_t last_error_number();
-// Maps a host errno onto the last error numbers above.
-int16_t error_number_from_errno(int host_errno);
-
-// Remembers the spelling under which a command-line name was typed, so that a
-// file named by its upper-cased form is opened under that spelling.
-void remember_typed_name(const char* typed);
-// The host spelling of a name: the typed spelling when the name is the
-// upper-cased form of a remembered one, else the name itself.
-const char* host_file_name(const char* name);
-
-// Opens an existing file for reading, bytes unchanged; -1 on failure.
-int open_read_binary(const char* name);
-// Length of an open file, -1 on failure.
-int32_t file_length(int handle);
-// Reads up to n bytes; gives the count read, -1 on failure.
-int32_t read_file(int handle, void* buffer, uint32_t n);
-// Closes an open file.
-void close_file(int handle);
-
-struct Stream;
-// Creates or truncates a file for writing: text mode stores "\n" as CR LF.
-// An existing regular file is replaced only when the stream closes well.
-// Gives null on failure.
-Stream* create_stream(const char* name, bool text_mode);
-// Writes n bytes to a stream.
-void write_stream(Stream* stream, const void* bytes, size_t n);
-// Formatted stream output; understands %c, %.2X and %%.
-void print_stream(Stream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Closes a stream; gives false when a write or the close failed, in which
-// case the target is left as it was before the stream was created.
-bool close_stream(Stream* stream);
-
-// ---- Memory and process ------------------------------------------------------
-
-// Allocates a heap block; null on failure and for size 0.
-void* allocate_block(uint32_t size);
-// Frees a heap block (null is ignored).
-void free_block(void* block);
-// Reads a decimal number: leading white space, one sign, digits; no digits give 0.
-int32_t decimal_to_long(const char* text);
-// Registers a process-exit hook; hooks run last registered first.
-void register_exit_hook(void (*hook)());
-// Ends the process with an exit code, after running the exit hooks.
-[[noreturn]] void exit_process(int code);
-
 // ---- Display -------------------------------------------------------------------
 
 // Shows the screen where a person could see it (a no-op when headless).
@@ -148,11 +39,17 @@ void update_display();
 // Hands the user's own terminal screen back (a no-op when headless).
 void give_back_display();
 
-// ---- Names -----------------------------------------------------------------------
+// ---- Setting up --------------------------------------------------------------
 
-// Folds the letters a to z onto A to Z, leaving every other byte alone.
-uint8_t fold_letter(uint8_t c);
-// Upper-cases the letters a to z of a name in place.
-void upper_case_in_place(char* name);
-// Compares two strings, folding only the letters a to z onto A to Z.
-bool equal_ignoring_case(const char* a, const char* b);
+// Sets the machine up for the real process: headless, or shown on the
+// controlling terminal when there is one.
+void start_platform();
+// Sets the machine up for the real process headless, even where there is a
+// terminal: nothing is shown, asked of the terminal or waited for.
+void start_headless_platform();
+// Opens the controlling terminal as the machine's display and sets the
+// machine from what it shows; false when there is none (headless).
+bool open_display();
+// Starts the platform's own state afresh (no display, the console reset);
+// the machine itself is reset by reset_machine.
+void reset_platform();

@@ -1,7 +1,7 @@
 // Console output drawn onto the emulated screen, whatever standard output is.
 #include "platform/screen_console.h"
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "platform/platform.h"
 
 void print_onto_screen(const char* text) {

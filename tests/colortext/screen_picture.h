@@ -2,7 +2,7 @@
 // shows them (a few control glyphs spelled out) and attributes as letters.
 #pragma once
 
-#include "platform/machine.h"
+#include "pc/machine.h"
 #include "support/test_machine.h"
 
 #include <algorithm>

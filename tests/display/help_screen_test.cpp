@@ -3,7 +3,7 @@
 #include "display/display_file.h"
 #include "display/help_images.h"
 #include "display/help_screen.h"
-#include "display/help_snapshot.h"
+#include "support/help_snapshot.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>

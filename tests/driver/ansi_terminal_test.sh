@@ -15,7 +15,7 @@ binary=$(realpath "$1")
 source_dir=$(realpath "$2")
 capture=$(dirname "$binary")/ansi_capture
 corpus=$source_dir/../shared/corpus/ansi
-source "$source_dir/tests/display/script_checks.sh"
+source "$source_dir/tests/support/script_checks.sh"
 
 socket="vortanex-ansi-$$"
 t() { tmux -L "$socket" -f /dev/null "$@"; }

@@ -8,7 +8,7 @@ set -u
 build=$(dirname "$(realpath "$1")")
 generator=$build/make_cp437_glyphs
 font=$(sed -n 's/^VORTANEX_GLYPH_FONT:FILEPATH=//p' "$build/CMakeCache.txt")
-source "$2/tests/display/script_checks.sh"
+source "$2/tests/support/script_checks.sh"
 
 # Runs the generator on a font; expects the exit code and, on failure, a
 # message that contains the given words.

@@ -3,8 +3,8 @@
 // character and attribute, and UTF-8 text read back into CP437.
 #pragma once
 
-#include "platform/cp437.h"
-#include "platform/machine.h"
+#include "pc/cp437.h"
+#include "pc/machine.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@ if ! command -v script >/dev/null 2>&1; then
     exit 0
 fi
 binary=$(realpath "$1")
-source "$2/tests/display/script_checks.sh"
+source "$2/tests/support/script_checks.sh"
 
 printf '\033[2J\033[1;33;44mYellow on blue\033[0m\r\n\033[5;10H\033[5;31mred\033[0m \033[47m\333\262\r\n' >art.ans
 printf '@1F@AB@4E@C@07@\r\n\001\333\r\n' >pic.txt

@@ -1,9 +1,11 @@
 #include "support/test_machine.h"
 
 #include "display/display_file.h"
+#include "display/help_screen.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
 #include "platform/platform.h"
+#include "support/memory_terminal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,19 @@
 #define VORTANEX_BINARY "vortanex"
 #endif
 
+void prepare_test_machine(const MachineSetup& setup) {
+    reset_platform(); // lets go of a memory terminal a test left open
+    memory_terminal = MemoryTerminal{};
+    reset_machine(setup);
+    machine.keys_scripted = true;
+    machine.console_sink = ConsoleSink::CAPTURE;
+    machine.exit_throws = true;
+    if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
+    saved_screen = SavedScreen{};
+    startup_values = StartupValues{};
+    reset_help_screens();
+}
+
 int run_program(const std::vector<std::string>& arguments) {
     if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
     saved_screen = SavedScreen{};
@@ -32,12 +47,7 @@ int run_program(const std::vector<std::string>& arguments) {
     for (auto& s : storage)
         argv.push_back(s.data());
     argv.push_back(nullptr);
-    try {
-        run_vortanex(static_cast<int>(storage.size()), argv.data());
-    } catch (const ProcessExit& end) {
-        return end.code;
-    }
-    return -1; // not reached: the program always ends the process
+    return catch_exit_code([&] { run_vortanex(static_cast<int>(storage.size()), argv.data()); });
 }
 
 std::vector<std::string> screen_rows(size_t first_row, size_t count) {

@@ -2,12 +2,28 @@
 // as rows of text, temporary folders and runs of the real binary.
 #pragma once
 
-#include "platform/machine.h"
+#include "pc/machine.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// Makes every piece of program state as a fresh process has it, for a test:
+// the machine as the setup says (headless, keys scripted, the console
+// captured, exit by exception, virtual time), the console, the saved screen,
+// the start-up values and the stored help screens.
+void prepare_test_machine(const MachineSetup& setup = MachineSetup{});
+// Runs a body that ends the process (exit_process) and gives its exit code;
+// -1 when the body returns instead.
+template <typename Body> int catch_exit_code(Body body) {
+    try {
+        body();
+    } catch (const ProcessExit& end) {
+        return end.code;
+    }
+    return -1;
+}
 // Runs the program with these arguments (without the program's name) on the
 // machine as the test prepared it; gives the exit code.
 int run_program(const std::vector<std::string>& arguments);

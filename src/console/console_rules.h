@@ -1,0 +1,33 @@
+// What the escape parser hands to the console rules: single bytes outside a
+// sequence, and finished ESC [ sequences.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t MAX_SEQUENCE_PARAMETERS = 16; // more are read but not kept
+
+// A finished ESC [ sequence: its parameters (each kept modulo 256) and its
+// final byte.
+struct ControlSequence {
+    uint8_t parameters[MAX_SEQUENCE_PARAMETERS];
+    size_t count; // parameters given, at most MAX_SEQUENCE_PARAMETERS
+    uint8_t final_byte;
+};
+
+// Parameter `index` of a sequence: missing or 0 gives `fallback`, and a value
+// above `maximum` gives `maximum`.
+int read_parameter(const ControlSequence& sequence, size_t index, int fallback, int maximum);
+// Carries out a byte outside an escape sequence (never ESC): a control or a glyph.
+void carry_out_byte(uint8_t c);
+// Carries out a finished sequence by its final byte; an unknown final byte is
+// drawn as a character.
+void carry_out_sequence(const ControlSequence& sequence);
+// Whether a BEL was carried out since the last call (the rules do not sound it).
+bool take_bell();
+// Puts the rules' own state back as at program start.
+void reset_console_rules();
+// Starts the parser afresh: text, no sequence begun.
+void reset_escape_parser();
+// Takes one byte of console output after the DOS console write.
+void take_console_byte(uint8_t c);

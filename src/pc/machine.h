@@ -1,0 +1,91 @@
+// The emulated PC text machine: all of its state in one struct. The program
+// sees it only through pc.h; tests set it up and observe it here.
+#pragma once
+
+#include "pc/pc.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Where console output goes.
+enum class ConsoleSink {
+    BYTES,  // to standard output, byte for byte (not a terminal, or headless)
+    ANSI,   // through the ANSI console driver into the screen buffer
+    CAPTURE // only into Machine::console_output (tests)
+};
+
+// Thrown by exit_process when Machine::exit_throws is set, so that a test can
+// watch the end of the process without ending the test runner.
+struct ProcessExit {
+    int code;
+};
+
+struct Machine {
+    // Text mode and adapter.
+    uint8_t rows = 25;
+    uint8_t columns = 80;
+    unsigned dos_major = 5;
+    unsigned dos_minor = 0;
+    uint16_t equipment_word = 0x0020; // bits 5-4 = 10: 80 x 25 colour
+    uint16_t screen_segment = COLOUR_SEGMENT;
+
+    // Video memory and cursor.
+    std::vector<uint8_t> video;
+    int cursor_column = 1;
+    int cursor_row = 1;
+    int cursor_shape = 2;
+    uint8_t text_attribute = 7;
+
+    // Keyboard: when keys_scripted, keys are taken from `keys` and the end of
+    // the script counts as a key; otherwise a key is a byte of standard input.
+    bool keys_scripted = false;
+    std::string keys;
+    size_t keys_read = 0;
+
+    // Sound and time: whether waits really wait, and the virtual clock.
+    bool real_time = false;
+    uint64_t clock_ms = 0;
+    std::vector<MachineEvent> events;
+
+    // Console.
+    ConsoleSink console_sink = ConsoleSink::BYTES;
+    std::string console_output; // everything printed, in every sink
+
+    // Files.
+    int16_t last_error = 0;
+    std::vector<std::string> typed_names;
+    int forced_open_errno = 0;           // next open fails with this errno
+    int forced_create_failure = 0;       // next stream create fails with this errno
+    long forced_write_limit = -1;        // streams fail after this many bytes
+    int forced_read_errno = 0;           // next read fails with this errno
+    long forced_read_limit = -1;         // next read delivers at most this many bytes
+    long allocations_until_failure = -1; // allocation fails when this hits 0
+
+    // Process.
+    std::vector<void (*)()> exit_hooks;
+    bool exit_throws = false;
+    int exit_code = -1;
+};
+
+// The one machine.
+extern Machine machine;
+
+// Everything a test sets up before a run.
+struct MachineSetup {
+    uint8_t rows = 25;
+    uint8_t columns = 80;
+    unsigned dos_major = 5;
+    unsigned dos_minor = 0;
+    uint16_t equipment_word = 0x0020;
+    int cursor_column = 1;
+    int cursor_row = 1;
+    uint8_t fill_character = 0x20;
+    uint8_t fill_attribute = 0x07;
+    std::string keys;
+};
+
+// Resets the machine to a fresh headless state: the setup's screen, the
+// cursor where it says, the text attribute that under the cursor, nothing
+// printed, no exit hook.
+void reset_machine(const MachineSetup& setup = MachineSetup{});

@@ -1,0 +1,82 @@
+// The emulated screen: text mode geometry, cursor, text attribute and the
+// cells of video memory.
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "pc/pc_text.h"
+
+#include <cstring>
+
+ScreenGeometry get_screen_geometry() {
+    return ScreenGeometry{machine.rows, machine.columns, machine.cursor_column, machine.cursor_row};
+}
+
+void set_cursor_position(int column, int row) {
+    if (column < 1 || row < 1 || column > machine.columns || row > machine.rows) return;
+    machine.cursor_column = column;
+    machine.cursor_row = row;
+}
+
+void set_cursor_shape(int shape) {
+    machine.cursor_shape = shape;
+}
+
+void set_text_attribute(uint8_t attribute) {
+    machine.text_attribute = attribute;
+}
+
+void clear_screen() {
+    for (size_t cell = 0; cell < screen_cells(); ++cell)
+        store_cell(cell, BLANK, machine.text_attribute);
+    machine.cursor_column = 1;
+    machine.cursor_row = 1;
+}
+
+void select_screen_segment(uint16_t segment) {
+    machine.screen_segment = segment;
+}
+
+uint8_t* video_memory(uint16_t /*segment*/) {
+    // The emulated machine has one adapter; both segments reach its memory.
+    return machine.video.data();
+}
+
+size_t video_memory_bytes() {
+    return machine.video.size();
+}
+
+uint8_t* screen_buffer() {
+    return video_memory(machine.screen_segment);
+}
+
+size_t screen_cells() {
+    return static_cast<size_t>(machine.rows) * machine.columns;
+}
+
+bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute) {
+    if (cell_index >= screen_cells()) return false;
+    uint8_t* screen = screen_buffer();
+    screen[2 * cell_index] = character;
+    screen[2 * cell_index + 1] = attribute;
+    return true;
+}
+
+Cell load_cell(size_t cell_index) {
+    if (cell_index >= video_memory_bytes() / 2) return Cell{0, 0};
+    const uint8_t* screen = screen_buffer();
+    return Cell{screen[2 * cell_index], screen[2 * cell_index + 1]};
+}
+
+void copy_bytes(uint8_t* destination, const uint8_t* source, size_t n) {
+    if (destination <= source || destination >= source + n) {
+        // Nothing copied is read again: a copy from the lowest address up
+        // gives what a block move gives.
+        std::memmove(destination, source, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) // the bytes already copied are carried on
+        destination[i] = source[i];
+}
+
+void fill_bytes(uint8_t* destination, uint8_t value, size_t n) {
+    std::memset(destination, value, n);
+}

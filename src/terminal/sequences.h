@@ -1,0 +1,7 @@
+// Control sequences the terminal layer sends of its own.
+#pragma once
+
+constexpr char ENTER_SCREEN[] = "\x1b[?1049h";                 // the alternate screen
+constexpr char LEAVE_SCREEN[] = "\x1b[0m\x1b[?25h\x1b[?1049l"; // pen, cursor, normal screen
+constexpr char CLEAR_SCREEN[] = "\x1b[0m\x1b[2J";
+constexpr char NORMAL_PEN_AND_CURSOR[] = "\x1b[0m\x1b[?25h";

@@ -1,0 +1,265 @@
+// The terminal session: the emulated screen shown on the controlling
+// terminal from the first change on (the alternate screen, keyboard raw),
+// painted as it changes, its keys read, and the user's screen given back.
+// The session reads the machine's screen; it never writes the machine.
+#include "terminal/terminal.h"
+
+#include "pc/machine.h"
+#include "pc/pc.h"
+#include "terminal/painter.h"
+#include "terminal/sequences.h"
+#include "terminal/tty.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t KEY_CHUNK_BYTES = 64;
+
+struct TerminalState {
+    bool open = false;
+    bool console_is_terminal = false; // standard output is this terminal
+    bool taken_over = false;          // on the alternate screen, keyboard raw
+    bool released = false;            // the user's screen has been given back
+    PaintState paint;
+    std::vector<uint8_t> start_cells; // what the terminal showed, as cells
+    int start_shape = CURSOR_NORMAL;
+    int start_row = 0; // terminal cursor at start, from 0
+    int start_column = 0;
+    int normal_row_offset = 0;    // terminal row (from 0) of screen row 1 on the normal screen
+    int normal_column_offset = 0; // the same for columns
+    size_t console_bytes_at_release = 0;
+    std::string pending_keys; // keys read before they were asked for
+    std::string out;          // one update, written at once
+};
+
+TerminalState terminal;
+
+// Sends the update collected in terminal.out, in one write.
+void send_update() {
+    if (terminal.out.empty()) return;
+    write_tty(terminal.out);
+    terminal.out.clear();
+}
+
+// Reads the terminal's size into the painter's state.
+void read_terminal_size() {
+    int rows = 0;
+    int columns = 0;
+    if (read_tty_size(rows, columns)) {
+        terminal.paint.terminal_rows = rows;
+        terminal.paint.terminal_columns = columns;
+    }
+}
+
+// The screen buffer as it stands, cell bytes in order.
+std::vector<uint8_t> current_cells() {
+    const uint8_t* cells = screen_buffer();
+    return std::vector<uint8_t>(cells, cells + 2 * screen_cells());
+}
+
+// Whether the emulated screen still shows what the terminal showed at start.
+bool screen_untouched() {
+    return machine.cursor_shape == terminal.start_shape &&
+           terminal.start_cells.size() == 2 * screen_cells() &&
+           std::equal(terminal.start_cells.begin(), terminal.start_cells.end(), screen_buffer());
+}
+
+// The screen as the painter sees it.
+PaintScreen paint_screen() {
+    ScreenGeometry geometry = get_screen_geometry();
+    return PaintScreen{screen_buffer(),     geometry.rows,
+                       geometry.columns,    geometry.cursor_column,
+                       geometry.cursor_row, machine.cursor_shape != CURSOR_HIDDEN};
+}
+
+// The terminal position (from 0) of the emulated cursor on the normal screen.
+void append_cursor_on_normal_screen() {
+    ScreenGeometry geometry = get_screen_geometry();
+    int row = std::min(geometry.cursor_row - 1 + terminal.normal_row_offset,
+                       terminal.paint.terminal_rows - 1);
+    int column = std::min(geometry.cursor_column - 1 + terminal.normal_column_offset,
+                          terminal.paint.terminal_columns - 1);
+    PaintState unknown;
+    append_cursor_move(terminal.out, unknown, std::max(row, 0), std::max(column, 0));
+}
+
+// Takes the terminal over: the alternate screen, painted whole from the next update on.
+void take_over() {
+    set_tty_raw_modes();
+    terminal.out += ENTER_SCREEN;
+    forget_shown(terminal.paint);
+    terminal.taken_over = true;
+    note_taken_over_for_handlers(true);
+}
+
+// Paints the emulated screen onto the normal screen, in the rows it stood on,
+// with the pen and cursor left normal.
+void leave_picture_on_normal_screen() {
+    PaintState normal;
+    normal.terminal_rows = terminal.paint.terminal_rows;
+    normal.terminal_columns = terminal.paint.terminal_columns;
+    normal.row_offset = terminal.normal_row_offset;
+    PaintScreen screen = paint_screen();
+    screen.cursor_visible = false;
+    append_screen_update(terminal.out, normal, screen);
+    terminal.out += NORMAL_PEN_AND_CURSOR;
+    append_cursor_on_normal_screen();
+}
+
+} // namespace
+
+bool open_terminal(TerminalStart& found) {
+    if (!open_tty()) return false;
+    terminal = TerminalState{};
+    terminal.open = true;
+    terminal.console_is_terminal = stdout_is_tty();
+    read_terminal_size();
+    found = TerminalStart{};
+    found.rows = terminal.paint.terminal_rows;
+    found.columns = terminal.paint.terminal_columns;
+    found.console_is_terminal = terminal.console_is_terminal;
+    // The handlers come first, so that a signal while the terminal is asked
+    // where its cursor stands gives the keyboard modes back too.
+    note_taken_over_for_handlers(false);
+    install_give_back_handlers();
+    found.screen_read = read_tty_console_screen(found.screen);
+    if (found.screen_read) {
+        found.cursor_row = found.screen.cursor_row;
+        found.cursor_column = found.screen.cursor_column;
+    } else if (!ask_tty_cursor(found.cursor_row, found.cursor_column, terminal.pending_keys)) {
+        found.cursor_row = 0; // no answer: the top-left corner
+        found.cursor_column = 0;
+    }
+    terminal.start_row = found.cursor_row;
+    terminal.start_column = found.cursor_column;
+    return true;
+}
+
+void begin_terminal_session() {
+    ScreenGeometry geometry = get_screen_geometry();
+    terminal.normal_row_offset = terminal.start_row - (geometry.cursor_row - 1);
+    terminal.normal_column_offset = terminal.start_column - (geometry.cursor_column - 1);
+    terminal.start_cells = current_cells();
+    terminal.start_shape = machine.cursor_shape;
+}
+
+bool terminal_showing() {
+    return terminal.open && !terminal.released;
+}
+
+bool terminal_untouched() {
+    return terminal.open && !terminal.taken_over && !terminal.released && screen_untouched();
+}
+
+void note_terminal_text_shown() {
+    terminal.start_cells = current_cells();
+}
+
+bool terminal_released() {
+    return terminal.released;
+}
+
+size_t console_bytes_at_release() {
+    return terminal.console_bytes_at_release;
+}
+
+void paint_terminal() {
+    if (!terminal.open || terminal.released) return;
+    if (!terminal.taken_over) {
+        if (screen_untouched()) return;
+        take_over();
+    }
+    if (take_repaint_request()) {
+        read_terminal_size();
+        forget_shown(terminal.paint);
+        terminal.out += CLEAR_SCREEN;
+    }
+    append_screen_update(terminal.out, terminal.paint, paint_screen());
+    send_update();
+}
+
+void release_terminal() {
+    if (!terminal.open || terminal.released) return;
+    silence_terminal_tone();
+    if (terminal.taken_over) terminal.out += LEAVE_SCREEN;
+    append_cursor_on_normal_screen();
+    send_update();
+    if (terminal.taken_over) set_tty_user_modes();
+    terminal.taken_over = false;
+    note_taken_over_for_handlers(false);
+    terminal.released = true;
+    terminal.console_bytes_at_release = machine.console_output.size();
+}
+
+void close_terminal() {
+    if (!terminal.open) return;
+    silence_terminal_tone();
+    if (terminal.released) {
+        // Nothing printed on the normal screen since: the cursor goes back to
+        // where it stood at start, so the next prompt lands where it would have.
+        if (!terminal.console_is_terminal ||
+            machine.console_output.size() == terminal.console_bytes_at_release) {
+            PaintState unknown;
+            append_cursor_move(terminal.out, unknown, terminal.start_row, terminal.start_column);
+        }
+    } else if (terminal.taken_over || !screen_untouched()) {
+        // The picture is painted with line feeds that must not turn into CR LF.
+        if (terminal.taken_over)
+            terminal.out += LEAVE_SCREEN;
+        else
+            set_tty_raw_modes();
+        terminal.taken_over = true; // the modes are put back below
+        leave_picture_on_normal_screen();
+    }
+    send_update();
+    if (terminal.taken_over) set_tty_user_modes();
+    terminal.taken_over = false;
+    note_taken_over_for_handlers(false);
+    close_tty();
+    terminal.open = false;
+}
+
+bool terminal_key_waiting() {
+    if (!terminal.open) return true;
+    if (!terminal.taken_over && !terminal.released) {
+        // A wait for a key takes the keyboard even when nothing was drawn.
+        take_over();
+        append_screen_update(terminal.out, terminal.paint, paint_screen());
+        send_update();
+    }
+    if (!terminal.pending_keys.empty()) return true;
+    return wait_tty_input(); // false after a signal: the caller paints and asks again
+}
+
+int read_terminal_key() {
+    if (terminal.pending_keys.empty()) {
+        char chunk[KEY_CHUNK_BYTES];
+        size_t got = read_tty_input(chunk, sizeof chunk);
+        if (got == 0) return -1;
+        // A key that sends a sequence (ESC first) is one key; other bytes are
+        // keys typed ahead.
+        if (chunk[0] != '\x1b')
+            terminal.pending_keys.assign(chunk, got);
+        else
+            terminal.pending_keys.assign(chunk, 1);
+    }
+    int key = static_cast<unsigned char>(terminal.pending_keys[0]);
+    terminal.pending_keys.erase(0, 1);
+    return key;
+}
+
+void sound_terminal_tone(unsigned frequency_hz) {
+    if (!terminal.open) return;
+    if (tty_has_speaker()) {
+        sound_tty_speaker(frequency_hz);
+        return;
+    }
+    write_tty("\a");
+}
+
+void silence_terminal_tone() {
+    if (terminal.open) sound_tty_speaker(0);
+}

@@ -1,0 +1,66 @@
+// The Linux terminal as a window onto the emulated screen: what it shows at
+// start, the take-over (alternate screen, keyboard raw) once the screen
+// changes, painting, keys, the bell, and the user's screen given back on
+// every end. It reads the machine's screen and never writes the machine.
+#pragma once
+
+#include "terminal/tty.h"
+
+#include <cstddef>
+#include <string>
+
+// What the terminal showed when it was opened, for the start-up to apply to
+// the machine.
+struct TerminalStart {
+    int rows = 25; // the terminal's size
+    int columns = 80;
+    int cursor_row = 0; // where its cursor stood, from 0
+    int cursor_column = 0;
+    bool console_is_terminal = false; // standard output is this terminal
+    bool screen_read = false;         // a Linux console whose screen was read into `screen`
+    ConsoleScreen screen;
+};
+
+// Looks for a controlling terminal and notes what it shows; false when
+// headless.
+bool open_terminal(TerminalStart& found);
+// Begins the session once the start-up has set the machine from what was
+// found: the screen as it stands now is what the terminal shows.
+void begin_terminal_session();
+// Whether the terminal is open, and has not been given back.
+bool terminal_showing();
+// Whether the emulated screen still shows what the terminal showed at start
+// (nothing drawn yet, the terminal not taken over).
+bool terminal_untouched();
+// Notes that console text reached the user's screen as it stands, so that the
+// emulated screen with that text is what the terminal shows.
+void note_terminal_text_shown();
+// Whether the user's screen has been given back.
+bool terminal_released();
+// How many console bytes had been printed when the screen was given back.
+size_t console_bytes_at_release();
+// Paints what changed on the emulated screen (takes the terminal over first,
+// once the screen differs from what the terminal showed at start).
+void paint_terminal();
+// Gives the user's own screen back; later output goes to the normal screen.
+void release_terminal();
+// Leaves the terminal as it was found, whatever state it is in; a picture that
+// was never given back stays visible on the normal screen.
+void close_terminal();
+// Whether a key is waiting on the terminal; sleeps until a key or a signal
+// comes when none is there, so that a loop on it takes no CPU.
+bool terminal_key_waiting();
+// Waits for a key on the terminal and reads it; -1 when none can be read.
+int read_terminal_key();
+// Sounds the terminal's bell or speaker at a frequency.
+void sound_terminal_tone(unsigned frequency_hz);
+// Silences the speaker.
+void silence_terminal_tone();
+
+// The signal handlers that give the terminal back (give_back.cpp).
+void install_give_back_handlers();
+// Tells the handlers whether the terminal is taken over.
+void note_taken_over_for_handlers(bool taken_over);
+// Whether a signal asked for the whole screen to be painted again (resize,
+// continue after a stop); clears the request.
+bool take_repaint_request();

@@ -1,0 +1,29 @@
+// A terminal held in memory, linked in place of the real terminal device for
+// tests and tools: what the terminal layer sends is appended to `output`, keys
+// are taken from `keys`.
+#pragma once
+
+#include "terminal/tty.h"
+
+#include <string>
+
+struct MemoryTerminal {
+    bool present = false; // there is a controlling terminal
+    int rows = 25;
+    int columns = 80;
+    int cursor_row = 1; // where the terminal's cursor stands at start, from 1
+    int cursor_column = 1;
+    bool console_is_terminal = true; // standard output is this terminal
+    bool answers_cursor = true;      // it answers the question where its cursor is
+    bool has_console_screen = false; // a Linux console whose screen device holds `console_screen`
+    ConsoleScreen console_screen;
+    std::string output;
+    std::string keys;
+};
+
+// The one memory terminal; absent (headless) until a test sets it up.
+extern MemoryTerminal memory_terminal;
+
+// Makes the memory terminal the machine's display, as the real program opens
+// the controlling terminal; the terminal as given (present is set).
+void open_memory_terminal(const MemoryTerminal& terminal);

@@ -1,0 +1,236 @@
+// A model of a terminal for tests: it understands the sequences the terminal
+// layer sends (cursor moves, colours, cursor visibility, the alternate screen,
+// erasing) and keeps a normal and an alternate screen of glyphs and colours.
+// Anything else it meets is noted as a fault.
+#pragma once
+
+#include "pc/cp437.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ModelCell {
+    char32_t glyph = U' ';
+    int foreground = -1; // ANSI colour 0-15, -1 the terminal's default
+    int background = -1; // ANSI colour 0-7, -1 the terminal's default
+    bool blink = false;
+    bool operator==(const ModelCell&) const = default;
+};
+
+struct TerminalModel {
+    int rows = 25;
+    int columns = 80;
+    std::vector<ModelCell> normal;
+    std::vector<ModelCell> alternate;
+    bool on_alternate = false;
+    int row = 0; // cursor, from 0
+    int column = 0;
+    bool wrap_pending = false;
+    int saved_row = 0;
+    int saved_column = 0;
+    bool cursor_visible = true;
+    ModelCell pen;
+    int bells = 0;
+    std::vector<std::string> faults;
+
+    TerminalModel(int rows_, int columns_) : rows(rows_), columns(columns_) {
+        normal.assign(static_cast<size_t>(rows * columns), ModelCell{});
+        alternate = normal;
+    }
+
+    std::vector<ModelCell>& screen() { return on_alternate ? alternate : normal; }
+    ModelCell& at(int r, int c) { return screen()[static_cast<size_t>(r * columns + c)]; }
+
+    // Lines and columns scroll as a terminal's do when the cursor passes the bottom.
+    void line_feed() {
+        if (row + 1 < rows) {
+            ++row;
+            return;
+        }
+        auto& cells = screen();
+        cells.erase(cells.begin(), cells.begin() + columns);
+        cells.insert(cells.end(), static_cast<size_t>(columns), ModelCell{});
+    }
+
+    void put(char32_t glyph) {
+        if (wrap_pending) {
+            column = 0;
+            line_feed();
+            wrap_pending = false;
+        }
+        ModelCell cell = pen;
+        cell.glyph = glyph;
+        at(row, column) = cell;
+        if (column + 1 < columns)
+            ++column;
+        else
+            wrap_pending = true;
+    }
+
+    void select_graphic(const std::vector<int>& parameters) {
+        for (int p : parameters) {
+            if (p == 0)
+                pen = ModelCell{};
+            else if (p == 5)
+                pen.blink = true;
+            else if (p == 25)
+                pen.blink = false;
+            else if (p >= 30 && p <= 37)
+                pen.foreground = p - 30;
+            else if (p >= 90 && p <= 97)
+                pen.foreground = p - 90 + 8;
+            else if (p >= 40 && p <= 47)
+                pen.background = p - 40;
+            else
+                faults.push_back("SGR " + std::to_string(p));
+        }
+    }
+
+    void control(const std::string& body, char final_byte) {
+        bool private_mode = !body.empty() && body[0] == '?';
+        std::vector<int> parameters;
+        std::string number;
+        for (char c : private_mode ? body.substr(1) : body) {
+            if (c == ';') {
+                parameters.push_back(number.empty() ? 0 : std::stoi(number));
+                number.clear();
+            } else {
+                number.push_back(c);
+            }
+        }
+        parameters.push_back(number.empty() ? 0 : std::stoi(number));
+        auto first = [&](int fallback) { return parameters[0] == 0 ? fallback : parameters[0]; };
+        wrap_pending = false;
+        if (private_mode && (final_byte == 'h' || final_byte == 'l')) {
+            bool set = final_byte == 'h';
+            if (parameters[0] == 25) {
+                cursor_visible = set;
+            } else if (parameters[0] == 1049) {
+                if (set) {
+                    saved_row = row;
+                    saved_column = column;
+                    on_alternate = true;
+                    alternate.assign(alternate.size(), ModelCell{});
+                } else {
+                    on_alternate = false;
+                    row = saved_row;
+                    column = saved_column;
+                }
+            } else {
+                faults.push_back("mode " + body + final_byte);
+            }
+            return;
+        }
+        switch (final_byte) {
+        case 'H':
+            row = std::min(first(1), rows) - 1;
+            column =
+                std::min(parameters.size() > 1 && parameters[1] > 0 ? parameters[1] : 1, columns) -
+                1;
+            break;
+        case 'G':
+            column = std::min(first(1), columns) - 1;
+            break;
+        case 'C':
+            column = std::min(column + first(1), columns - 1);
+            break;
+        case 'm':
+            select_graphic(parameters);
+            break;
+        case 'K':
+            if (parameters[0] == 0) {
+                for (int c = column; c < columns; ++c) {
+                    ModelCell blank;
+                    blank.background = pen.background;
+                    at(row, c) = blank;
+                }
+            } else {
+                faults.push_back("erase line " + body);
+            }
+            break;
+        case 'J':
+            if (parameters[0] == 2) {
+                ModelCell blank;
+                blank.background = pen.background;
+                screen().assign(screen().size(), blank);
+            } else {
+                faults.push_back("erase " + body);
+            }
+            break;
+        default:
+            faults.push_back(std::string("sequence ") + body + final_byte);
+        }
+    }
+
+    // Feeds bytes sent to the terminal.
+    void feed(const std::string& bytes) {
+        size_t i = 0;
+        while (i < bytes.size()) {
+            unsigned char c = static_cast<unsigned char>(bytes[i]);
+            if (c == 0x1B) {
+                if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+                    faults.push_back("lone ESC");
+                    ++i;
+                    continue;
+                }
+                size_t end = i + 2;
+                while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E))
+                    ++end;
+                if (end >= bytes.size()) {
+                    faults.push_back("cut sequence");
+                    return;
+                }
+                control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+                i = end + 1;
+            } else if (c == '\r') {
+                column = 0;
+                wrap_pending = false;
+                ++i;
+            } else if (c == '\n') {
+                line_feed();
+                wrap_pending = false;
+                ++i;
+            } else if (c == '\a') {
+                ++bells;
+                ++i;
+            } else if (c < 0x20 || c == 0x7F) {
+                faults.push_back("control byte " + std::to_string(c));
+                ++i;
+            } else {
+                char32_t glyph = c;
+                size_t length = 1;
+                if (c >= 0xE0)
+                    glyph = c & 0x0F, length = 3;
+                else if (c >= 0xC0)
+                    glyph = c & 0x1F, length = 2;
+                for (size_t k = 1; k < length && i + k < bytes.size(); ++k)
+                    glyph = glyph << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+                put(glyph);
+                i += length;
+            }
+        }
+    }
+
+    // The glyphs of one row as UTF-8, trailing blanks cut.
+    std::string text_row(int r, bool alternate_screen) {
+        const auto& cells = alternate_screen ? alternate : normal;
+        std::u32string glyphs;
+        for (int c = 0; c < columns; ++c)
+            glyphs.push_back(cells[static_cast<size_t>(r * columns + c)].glyph);
+        while (!glyphs.empty() && glyphs.back() == U' ')
+            glyphs.pop_back();
+        std::string text;
+        for (char32_t g : glyphs)
+            append_utf8(text, g);
+        return text;
+    }
+
+    std::vector<std::string> text_rows(int first, int count, bool alternate_screen) {
+        std::vector<std::string> result;
+        for (int r = first; r < first + count; ++r)
+            result.push_back(text_row(r, alternate_screen));
+        return result;
+    }
+};

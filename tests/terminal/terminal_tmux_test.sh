@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The program in a real terminal: a tmux pane of 80 x 25 (and one of 60
+# columns) running an interactive shell. Checks that show and help mode take
+# the pane over and show the picture's characters and colours, that a key ends
+# them, that the pane then shows what it showed before with the messages on
+# the rows where they belong, that a narrow pane gets the 40-column refusal
+# without a switch of screens, that the picture left by a target that cannot
+# be created stays on the normal screen, and that Ctrl-C and Ctrl-Z leave the
+# terminal in its normal state, and so do SIGTERM, SIGHUP and a crash signal.
+# Usage: bash terminal_tmux_test.sh BINARY SOURCE_DIR
+set -u
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: the terminal tests are skipped"
+    exit 0
+fi
+binary=$(realpath "$1")
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
+
+socket="vortanex-test-$$"
+# Runs tmux on a server of this test's own.
+t() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 't kill-server >/dev/null 2>&1; rm -rf "$folder"' EXIT
+
+# Waits until a test on the pane passes; gives false after about 10 seconds.
+wait_until() {
+    for _ in $(seq 200); do
+        if eval "$1"; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+pane() { t capture-pane -p -t test; }
+pane_has() { pane | grep -qF -- "$1"; }
+alternate_on() { [ "$(t display-message -p -t test '#{alternate_on}')" = "$1" ]; }
+cursor_shown() { [ "$(t display-message -p -t test '#{cursor_flag}')" = "$1" ]; }
+
+# Starts a fresh pane of COLUMNS x ROWS with a plain shell in this folder.
+start_pane() {
+    t kill-session -t test >/dev/null 2>&1
+    t new-session -d -s test -x "$1" -y "$2" \
+        "env -i PATH=/usr/bin:/bin HOME='$folder' HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+    t set-option -t test status off
+    wait_until 'pane_has "$"' || fail "the shell did not start"
+    t send-keys -t test "cd '$folder' && ulimit -c 0 && clear" Enter
+    wait_until '[ "$(pane | head -1)" = "$" ]' || fail "the pane was not cleared"
+}
+
+# Types a command line; the pane as it then stands goes into `before`.
+type_command() {
+    command_line=$1
+    t send-keys -t test -l "$command_line"
+    wait_until 'pane_has "$command_line"' || fail "the command line did not show"
+    before=$(pane | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}')
+    t send-keys -t test Enter
+}
+
+# Checks that the pane's first rows come to be `before` and then these rows.
+rows_after_before() {
+    expected=$before
+    for row in "$@"; do expected+=$'\n'"$row"; done
+    lines=$(printf '%s\n' "$expected" | wc -l)
+    wait_until '[ "$(pane | head -n "$lines")" = "$expected" ]' ||
+        fail "$label: the pane shows"$'\n'"$(pane | head -n "$lines")"$'\n'"instead of"$'\n'"$expected"
+}
+
+# Starts show mode on the picture and waits until the pane shows it.
+show_picture() {
+    type_command "$1"
+    wait_until 'alternate_on 1 && pane_has "YELLOW ON BLUE"' || fail "$label: the picture did not show"
+}
+
+# A short name for the program, so that command lines fit on one row.
+ln -s "$binary" vx
+
+# A colour-code picture: colours, the box and block characters, the control range.
+printf '@1E@ YELLOW ON BLUE @4F@ WHITE ON RED @CE@BLINK@07@\r\n@0A@\x01\x02\x03 \xC9\xCD\xBB \xDB\xB1\xB0 \xE3\xF8\r\n' >pic.txt
+: >empty.txt
+stty_before=$folder/stty.before
+
+label="show mode"
+start_pane 80 25
+t send-keys -t test "printf 'first line\nsecond line\n'; stty -a >'$stty_before'" Enter
+wait_until 'pane_has "second line"'
+show_picture "./vx pic.txt /c; echo \"rc=\$?\""
+pane | grep -qxF ' YELLOW ON BLUE  WHITE ON RED BLINK' || fail "$label: the first row reads '$(pane | head -1)'"
+pane | grep -qxF '☺☻♥ ╔═╗ █▒░ π°' ||
+    fail "$label: the second row reads '$(pane | sed -n 2p)'"
+coloured=$(t capture-pane -p -e -t test | head -2)
+case $coloured in *'[93m'*'[44m'*) ;; *) fail "$label: no bright yellow on blue in: $coloured" ;; esac
+case $coloured in *'[97m'*'[41m'*) ;; *) fail "$label: no bright white on red in: $coloured" ;; esac
+case $coloured in *'[92m'*) ;; *) fail "$label: no bright green in: $coloured" ;; esac
+case $coloured in *'[5m'*BLINK*) ;; *) fail "$label: no blinking text in: $coloured" ;; esac
+cursor_shown 0 || fail "$label: the cursor shows over the picture"
+t send-keys -t test q
+wait_until 'pane_has "rc="' || fail "$label: the key did not end show mode"
+alternate_on 0 || fail "$label: still on the alternate screen"
+cursor_shown 1 || fail "$label: the cursor stayed hidden"
+rows_after_before "rc=0" "$"
+
+label="help mode"
+type_command "./vx; echo \"rc=\$?\""
+wait_until 'alternate_on 1 && pane_has "VORTANEX"' || fail "$label: the help screen did not show"
+# A key that sends a sequence is one key: none of it is left for the shell,
+# whose prompt would otherwise fetch the last command back.
+t send-keys -t test Up
+wait_until 'pane_has "rc=1"' || fail "$label: the key did not end help mode"
+alternate_on 0 || fail "$label: still on the alternate screen"
+rows_after_before "rc=1" "$"
+
+label="a message after the screen is given back"
+type_command "./vx empty.txt /c; echo \"rc=\$?\""
+wait_until 'pane_has "rc=1"' || fail "$label: the run did not end"
+rows_after_before "VORTANEX reports error allocating memory!rc=1" "$"
+
+# Checks that a run ended by a signal gave the terminal back and ended with CODE.
+given_back_after_signal() {
+    local code=$1
+    wait_until 'alternate_on 0' || fail "$label: still on the alternate screen"
+    cursor_shown 1 || fail "$label: the cursor stayed hidden"
+    t send-keys -t test "echo \"rc=\$?\"; stty -a >'$folder/stty.$code'" Enter
+    wait_until 'pane_has "rc=$code"' || fail "$label: the run did not end with $code"
+    wait_until '[ -s "$folder/stty.$code" ]'
+    diff "$stty_before" "$folder/stty.$code" >/dev/null ||
+        fail "$label: stty -a differs: $(diff "$stty_before" "$folder/stty.$code" | tr '\n' ' ')"
+    pane | grep -qF "YELLOW" && fail "$label: the picture is left on the normal screen"
+}
+
+label="Ctrl-C in show mode"
+# The shell drops the rest of a command line when a job dies of SIGINT, so
+# the exit code is asked for on a line of its own.
+show_picture "./vx pic.txt /c"
+t send-keys -t test C-c
+given_back_after_signal 130
+
+# SIGTERM, SIGHUP and a crash signal give the terminal back as well.
+for signal in TERM HUP SEGV; do
+    label="SIG$signal in show mode"
+    start_pane 80 25
+    show_picture "./vx pic.txt /c"
+    shell=$(t display-message -p -t test '#{pane_pid}')
+    kill -"$signal" $(cat "/proc/$shell/task/$shell/children") || fail "$label: no program to signal"
+    given_back_after_signal $(($(kill -l "$signal") + 128))
+done
+
+label="Ctrl-Z in show mode"
+start_pane 80 25
+show_picture "./vx pic.txt /c"
+t send-keys -t test C-z
+wait_until 'alternate_on 0 && pane_has "Stopped"' || fail "$label: the stop did not give the screen back"
+cursor_shown 1 || fail "$label: the cursor stayed hidden while stopped"
+t send-keys -t test "stty -a >'$folder/stty.stopped'; fg" Enter
+wait_until 'alternate_on 1 && pane_has "YELLOW ON BLUE"' || fail "$label: fg did not show the picture again"
+diff "$stty_before" "$folder/stty.stopped" >/dev/null || fail "$label: stty -a differs while stopped"
+t send-keys -t test q
+wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after fg"
+t send-keys -t test 'echo "rc=$?"' Enter
+wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
+
+label="a colour-code target that cannot be created"
+# The one run that leaves its picture: it stays on the normal screen with the
+# two messages over it, and the terminal is in its normal state.
+start_pane 80 25
+type_command "./vx pic.txt nodir/out.txt; echo \"rc=\$?\"; stty -a >stty.left"
+wait_until 'pane_has "rc=" && [ -s "$folder/stty.left" ]' || fail "$label: the run did not end"
+alternate_on 0 || fail "$label: still on the alternate screen"
+cursor_shown 1 || fail "$label: the cursor stayed hidden"
+[ "$(pane | head -2)" = $' YELLOW ON BLUE  WHITE ON RED BLINK\n☺☻♥ ╔═╗ █▒░ π°' ] ||
+    fail "$label: the picture is not on the normal screen: $(pane | head -2)"
+for line in "ERROR opening outputfile NODIR/OUT.TXT..." "VORTANEX terminated." "rc=1"; do
+    pane | grep -qxF "$line" || fail "$label: no line '$line' in"$'\n'"$(pane)"
+done
+case $(t capture-pane -p -e -t test | head -1) in *'[93m'*'[44m'*) ;; *) fail "$label: the picture lost its colours" ;; esac
+diff "$stty_before" "$folder/stty.left" >/dev/null || fail "$label: stty -a differs"
+
+label="60 columns"
+start_pane 60 25
+type_command "./vx pic.txt /c; echo \"rc=\$?\""
+wait_until 'pane_has "rc="' || fail "$label: the run did not end"
+rows_after_before "" "VORTANEX refuses to run in 40 column" "mode!" "rc=0" "$"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failed checks"
+    exit 1
+fi
+echo "all terminal checks passed"
