@@ -5,10 +5,18 @@
 # for /usr, the licence as the package's copyright file.
 include(GNUInstallDirs)
 
+# The copyright file: the program's licence, then the notice of the font
+# glyphs that the program holds (LICENSE-unifont).
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE VORTANEX_LICENCE_TEXT)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE-unifont VORTANEX_FONT_LICENCE_TEXT)
+set(VORTANEX_COPYRIGHT_FILE ${PROJECT_BINARY_DIR}/copyright)
+file(WRITE ${VORTANEX_COPYRIGHT_FILE} "${VORTANEX_LICENCE_TEXT}\n${VORTANEX_FONT_LICENCE_TEXT}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/LICENSE-unifont)
+
 install(TARGETS vortanex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/vortanex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES ${VORTANEX_COPYRIGHT_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/formats.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -22,9 +30,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "VORTANEX shows, captures and converts full-screen PC text pictures of 80 x 25 cells, \
 each a CP437 character and a PC colour attribute. It reads display files (.PVX), \
 colour-code text, ANSI text and the live screen, shows them on the terminal in colour \
-or monochrome, and writes display files and colour-code text. It runs headless where \
-there is no terminal, so whole folders can be converted from scripts.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+or monochrome, and writes display files, colour-code text and PNG images, or prints \
+the picture as coloured text. It runs headless where there is no terminal, so whole \
+folders can be converted from scripts.")
+set(CPACK_RESOURCE_FILE_LICENSE ${VORTANEX_COPYRIGHT_FILE})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -37,5 +46,8 @@ if(VORTANEX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  if(PNG_LIBRARY MATCHES "\\.so")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libpng16-16, zlib1g")
+  endif()
 endif()
 include(CPack)

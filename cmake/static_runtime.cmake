@@ -1,11 +1,9 @@
 # VORTANEX_STATIC_RUNTIME: how the vortanex program links its runtime.
 #   OFF  (default) shared libstdc++, libgcc and libc, as a distribution builds it
-#   ON   libstdc++ and libgcc linked in, libc still shared
+#   ON   libstdc++, libgcc, libpng and zlib linked in, libc still shared
 #   FULL everything linked in (-static): nothing is loaded at start
 # Starting a process with the shared C++ runtime costs more CPU than the whole
 # conversion; docs/performance.md has the figures.
-set(VORTANEX_STATIC_RUNTIME OFF CACHE STRING "Link the C++ runtime statically: OFF, ON or FULL")
-set_property(CACHE VORTANEX_STATIC_RUNTIME PROPERTY STRINGS OFF ON FULL)
 if(VORTANEX_STATIC_RUNTIME STREQUAL "FULL")
   if(VORTANEX_SANITIZE)
     message(FATAL_ERROR "VORTANEX_STATIC_RUNTIME=FULL cannot be combined with VORTANEX_SANITIZE")

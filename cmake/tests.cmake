@@ -31,12 +31,15 @@ add_executable(vortanex_tests
   tests/faults/fuzz_regression_test.cpp
   tests/docs/formats_test.cpp
   tests/docs/manual_test.cpp
+  tests/picture/png_image_test.cpp
+  tests/picture/print_text_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_BINARY="$<TARGET_FILE:vortanex>"
-  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  VORTANEX_GLYPH_FONT="${VORTANEX_GLYPH_FONT}")
 add_dependencies(vortanex_tests vortanex make_help_images)
 # The tests are listed when ctest runs, so that a new file of scripted console
 # cases (tests/console/ansi_scripts/*.cases, each a test of its own) is found
@@ -49,6 +52,8 @@ foreach(script
     tests/driver/ansi_terminal_test.sh
     tests/display/display_write_failure_test.sh
     tests/tools/help_generator_test.sh
+    tests/picture/glyph_generator_test.sh
+    tests/picture/print_terminal_test.sh
     tests/docs/manual_page_test.sh
     tests/docs/install_test.sh
     tests/docs/package_test.sh)

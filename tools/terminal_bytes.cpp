@@ -15,10 +15,10 @@
 // the row above it. The estimate counts both.
 //
 // Usage: terminal_bytes [FILE]
-#include "sample_text.h"
 #include "colortext/color_text.h"
 #include "driver/startup.h"
 #include "pc/machine.h"
+#include "sample_text.h"
 #include "support/memory_terminal.h"
 #include "support/test_machine.h"
 #include "terminal/painter.h"

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# make_images.sh BUILD_FOLDER: makes the README's pictures again from the
-# program's own output: the help screen as help mode draws it, the sample
-# picture converted to a display file headless, and a piece of ANSI art
+# make_images.sh BUILD_FOLDER: makes the README's pictures again, each one
+# with the program's own PNG target: the help screen as help mode draws it
+# (captured as a display file), the sample picture, a piece of ANSI art
 # converted to a display file on a terminal of its own (ANSI text reaches the
-# screen only on the terminal). pvx2png.sh turns each display file into a PNG.
-# PVX2PNG and ANSI_CORPUS name the tool and the art folder when they are not
-# in ../shared beside the repository.
+# screen of a display-file conversion only on the terminal), and ANSI art
+# straight to a PNG, headless. ANSI_CORPUS names the art folder when it is not
+# ../shared/corpus/ansi beside the repository.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: make_images.sh BUILD_FOLDER" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 images=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$images/../.." && pwd)
-pvx2png=${PVX2PNG:-$root/../shared/tools/pvx2png.sh}
 corpus=${ANSI_CORPUS:-$root/../shared/corpus/ansi}
 art=bs-ansilove.ans
+tall_art=bs-alove.ans
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,14 +29,18 @@ check_picture() {
   has_picture "$1" || { echo "make_images: $1 holds a blank screen" >&2; exit 1; }
 }
 
+# Turns a source into a PNG with the program, headless: to_png SOURCE IMAGE.
+to_png() {
+  (cd "$work" && setsid -w "$build/vortanex" "$1" out.png </dev/null >/dev/null)
+  mv "$work/out.png" "$2"
+}
+
 "$build/vortanex_help_snapshot" "$work" >/dev/null
 check_picture "$work/HELPCOL.PVX"
-bash "$pvx2png" "$work/HELPCOL.PVX" "$images/help-screen.png"
+to_png HELPCOL.PVX "$images/help-screen.png"
 
 cp "$root/samples/welcome.txt" "$work/welcome.txt"
-(cd "$work" && setsid -w "$build/vortanex" welcome.txt welcome.pvx </dev/null >/dev/null)
-check_picture "$work/welcome.pvx"
-bash "$pvx2png" "$work/welcome.pvx" "$images/welcome.png"
+to_png welcome.txt "$images/welcome.png"
 
 cp "$corpus/$art" "$work/$art"
 (cd "$work" && script -qec "stty rows 25 cols 80; '$build/vortanex' '$art' art.pvx" /dev/null \
@@ -48,6 +52,9 @@ if ! has_picture "$work/art.pvx"; then
   "$build/ansi_capture" "$work/$art" "$work/art.pvx" >/dev/null 2>&1
   check_picture "$work/art.pvx"
 fi
-bash "$pvx2png" "$work/art.pvx" "$images/converted-ansi.png"
+to_png art.pvx "$images/converted-ansi.png"
 
-echo "made help-screen.png, welcome.png and converted-ansi.png in $images"
+cp "$corpus/$tall_art" "$work/$tall_art"
+to_png "$tall_art" "$images/ansi-art.png"
+
+echo "made help-screen.png, welcome.png, converted-ansi.png and ansi-art.png in $images"

@@ -1,6 +1,6 @@
 // Conversion mode: the source is drawn on the screen (a display file, the
 // screen as it was, colour-code text or ANSI text), then the screen is
-// written out as a display file or as colour-code text, and held.
+// written out as a PNG image, a display file or colour-code text, and held.
 #include "driver/conversion_mode.h"
 
 #include "colortext/color_text.h"
@@ -10,6 +10,7 @@
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
 #include "pc/pc_text.h"
+#include "picture/png_image.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -94,25 +95,31 @@ uint8_t choose_line_count(const char* count_argument, uint8_t rows) {
     return count;
 }
 
-// Draws the source, writes the target, holds the picture and ends the process.
-// Both names are upper case already: start-up's guard_file_name made them so.
-void run_conversion(int argc, char** argv) {
-    char* source = argv[1];
-    char* target = argv[2];
+void draw_conversion_source(const char* source) {
     set_cursor_shape(CURSOR_HIDDEN);
     set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
-
     if (std::strstr(source, ".PVX") != nullptr)
         load_display_file(source, startup_values.colour_display);
     else if (!equal_ignoring_case(source, "SCREEN"))
         draw_text_source(source);
     else if (!start_screen_known())
         refuse_unreadable_screen(source);
-    // A display-file source is written as a display file too where the target
-    // asks for one, so that the program can read back what it wrote.
-    bool colour_text_target = std::strstr(target, ".PVX") == nullptr;
+}
 
-    if (colour_text_target) {
+// Draws the source, writes the target, holds the picture and ends the process.
+// Both names are upper case already: start-up's guard_file_name made them so.
+void run_conversion(int argc, char** argv) {
+    const char* source = argv[1];
+    const char* target = argv[2];
+    draw_conversion_source(source);
+    // A target whose name ends in .PNG gets an image, one that contains .PVX a
+    // display file (of a display-file source too, so that the program can read
+    // back what it wrote), any other colour-code text.
+    if (names_png_target(target)) {
+        ScreenGeometry geometry = get_screen_geometry();
+        write_png_file(target, choose_line_count(argc > 3 ? argv[3] : nullptr, geometry.rows),
+                       startup_values.colour_display);
+    } else if (std::strstr(target, ".PVX") == nullptr) {
         ScreenGeometry geometry = get_screen_geometry();
         write_color_text(target, choose_line_count(argc > 3 ? argv[3] : nullptr, geometry.rows));
     } else {

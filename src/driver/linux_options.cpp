@@ -17,6 +17,7 @@ constexpr const char USAGE[] =
     "Usage: vortanex FILE /c                 show FILE in colour until a key is pressed\n"
     "       vortanex FILE /m                 show FILE in monochrome until a key is pressed\n"
     "       vortanex SOURCE TARGET [LINES]   draw SOURCE, capture the screen into TARGET\n"
+    "       vortanex --print SOURCE [LINES]  draw SOURCE, print the screen as coloured text\n"
     "       vortanex                         show the help screen until a key is pressed\n"
     "       vortanex --help | --version\n"
     "\n"
@@ -25,8 +26,10 @@ constexpr const char USAGE[] =
     "contains .PVX is a display file; SCREEN is the screen as it was at start (on a\n"
     "Linux console, in tmux, or with no terminal at all); any other file is\n"
     "colour-code text when it begins with @ and holds no ESC [, and ANSI text\n"
-    "otherwise. A TARGET whose name contains .PVX receives a display file, any\n"
-    "other name colour-code text: LINES rows from the top when LINES is given.\n"
+    "otherwise. A TARGET whose name ends in .PNG receives a PNG image, one whose\n"
+    "name contains .PVX a display file, any other colour-code text: LINES rows from\n"
+    "the top when LINES is given. --print writes the screen to standard output as\n"
+    "UTF-8 text with colour codes instead.\n"
     "Names carrying .COM, .EXE, .ZIP, .ARJ, .LZH, .SDN, .DLL, .OVR or .OVL are\n"
     "refused, and so is a target that is the source itself.\n"
     "\n"
@@ -35,6 +38,8 @@ constexpr const char USAGE[] =
     "  vortanex menu.txt /m             show colour-code text in monochrome\n"
     "  vortanex art.ans art.pvx         turn ANSI art into a display file\n"
     "  vortanex art.pvx art.txt         turn a display file into colour-code text\n"
+    "  vortanex art.ans art.png         turn ANSI art into a PNG image\n"
+    "  vortanex --print art.ans | less -R   page through a picture as coloured text\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
     "  vortanex                         the help screen\n"
     "\n"
@@ -60,6 +65,7 @@ void answer_linux_options(int argc, char** argv) {
             answer(stdout, "vortanex " VORTANEX_VERSION "\n", 0);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--", 2) != 0) continue;
+        if (i == 1 && std::strcmp(argv[i], "--print") == 0) continue; // print mode's own
         std::string option = argv[i];
         for (char& c : option) // no control byte reaches a terminal
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';

@@ -5,6 +5,7 @@
 #include "display/help_screen.h"
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
+#include "driver/print_mode.h"
 #include "driver/saved_screen.h"
 #include "driver/show_mode.h"
 #include "platform/platform.h"
@@ -68,6 +69,7 @@ void run_vortanex(int argc, char** argv) {
     save_screen();
 
     if (arguments < 2) show_help_screen();
+    if (asks_for_print(argc, argv)) run_print(argc, argv);
 
     if (target_overwrites_source(argv[1], argv[2])) {
         print_line("\nVORTANEX refuses to overwrite your original file!\n");

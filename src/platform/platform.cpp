@@ -221,6 +221,14 @@ void print_line(const char* text) {
     write_message(line.data(), line.size());
 }
 
+void write_standard_output(const char* bytes, size_t n) {
+    machine.console_output.append(bytes, n);
+    if (n == 0) return;
+    if (!machine.output_captured) write_all_bytes(STDOUT_FILENO, bytes, n);
+    platform.output_written = true;
+    platform.last_output_byte = bytes[n - 1];
+}
+
 void report_failure(const char* name, const char* reason) {
     std::string typed = host_file_name(name);
     std::string line = "vortanex: " + terminal_safe(typed.data(), typed.size()) + ": " + reason;
@@ -321,6 +329,12 @@ void reset_platform() {
     platform = PlatformState{};
     reset_dos_console();
     register_exit_hook(end_platform);
+}
+
+void start_headless_platform() {
+    reset_machine();
+    reset_platform();
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void start_platform() {

@@ -19,6 +19,9 @@ void write_console(const char* bytes, size_t n);
 void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A message followed by one "\n", as print_format.
 void print_line(const char* text);
+// Writes bytes to standard output as they are (the coloured text of print
+// mode); the console does not draw them.
+void write_standard_output(const char* bytes, size_t n);
 // Tells the user on standard error which file failed and why, in one line
 // "vortanex: NAME: REASON", the name as it was typed; the lines are written
 // when the program ends, once the terminal is the user's again.
@@ -59,6 +62,9 @@ bool start_screen_known();
 // Sets the machine up for the real process: headless, or shown on the
 // controlling terminal when there is one.
 void start_platform();
+// Sets the machine up for the real process headless, even where there is a
+// terminal: nothing is shown, asked of the terminal or waited for.
+void start_headless_platform();
 // Opens the controlling terminal as the machine's display and sets the
 // machine from what it shows; false when there is none (headless).
 bool open_display();

@@ -33,6 +33,8 @@ grep -q '^show, capture and convert full-screen PC text pictures$' <<<"$descript
 dpkg-deb -x "$deb" "$work/root"
 grep -q 'MIT License' "$work/root/usr/share/doc/vortanex/copyright" ||
   { echo "the copyright file is not the licence"; exit 1; }
+grep -q 'GNU Unifont' "$work/root/usr/share/doc/vortanex/copyright" ||
+  { echo "the copyright file lacks the notice of the font glyphs"; exit 1; }
 printed=$(setsid -w "$work/root/usr/bin/vortanex" x.com </dev/null) && status=0 || status=$?
 [ "$status" = 1 ] && [ "$printed" = "$(printf '\nVORTANEX refuses to use, create, or mess with "X.COM"!\n')" ] ||
   { echo "the packed program printed '$printed' with exit status $status"; exit 1; }

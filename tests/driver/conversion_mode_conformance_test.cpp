@@ -150,7 +150,7 @@ TEST(ConversionModeBinary, LongColourCodeTextsAreDrawnWhole) {
         std::string text = "@1F@";
         int lines = 0;
         while (text.size() + 80 + 80 <= bytes) {
-            char number[8];
+            char number[16];
             std::snprintf(number, sizeof number, "L%05d", ++lines);
             text += number + std::string(72, 'x') + "\r\n";
         }
@@ -162,7 +162,7 @@ TEST(ConversionModeBinary, LongColourCodeTextsAreDrawnWhole) {
         BinaryRun run = run_binary({"pic.txt", "out.txt"}, "", folder.path);
         EXPECT_EQ(run.exit_code, 0) << bytes;
         std::string written = read_bytes(folder.file("out.txt"));
-        char last[8];
+        char last[16];
         std::snprintf(last, sizeof last, "L%05d", lines);
         size_t row_24 = written.find(std::string("\r\n") + last);
         EXPECT_NE(row_24, std::string::npos) << bytes << " bytes: no row " << last;

@@ -1,0 +1,10 @@
+// Print mode: a source drawn as a conversion draws it, then written to
+// standard output as coloured text.
+#pragma once
+
+// True when the command line is "--print SOURCE [LINES]".
+bool asks_for_print(int argc, char** argv);
+// Draws argv[2] (argv[3] the optional line count), writes the screen's top
+// rows to standard output as UTF-8 text with SGR colours and ends the
+// process, with no hold and no wait.
+[[noreturn]] void run_print(int argc, char** argv);

@@ -1,0 +1,130 @@
+// PNG images of the screen through libpng: a palette image of the sixteen PC
+// colours, made in memory and then written whole through an output stream.
+#include "picture/png_image.h"
+
+#include "driver/file_guards.h"
+#include "driver/saved_screen.h"
+#include "pc/pc_text.h"
+#include "picture/cp437_glyphs.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <png.h>
+
+namespace {
+
+constexpr size_t ROW_CELLS = 80;
+constexpr size_t CELL_WIDTH_PIXELS = 8;
+constexpr size_t CELL_HEIGHT_PIXELS = 16;
+constexpr size_t PIXEL_ROW_BYTES = ROW_CELLS * CELL_WIDTH_PIXELS / 2; // two pixels a byte
+constexpr int BITS_PER_PIXEL = 4;
+
+// The PC's colours in its order: black, blue, green, cyan, red, magenta,
+// brown, light grey, then the eight bright ones. Each level is 0x00 or 0xAA,
+// plus 0x55 for a bright colour; brown has green at 0x55 instead of 0xAA.
+constexpr png_color PC_PALETTE[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// libpng's error handler: back to the setjmp of encode_screen_png, quietly.
+[[noreturn]] void leave_on_error(png_structp writer, png_const_charp /*message*/) {
+    png_longjmp(writer, 1);
+}
+
+// libpng's warning handler: warnings are not shown.
+void ignore_warning(png_structp /*writer*/, png_const_charp /*message*/) {}
+
+// libpng's output: appended to the memory block given as its io pointer.
+void append_png_bytes(png_structp writer, png_bytep bytes, size_t n) {
+    auto* block = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(writer));
+    block->insert(block->end(), bytes, bytes + n);
+}
+
+// libpng's flush: nothing to flush in memory.
+void flush_nothing(png_structp /*writer*/) {}
+
+// Packs one pixel row of a row of cells: two palette indexes a byte, the
+// left pixel in the high four bits.
+void pack_pixel_row(const uint8_t* row_cells, size_t glyph_row, bool colour_flag, uint8_t* out) {
+    for (size_t column = 0; column < ROW_CELLS; ++column) {
+        uint8_t character = row_cells[2 * column];
+        uint8_t attribute = colour_flag ? row_cells[2 * column + 1] : NORMAL_ATTRIBUTE;
+        uint8_t foreground = attribute & FOREGROUND_MASK;
+        uint8_t background = (attribute & BACKGROUND_MASK) >> 4;
+        uint8_t bits = CP437_GLYPHS[character][glyph_row];
+        for (size_t pixel = 0; pixel < CELL_WIDTH_PIXELS; pixel += 2) {
+            uint8_t left = (bits & (0x80 >> pixel)) != 0 ? foreground : background;
+            uint8_t right = (bits & (0x40 >> pixel)) != 0 ? foreground : background;
+            out[column * CELL_WIDTH_PIXELS / 2 + pixel / 2] =
+                static_cast<uint8_t>(left << 4 | right);
+        }
+    }
+}
+
+} // namespace
+
+bool names_png_target(const char* name) {
+    size_t length = std::strlen(name);
+    return length >= 4 && std::strcmp(name + length - 4, ".PNG") == 0;
+}
+
+bool encode_screen_png(const uint8_t* cells, size_t rows, bool colour_flag,
+                       std::vector<uint8_t>& png) {
+    png.clear();
+    if (rows == 0) return false;
+    std::vector<uint8_t> pixel_row(PIXEL_ROW_BYTES);
+    png_structp writer =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_on_error, ignore_warning);
+    if (writer == nullptr) return false;
+    png_infop info = png_create_info_struct(writer);
+    if (info == nullptr) {
+        png_destroy_write_struct(&writer, nullptr);
+        return false;
+    }
+    // libpng reports errors by a jump back here; from here on this function
+    // makes no object that would need a destructor.
+    if (setjmp(png_jmpbuf(writer)) != 0) { // NOLINT(cert-err52-cpp)
+        png_destroy_write_struct(&writer, &info);
+        png.clear();
+        return false;
+    }
+    png_set_write_fn(writer, &png, append_png_bytes, flush_nothing);
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(ROW_CELLS * CELL_WIDTH_PIXELS),
+                 static_cast<png_uint_32>(rows * CELL_HEIGHT_PIXELS), BITS_PER_PIXEL,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(writer, info, PC_PALETTE, 16);
+    png_write_info(writer, info);
+    for (size_t row = 0; row < rows; ++row) {
+        for (size_t glyph_row = 0; glyph_row < CELL_HEIGHT_PIXELS; ++glyph_row) {
+            pack_pixel_row(cells + 2 * ROW_CELLS * row, glyph_row, colour_flag, pixel_row.data());
+            png_write_row(writer, pixel_row.data());
+        }
+    }
+    png_write_end(writer, nullptr);
+    png_destroy_write_struct(&writer, &info);
+    return true;
+}
+
+// The image is made in memory first, so that a failure of libpng leaves no
+// target behind; the stream then writes it whole or leaves the target as it
+// was.
+void write_png_file(const char* name, uint8_t rows, bool colour_flag) {
+    size_t picture_rows = std::min<size_t>(rows, video_memory_bytes() / (2 * ROW_CELLS));
+    std::vector<uint8_t> png;
+    if (!encode_screen_png(screen_buffer(), picture_rows, colour_flag, png))
+        fail_output_write(name);
+    Stream* stream = create_stream(name, false);
+    if (stream == nullptr) {
+        restore_screen();
+        print_format("\nUnable to open output file %s!", name);
+        exit_process(1);
+    }
+    write_stream(stream, png.data(), png.size());
+    if (!close_stream(stream)) fail_output_write(name);
+}

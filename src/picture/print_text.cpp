@@ -1,0 +1,66 @@
+// The screen as lines of UTF-8 text with SGR colour codes.
+#include "picture/print_text.h"
+
+#include "pc/cp437.h"
+#include "pc/pc_text.h"
+
+namespace {
+
+constexpr size_t ROW_CELLS = 80;
+constexpr int NO_PEN = -1;
+
+// The attribute a cell is written in.
+uint8_t shown_attribute(const uint8_t* cell, bool colour_flag) {
+    return colour_flag ? cell[1] : NORMAL_ATTRIBUTE;
+}
+
+// Appends the whole SGR pen of an attribute, as the terminal painter writes
+// a pen from an unknown one: reset, foreground (90-97 when bright),
+// background, and 5 for blink.
+void append_pen(std::string& text, uint8_t attribute) {
+    int foreground = attribute & FOREGROUND_MASK;
+    int background = (attribute & BACKGROUND_MASK) >> 4;
+    text += "\x1b[0;";
+    text += std::to_string(((foreground & BRIGHT_BIT) != 0 ? 90 : 30) +
+                           ANSI_OF_PC_COLOUR[foreground & 7]);
+    text += ";";
+    text += std::to_string(40 + ANSI_OF_PC_COLOUR[background]);
+    if ((attribute & BLINK_BIT) != 0) text += ";5";
+    text += "m";
+}
+
+// How many cells of a row come before the blanks on black that end it.
+size_t count_kept_cells(const uint8_t* row_cells, bool colour_flag) {
+    size_t kept = ROW_CELLS;
+    while (kept > 0) {
+        const uint8_t* cell = row_cells + 2 * (kept - 1);
+        if (!cp437_is_blank(cell[0]) || (shown_attribute(cell, colour_flag) & BACKGROUND_MASK) != 0)
+            break;
+        --kept;
+    }
+    return kept;
+}
+
+} // namespace
+
+std::string encode_print_text(const uint8_t* cells, size_t rows, bool colour_flag) {
+    std::string text;
+    for (size_t row = 0; row < rows; ++row) {
+        const uint8_t* row_cells = cells + 2 * ROW_CELLS * row;
+        size_t kept = count_kept_cells(row_cells, colour_flag);
+        int pen = NO_PEN;
+        for (size_t column = 0; column < kept; ++column) {
+            uint8_t character = row_cells[2 * column];
+            uint8_t attribute = shown_attribute(row_cells + 2 * column, colour_flag);
+            bool blank_fits = pen != NO_PEN && cp437_is_blank(character) &&
+                              (pen & BACKGROUND_MASK) == (attribute & BACKGROUND_MASK);
+            if (pen != attribute && !blank_fits) {
+                append_pen(text, attribute);
+                pen = attribute;
+            }
+            append_cp437_utf8(text, character);
+        }
+        text += "\x1b[0m\n";
+    }
+    return text;
+}

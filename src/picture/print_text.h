@@ -1,0 +1,17 @@
+// The screen as coloured text: UTF-8 with SGR colour codes, for a terminal,
+// a pager or a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Encodes rows of 80 cells (character byte, then attribute byte) as one line
+// of text each: every character as the UTF-8 of its CP437 glyph, a complete
+// SGR sequence where the colour changes (as the terminal painter writes a
+// pen: ESC [ 0 ; foreground ; background [; 5] m, bright foregrounds as 90-97),
+// none for a blank whose background is already in force. The blanks on a
+// black background that end a row are left out, and every line ends with
+// ESC [ 0 m and a line feed. With the colour flag false every cell is taken
+// in attribute 7.
+std::string encode_print_text(const uint8_t* cells, size_t rows, bool colour_flag);

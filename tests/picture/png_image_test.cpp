@@ -1,0 +1,336 @@
+// PNG targets: the image of a screen of every character in every attribute,
+// decoded and checked pixel by pixel against the font and the PC palette;
+// which targets are PNG images; ANSI art the same directly and by way of a
+// display file; and targets that cannot be created or written whole.
+#include "picture/picture_checks.h"
+#include "support/test_machine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using namespace picture_checks;
+
+const std::string PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
+
+// The names in the current folder, sorted.
+std::vector<std::string> folder_entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The cells (row, column, as "r,c") whose pixels differ from the glyph of the
+// screen's character in the attribute's colours; `rows` rows of 80 cells.
+std::vector<std::string> cells_unlike_the_screen(const DecodedPng& image,
+                                                 const std::vector<uint8_t>& screen, size_t rows,
+                                                 bool colour) {
+    static const auto GLYPHS = read_font_glyphs();
+    std::vector<std::string> wrong;
+    for (size_t row = 0; row < rows; ++row) {
+        for (size_t column = 0; column < ROW_CELLS; ++column) {
+            size_t cell = row * ROW_CELLS + column;
+            uint8_t character = screen[2 * cell];
+            uint8_t attribute = colour ? screen[2 * cell + 1] : 0x07;
+            uint32_t foreground = pc_rgb(attribute & 0x0F);
+            uint32_t background = pc_rgb((attribute >> 4) & 0x07);
+            bool same = true;
+            for (size_t y = 0; y < CELL_HEIGHT; ++y)
+                for (size_t x = 0; x < CELL_WIDTH; ++x) {
+                    bool lit = (GLYPHS[character][y] & (0x80 >> x)) != 0;
+                    uint32_t shown = image.pixel(column * CELL_WIDTH + x, row * CELL_HEIGHT + y);
+                    if (shown != (lit ? foreground : background)) same = false;
+                }
+            if (!same) wrong.push_back(std::to_string(row) + "," + std::to_string(column));
+        }
+    }
+    return wrong;
+}
+
+TEST(PngTarget, EveryCharacterInEveryAttributeIsItsGlyphInItsColours) {
+    const struct {
+        const char* what;
+        uint16_t equipment_word;
+        bool colour;
+    } displays[] = {{"colour display", 0x0020, true},
+                    {"monochrome display: every cell in attribute 7", 0x0030, false}};
+    for (const auto& display : displays) {
+        TempFolder folder;
+        MachineSetup setup;
+        setup.equipment_word = display.equipment_word;
+        prepare_test_machine(setup);
+        draw_fixture();
+        std::vector<uint8_t> screen(screen_buffer(), screen_buffer() + 2 * screen_cells());
+        ASSERT_EQ(run_program({"screen", "out.png"}), 0) << display.what;
+
+        std::string bytes = read_bytes("out.png");
+        DecodedPng image = decode_png(bytes);
+        ASSERT_TRUE(image.read) << display.what;
+        EXPECT_EQ(image.width, 640u) << display.what;
+        EXPECT_EQ(image.height, 400u) << display.what;
+        EXPECT_TRUE(image.palette) << display.what;
+        EXPECT_EQ(image.bit_depth, 4) << display.what;
+        EXPECT_EQ(image.palette_entries, 16u) << display.what;
+        EXPECT_EQ(cells_unlike_the_screen(image, screen, 25, display.colour),
+                  std::vector<std::string>{})
+            << display.what;
+    }
+}
+
+TEST(PngTarget, ThePaletteIsThePcsSixteenColours) {
+    // One row: a full block (0xDB) in each foreground, a blank in each background.
+    TempFolder folder;
+    prepare_test_machine();
+    for (int colour = 0; colour < 16; ++colour) {
+        store_cell(static_cast<size_t>(colour), 0xDB, static_cast<uint8_t>(colour));
+        store_cell(static_cast<size_t>(16 + colour), ' ', static_cast<uint8_t>(colour << 4));
+    }
+    ASSERT_EQ(run_program({"screen", "out.png", "1"}), 0);
+    DecodedPng image = decode_png(read_bytes("out.png"));
+    ASSERT_TRUE(image.read);
+    const uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    for (size_t colour = 0; colour < 16; ++colour) {
+        EXPECT_EQ(image.pixel(8 * colour + 3, 8), expected[colour]) << "foreground " << colour;
+        // Bit 3 of the background is blink: the background is bits 4 to 6.
+        EXPECT_EQ(image.pixel(8 * (16 + colour) + 3, 8), expected[colour & 7])
+            << "background " << colour;
+    }
+}
+
+// What a target file holds.
+std::string kind_of(const std::string& bytes) {
+    if (bytes.rfind(PNG_SIGNATURE, 0) == 0) return "png";
+    if (bytes.rfind(display_header(), 0) == 0) return "display file";
+    if (!bytes.empty() && bytes[0] == '@') return "colour-code text";
+    return "other";
+}
+
+TEST(PngTarget, ANameEndingInPngInAnyCaseFromEverySource) {
+    const struct {
+        const char* what;
+        std::string source;       // written unless SCREEN
+        std::string source_bytes; // of the source file
+        std::string target;
+        std::vector<std::string> more;
+        std::string kind;
+        unsigned height; // of a PNG
+    } cases[] = {
+        {"the screen", "SCREEN", "", "out.png", {}, "png", 400},
+        {"mixed letter case", "screen", "", "Out.PnG", {}, "png", 400},
+        {"ten lines", "SCREEN", "", "out.png", {"10"}, "png", 160},
+        {"266 lines: its low eight bits", "SCREEN", "", "out.png", {"266"}, "png", 160},
+        {"lines 0: every row", "SCREEN", "", "out.png", {"0"}, "png", 400},
+        {"lines above the rows", "SCREEN", "", "out.png", {"99"}, "png", 400},
+        {".pvx before the end", "SCREEN", "", "shot.pvx.png", {}, "png", 400},
+        {".png not at the end, .pvx in it", "SCREEN", "", "shot.png.pvx", {}, "display file", 0},
+        {".png not at the end", "SCREEN", "", "shot.png.txt", {}, "colour-code text", 0},
+        {"png without its dot", "SCREEN", "", "shotpng", {}, "colour-code text", 0},
+        {"a display-file source",
+         "pic.pvx",
+         display_header() + "A\x1F",
+         "out.png",
+         {"3"},
+         "png",
+         48},
+        {"colour-code text", "pic.txt", "@1F@AB\r\n", "out.png", {}, "png", 400},
+        {"ANSI text", "art.ans", "\x1b[1;31mred\r\n", "out.png", {}, "png", 400},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        if (c.source != "SCREEN" && c.source != "screen") write_bytes(c.source, c.source_bytes);
+        prepare_test_machine();
+        std::vector<std::string> arguments{c.source, c.target};
+        arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+        EXPECT_EQ(run_program(arguments), 0) << c.what;
+        std::string bytes = read_bytes(c.target);
+        EXPECT_EQ(kind_of(bytes), c.kind) << c.what;
+        if (c.kind == "png") {
+            EXPECT_EQ(decode_png(bytes).height, c.height) << c.what;
+        }
+        EXPECT_EQ(folder_entries().size(), c.source == "SCREEN" || c.source == "screen" ? 1u : 2u)
+            << c.what << ": the target under the name typed, and nothing else";
+    }
+}
+
+TEST(PngTarget, TextSourcesAreDrawnAsForAnyTarget) {
+    // Colour-code text and ANSI text on the cleared screen (blanks in
+    // attribute 15); the ANSI text is drawn though the console is not the
+    // screen here. The picture is held for two seconds, as for any target.
+    const struct {
+        const char* what;
+        std::string source;
+        std::string bytes;
+        std::vector<std::string> rows;
+        std::vector<std::string> attributes; // of each row's first four cells
+    } cases[] = {
+        {"colour-code text", "pic.txt", "@1F@AB@4E@C\r\n", {"ABC", ""}, {"1F1F4E0F", "0F0F0F0F"}},
+        {"ANSI text",
+         "art.ans",
+         "\x1b[1;33;44mYe\x1b[0m\r\nlow\r\n",
+         {"Ye", "low"},
+         {"1E1E0F0F", "0707070F"}},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes(c.source, c.bytes);
+        prepare_test_machine();
+        ASSERT_EQ(run_program({c.source, "out.png"}), 0) << c.what;
+        ASSERT_FALSE(machine.events.empty()) << c.what;
+        EXPECT_EQ(machine.events.back().kind, MachineEvent::SLEEP) << c.what;
+        EXPECT_EQ(machine.events.back().value, 2u) << c.what;
+        // The picture as drawn, before the user's screen came back.
+        prepare_test_machine();
+        draw_rows(c.rows, 0x0F);
+        for (size_t row = 0; row < c.attributes.size(); ++row)
+            for (size_t column = 0; column < 4; ++column)
+                store_cell(row * 80 + column, cell_character(row, column),
+                           static_cast<uint8_t>(
+                               std::stoi(c.attributes[row].substr(2 * column, 2), nullptr, 16)));
+        std::vector<uint8_t> drawn(screen_buffer(), screen_buffer() + 2 * screen_cells());
+        DecodedPng image = decode_png(read_bytes("out.png"));
+        ASSERT_TRUE(image.read) << c.what;
+        EXPECT_EQ(cells_unlike_the_screen(image, drawn, 25, true), std::vector<std::string>{})
+            << c.what;
+    }
+}
+
+// ANSI art from the corpus beside the source tree, with a picture of our own
+// that is always there. Only pictures whose screen holds no character 0x00
+// or 0xFF, which a display file cannot hold as a literal record.
+std::vector<std::pair<std::string, std::string>> ansi_art() {
+    std::vector<std::pair<std::string, std::string>> art{
+        {"own.ans", "\x1b[2J\x1b[1;33;44mYellow on blue\x1b[0m\r\n\x1b[5;10H\x1b[5;31mblinking red"
+                    "\x1b[s\r\n\x1b[u!\tTAB\x1b[K\r\n\x1b[47m\xdb\xb2\xb1\xb0 last\r\n"}};
+    std::string corpus = std::string(VORTANEX_SOURCE_DIR) + "/../shared/corpus/ansi/";
+    for (const char* name : {"bs-ansilove.ans", "mi-google.ans", "rad-love.ans", "CONFSCR.ANS",
+                             "us-eto orange.ans", "NAUWH-VN.ANS"}) {
+        std::string bytes = read_bytes(corpus + name);
+        if (!bytes.empty()) art.emplace_back(name, bytes);
+    }
+    return art;
+}
+
+TEST(PngTarget, AnsiArtGivesTheSameImageDirectlyAndThroughADisplayFile) {
+    for (const auto& [name, bytes] : ansi_art()) {
+        TempFolder folder;
+        write_bytes(name, bytes);
+        prepare_test_machine();
+        ASSERT_EQ(run_program({name, "direct.png"}), 0) << name;
+
+        // The display file of the same art.
+        prepare_test_machine();
+        ASSERT_EQ(run_program({name, "art.pvx"}), 0) << name;
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"art.pvx", "through.png"}), 0) << name;
+
+        std::string direct = read_bytes("direct.png");
+        EXPECT_EQ(direct, read_bytes("through.png")) << name;
+        DecodedPng image = decode_png(direct);
+        ASSERT_TRUE(image.read) << name;
+        std::set<uint32_t> colours;
+        for (size_t y = 0; y < image.height; ++y)
+            for (size_t x = 0; x < image.width; ++x)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GE(colours.size(), 3u) << name << ": the art is drawn, not the cleared screen";
+    }
+}
+
+TEST(PngTarget, HeadlessTheProgramDrawsAnsiArtForAPngAndPrintsNothing) {
+    auto art = ansi_art();
+    const auto& [name, bytes] = art.back();
+    TempFolder folder;
+    write_bytes(folder.file(name), bytes);
+    prepare_test_machine();
+    ASSERT_EQ(run_program({name, "emulated.png"}), 0);
+    BinaryRun run = run_binary({name, "headless.png"}, "", folder.path);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(read_bytes(folder.file("headless.png")), read_bytes(folder.file("emulated.png")))
+        << name;
+}
+
+TEST(PngTarget, ATargetThatCannotBeCreatedOrWrittenWholeLeavesNoFile) {
+    // The fixture, so that the image is large; written once to learn its size.
+    size_t whole_bytes = 0;
+    {
+        TempFolder folder;
+        prepare_test_machine();
+        draw_fixture();
+        ASSERT_EQ(run_program({"screen", "out.png"}), 0);
+        whole_bytes = read_bytes("out.png").size();
+        ASSERT_GT(whole_bytes, 1000u);
+    }
+    const std::string older = "an older target\r\n";
+    const std::string not_written = "\nVORTANEX was unable to write output file OUT.PNG!\n";
+    const struct {
+        std::string what;
+        int create_errno;
+        long write_limit_bytes;
+        std::string printed;
+    } cases[] = {
+        {"cannot be created", EACCES, -1, "\nUnable to open output file OUT.PNG!"},
+        {"disk full at once", 0, 0, not_written},
+        {"disk full in the header", 0, 20, not_written},
+        {"disk full one byte before the end", 0, static_cast<long>(whole_bytes) - 1, not_written},
+    };
+    for (const auto& c : cases) {
+        for (bool had_older : {false, true}) {
+            std::string what = c.what + (had_older ? ", older target" : "");
+            TempFolder folder;
+            if (had_older) write_bytes("out.png", older);
+            prepare_users_screen();
+            draw_fixture();
+            std::vector<uint8_t> users_screen(screen_buffer(),
+                                              screen_buffer() + 2 * screen_cells());
+            machine.forced_create_failure = c.create_errno;
+            machine.forced_write_limit = c.write_limit_bytes;
+            EXPECT_EQ(run_program({"screen", "out.png"}), 1) << what;
+            EXPECT_EQ(machine.console_output, c.printed) << what;
+            EXPECT_TRUE(std::equal(users_screen.begin(), users_screen.end(), screen_buffer()))
+                << what << ": the user's screen is back";
+            EXPECT_EQ(machine.cursor_row, 4) << what << ": the cursor is back, a row up";
+            if (had_older) {
+                EXPECT_EQ(read_bytes("out.png"), older) << what;
+                EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.png"}) << what;
+            } else {
+                EXPECT_EQ(folder_entries(), std::vector<std::string>{}) << what;
+            }
+        }
+    }
+    TempFolder folder;
+    prepare_test_machine();
+    draw_fixture();
+    machine.forced_write_limit = static_cast<long>(whole_bytes);
+    EXPECT_EQ(run_program({"screen", "out.png"}), 0) << "a disk with just room enough";
+    EXPECT_EQ(read_bytes("out.png").size(), whole_bytes);
+}
+
+TEST(PngTarget, SameNameAndForbiddenNamesAreRefusedAsForAnyTarget) {
+    TempFolder folder;
+    write_bytes("pic.png", "not a picture");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string printed;
+    } cases[] = {
+        {{"pic.png", "PIC.PNG"}, "\nVORTANEX refuses to overwrite your original file!\n\n"},
+        {{"screen", "x.exe.png"},
+         "\nVORTANEX refuses to use, create, or mess with \"X.EXE.PNG\"!\n"},
+    };
+    for (const auto& c : cases) {
+        prepare_test_machine();
+        EXPECT_EQ(run_program(c.arguments), 1) << c.arguments[1];
+        EXPECT_EQ(machine.console_output, c.printed) << c.arguments[1];
+    }
+    EXPECT_EQ(read_bytes("pic.png"), "not a picture");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"pic.png"});
+}
+
+} // namespace
