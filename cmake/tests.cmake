@@ -11,6 +11,7 @@ add_executable(vortanex_tests
   tests/console/ansi_console_test.cpp
   tests/terminal/painter_test.cpp
   tests/terminal/session_test.cpp
+  tests/platform/same_result_test.cpp
   tests/driver/startup_test.cpp
   tests/driver/startup_conformance_test.cpp
   tests/driver/saved_screen_test.cpp
@@ -20,6 +21,7 @@ add_executable(vortanex_tests
   tests/driver/conversion_mode_conformance_test.cpp
   tests/driver/conversion_binary_test.cpp
   tests/driver/file_guards_test.cpp
+  tests/driver/linux_conventions_test.cpp
   tests/display/display_file_test.cpp
   tests/display/help_screen_test.cpp
   tests/colortext/color_text_test.cpp

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 
 #include <cstring>
+#include <string>
 
 StartupValues startup_values;
 
@@ -63,6 +64,9 @@ void run_vortanex(int argc, char** argv) {
     // Files are opened under the spelling typed; tests and messages see upper case.
     for (int i = 1; i <= 2 && i <= arguments; ++i)
         remember_typed_name(argv[i]);
+    // The target as typed, for the refusal of a target that is the source in
+    // another letter case (both upper-cased are one name).
+    std::string typed_target = arguments >= 2 ? argv[2] : "";
     if (arguments >= 1) guard_file_name(argv[1]);
     if (arguments >= 2) guard_file_name(argv[2]);
 
@@ -73,7 +77,7 @@ void run_vortanex(int argc, char** argv) {
 
     if (target_overwrites_source(argv[1], argv[2])) {
         print_line("\nVORTANEX refuses to overwrite your original file!\n");
-        report_failure(argv[2], "refused: the target is the source itself");
+        report_failure(typed_target.c_str(), "refused: the target is the source itself");
         exit_process(1);
     }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# ANSI text sources converted with standard output on a real terminal (tmux
-# panes of 80 x 25): the console's ANSI driver draws the art into the screen,
-# so the display file written holds the picture, cell for cell what
-# ansi_capture draws of the same file on the emulated machine. With standard
-# output redirected the art is drawn all the same: the target is the same
-# picture, and nothing of the art reaches the file.
+# ANSI text sources converted on a real terminal (tmux panes of 80 x 25): the
+# console's ANSI driver draws the art into the screen, so the display file
+# written holds the picture, cell for cell what ansi_capture draws of the same
+# file on the emulated machine, and byte for byte what the same conversion
+# writes headless. Every file of the shared corpus is converted. With standard
+# output redirected, and in panes of other sizes, the target is the same, and
+# nothing of the art reaches standard output.
 # Usage: bash ansi_terminal_test.sh BINARY SOURCE_DIR
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -26,8 +27,10 @@ printf '\033[2J\033[1;33;44mYellow on blue\033[0m\r\n\033[5;10H\033[31mred at 5;
 cp own.ans "own copy.ans"
 files=(own.ans)
 if [ -d "$corpus" ]; then
-    for name in bs-ansilove.ans shd-zb.ans xk-polit.ans CONFSCR.ANS MATRIX.ANS "us-eto orange.ans" rad-PIRANHA.ANS; do
-        [ -f "$corpus/$name" ] && cp "$corpus/$name" . && files+=("$name")
+    for path in "$corpus"/*; do
+        name=$(basename "$path")
+        [ "$name" = SOURCES.md ] && continue
+        cp "$path" . && files+=("$name")
     done
 fi
 
@@ -40,11 +43,17 @@ for name in "${files[@]}"; do
 done
 t new-session -d -s redirected -x 80 -y 25 \
     "cd '$folder' && '$binary' 'own copy.ans' redirected.pvx >printed.txt; echo \$? >done-redirected"
+sizes=("60 20" "80 24" "200 60")
+for size in "${sizes[@]}"; do
+    t new-session -d -s "size${size% *}x${size#* }" -x "${size% *}" -y "${size#* }" \
+        "cd '$folder' && '$binary' own.ans 'size${size% *}x${size#* }.pvx' 2>'size${size% *}x${size#* }.err'; echo \$? >'done-size${size% *}x${size#* }'"
+done
 
 for _ in $(seq 300); do
     left=0
     for ((k = 1; k <= i; k++)); do [ -f "done$k" ] || left=1; done
     [ -f done-redirected ] || left=1
+    for size in "${sizes[@]}"; do [ -f "done-size${size% *}x${size#* }" ] || left=1; done
     [ $left = 0 ] && break
     sleep 0.1
 done
@@ -55,7 +64,20 @@ for name in "${files[@]}"; do
     [ "$(cat "done$i" 2>/dev/null)" = 0 ] || { fail "$name: exit code $(cat "done$i" 2>/dev/null)"; continue; }
     "$capture" "$name" "expected$i.pvx" 2>/dev/null || { fail "$name: ansi_capture failed"; continue; }
     cmp -s "out$i.pvx" "expected$i.pvx" || fail "$name: the terminal conversion differs from the emulated drawing"
+    setsid "$binary" "$name" "headless$i.pvx" </dev/null >"printed$i.txt" 2>/dev/null ||
+        fail "$name: the headless conversion failed"
+    cmp -s "out$i.pvx" "headless$i.pvx" || fail "$name: the headless conversion differs from the terminal's"
+    [ -s "printed$i.txt" ] && fail "$name: the headless art reached standard output"
 done
+
+for size in "${sizes[@]}"; do
+    run="size${size% *}x${size#* }"
+    [ "$(cat "done-$run" 2>/dev/null)" = 0 ] || fail "$run: exit code $(cat "done-$run" 2>/dev/null)"
+    cmp -s "$run.pvx" out1.pvx || fail "$run: the target differs from the one of an 80 x 25 pane"
+done
+grep -qxF "vortanex: the terminal showed 60 x 20 of the 80 x 25 screen" size60x20.err ||
+    fail "60 x 20: standard error says '$(cat size60x20.err)'"
+[ -s size200x60.err ] && fail "200 x 60: standard error says '$(cat size200x60.err)'"
 
 [ "$(cat done-redirected 2>/dev/null)" = 0 ] || fail "redirected: exit code $(cat done-redirected 2>/dev/null)"
 [ -s printed.txt ] && fail "redirected: the art reached standard output: $(head -c 80 printed.txt)"

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -148,14 +149,18 @@ BinaryRun run_binary(const std::vector<std::string>& arguments, const std::strin
                      const std::string& folder) {
     int to_child[2];
     int from_child[2];
-    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("pipe failed");
+    int errors_from_child[2];
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0 || ::pipe(errors_from_child) != 0)
+        throw std::runtime_error("pipe failed");
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setsid(); // no controlling terminal: the program runs headless
         ::dup2(to_child[0], STDIN_FILENO);
         ::dup2(from_child[1], STDOUT_FILENO);
+        ::dup2(errors_from_child[1], STDERR_FILENO);
         ::close(to_child[1]);
         ::close(from_child[0]);
+        ::close(errors_from_child[0]);
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
         std::vector<char*> argv;
         std::string binary = VORTANEX_BINARY;
@@ -169,15 +174,30 @@ BinaryRun run_binary(const std::vector<std::string>& arguments, const std::strin
     }
     ::close(to_child[0]);
     ::close(from_child[1]);
+    ::close(errors_from_child[1]);
     if (!input.empty() && ::write(to_child[1], input.data(), input.size()) < 0) {
     }
     ::close(to_child[1]);
     BinaryRun run;
-    char chunk[4096];
-    ssize_t got;
-    while ((got = ::read(from_child[0], chunk, sizeof chunk)) > 0)
-        run.output.append(chunk, static_cast<size_t>(got));
-    ::close(from_child[0]);
+    // Both outputs read as they come, so that neither pipe fills up.
+    pollfd outputs[2] = {{from_child[0], POLLIN, 0}, {errors_from_child[0], POLLIN, 0}};
+    std::string* into[2] = {&run.output, &run.errors};
+    int open_outputs = 2;
+    while (open_outputs > 0) {
+        if (::poll(outputs, 2, -1) < 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (outputs[i].fd < 0 || outputs[i].revents == 0) continue;
+            char chunk[4096];
+            ssize_t got = ::read(outputs[i].fd, chunk, sizeof chunk);
+            if (got > 0) {
+                into[i]->append(chunk, static_cast<size_t>(got));
+            } else {
+                ::close(outputs[i].fd);
+                outputs[i].fd = -1;
+                --open_outputs;
+            }
+        }
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

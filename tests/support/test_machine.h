@@ -68,7 +68,8 @@ bool file_exists(const std::string& path);
 // A run of the real binary, with no controlling terminal.
 struct BinaryRun {
     int exit_code = -1;
-    std::string output;
+    std::string output; // standard output
+    std::string errors; // standard error
 };
 BinaryRun run_binary(const std::vector<std::string>& arguments, const std::string& input = "",
                      const std::string& folder = "");
