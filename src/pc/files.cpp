@@ -6,12 +6,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,19 +185,95 @@ void close_file(int handle) {
 
 // ---- Output streams --------------------------------------------------------------
 
+// An output stream. A regular or new target is written as a part file of the
+// target's own name inside a part folder beside it, which is renamed over
+// the target once everything is written and synced; any other target is
+// written in place.
 struct Stream {
     int fd = -1;
     bool text_mode = false;
     bool failed = false;
-    std::string target;    // where the file ends up
-    std::string temporary; // the new file beside it, renamed over it at close; empty when in place
-    std::string pending;   // bytes not yet written
+    std::string target;      // where the file ends up (links followed)
+    std::string part_folder; // the part folder; empty when written in place
+    std::string part_file;   // the part file in it
+    bool regular = false;    // the target is (or becomes) a regular file
+    int older_fd = -1;       // written in place: a temporary copy of the older bytes
+    std::string pending;     // bytes not yet written
     long written = 0;
-    bool keeps_older = false; // written in place: `older` goes back if the write fails
-    std::string older;        // the older target's bytes
 };
 
 namespace {
+
+constexpr int MOST_LINKS_FOLLOWED = 40;
+
+// What a signal handler needs to leave the disk as it was: the part file and
+// its folder, or the target written in place and the copy of its bytes.
+char signal_part_file[PATH_MAX];
+char signal_part_folder[PATH_MAX];
+volatile sig_atomic_t signal_part_set = 0;
+volatile sig_atomic_t signal_in_place_fd = -1;
+volatile sig_atomic_t signal_older_fd = -1;
+
+// Copies a path into a buffer a signal handler may read; false when too long.
+bool keep_for_signal(char* buffer, const std::string& path) {
+    if (path.size() >= PATH_MAX) return false;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// The last part of a path.
+std::string last_part_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path names once its symbolic links are followed, also when the
+// last link dangles (the file it would create).
+std::string follow_links(std::string path) {
+    for (int i = 0; i < MOST_LINKS_FOLLOWED; ++i) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        char link[PATH_MAX];
+        ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0) return path;
+        link[n] = '\0';
+        path = link[0] == '/' ? std::string(link) : folder_of(path) + "/" + link;
+    }
+    return path;
+}
+
+// Copies all bytes of one open file into another from their starts, with
+// nothing but async-signal-safe calls; false on an error.
+bool copy_file_bytes(int from, int to) {
+    char chunk[65536];
+    off_t at = 0;
+    for (;;) {
+        ssize_t got = ::pread(from, chunk, sizeof chunk, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        ssize_t done = 0;
+        while (done < got) {
+            ssize_t n = ::pwrite(to, chunk + done, static_cast<size_t>(got - done), at + done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += n;
+        }
+        at += got;
+    }
+}
+
+// Puts the older bytes back into a target written in place, the file-size
+// limit raised to its hard limit meanwhile so that it cannot cut them short.
+void put_older_back(int target_fd, int older_fd) {
+    rlimit limit{};
+    bool limited = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != limit.rlim_max;
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (limited) ::setrlimit(RLIMIT_FSIZE, &raised);
+    if (::ftruncate(target_fd, 0) == 0) copy_file_bytes(older_fd, target_fd);
+    if (limited) ::setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 // Writes the pending bytes of a stream; marks it failed on an error.
 void flush_stream(Stream* stream) {
@@ -224,55 +303,66 @@ void flush_stream(Stream* stream) {
     stream->pending.clear();
 }
 
-// Opens a new file in the target's folder, with the mode the target has or
-// a new file would get.
-int open_beside(Stream* stream, const struct stat* existing) {
+// Opens the part file of the target inside a new part folder beside it, with
+// the mode the target has or a new file would get. It bears the target's own
+// name, so that a name the file system refuses is refused here.
+int open_part_file(Stream* stream, const struct stat* existing) {
     std::string pattern = folder_of(stream->target) + "/.vortanex-XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return -1;
-    mode_t mode = 0;
-    if (existing != nullptr) {
-        mode = existing->st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    if (::mkdtemp(pattern.data()) == nullptr) return -1;
+    stream->part_folder = pattern;
+    stream->part_file = pattern + "/" + last_part_of(stream->target);
+    mode_t mode = 0666;
+    if (existing != nullptr) mode = existing->st_mode & 07777;
+    int fd =
+        ::open(stream->part_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0) {
+        int saved = errno;
+        ::rmdir(stream->part_folder.c_str());
+        stream->part_folder.clear();
+        errno = saved;
+        return -1;
     }
-    ::fchmod(fd, mode);
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    stream->temporary = pattern;
+    if (existing != nullptr) ::fchmod(fd, mode); // the umask does not apply to a kept mode
+    if (keep_for_signal(signal_part_file, stream->part_file) &&
+        keep_for_signal(signal_part_folder, stream->part_folder))
+        signal_part_set = 1;
     return fd;
 }
 
-// Opens an existing target to be written in place, keeping its bytes so that
-// a failed write can put them back.
-void open_in_place_keeping_older(Stream* stream) {
-    stream->fd = ::open(stream->target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (stream->fd >= 0) {
-        char chunk[65536];
-        ssize_t got;
-        while ((got = ::read(stream->fd, chunk, sizeof chunk)) > 0)
-            stream->older.append(chunk, static_cast<size_t>(got));
-        stream->keeps_older =
-            got == 0 && ::lseek(stream->fd, 0, SEEK_SET) == 0 && ::ftruncate(stream->fd, 0) == 0;
-        if (stream->keeps_older) return;
-        ::close(stream->fd);
+// Opens an existing regular target to be written in place: locked against
+// other runs writing it, and its bytes kept in a temporary file so that a
+// failed write can put them back. -1 (errno set) when that cannot be had.
+int open_in_place(Stream* stream) {
+    int fd = ::open(stream->target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    stream->older.clear();
-    stream->fd = ::open(stream->target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    const char* folder = std::getenv("TMPDIR");
+    std::string temporary = std::string(folder != nullptr && *folder ? folder : "/tmp");
+    int older = ::open(temporary.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (older < 0) {
+        std::string pattern = temporary + "/vortanex-older-XXXXXX";
+        older = ::mkstemp(pattern.data());
+        if (older >= 0) ::unlink(pattern.c_str());
+    }
+    if (older < 0 || !copy_file_bytes(fd, older) || ::ftruncate(fd, 0) != 0) {
+        int saved = errno == 0 ? EIO : errno;
+        if (older >= 0) ::close(older);
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    stream->older_fd = older;
+    signal_older_fd = older;
+    signal_in_place_fd = fd;
+    return fd;
 }
 
-// Puts the older target's bytes back after a failed write in place.
-void put_older_back(Stream* stream) {
-    if (::ftruncate(stream->fd, 0) != 0) return;
-    size_t done = 0;
-    while (done < stream->older.size()) {
-        ssize_t n = ::pwrite(stream->fd, stream->older.data() + done, stream->older.size() - done,
-                             static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
+// Forgets what a signal handler would have cleaned up.
+void forget_for_signal() {
+    signal_part_set = 0;
+    signal_in_place_fd = -1;
+    signal_older_fd = -1;
 }
 
 } // namespace
@@ -286,47 +376,35 @@ Stream* create_stream(const char* name, bool text_mode) {
     }
     auto* stream = new Stream;
     stream->text_mode = text_mode;
-    stream->target = host_file_name(name);
-    if (stream->target.empty()) {
+    stream->target = follow_links(host_file_name(name));
+    auto fail_create = [stream](int host_errno) {
         delete stream;
-        fail_with(ENOENT);
+        fail_with(host_errno);
         return nullptr;
-    }
+    };
+    if (stream->target.empty()) return fail_create(ENOENT);
 
     struct stat info {};
     bool exists = ::stat(stream->target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) return fail_create(EISDIR);
     if (exists && !S_ISREG(info.st_mode)) {
-        // A device, FIFO or the like is written in place, as it always was.
-        if (S_ISDIR(info.st_mode)) {
-            delete stream;
-            fail_with(EISDIR);
-            return nullptr;
-        }
-        stream->fd = ::open(stream->target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-    } else {
-        if (exists && ::access(stream->target.c_str(), W_OK) != 0) {
-            int saved = errno;
-            delete stream;
-            fail_with(saved);
-            return nullptr;
-        }
-        // A link is followed, so that the file it names is the one replaced.
-        if (char* real = ::realpath(stream->target.c_str(), nullptr)) {
-            stream->target = real;
-            std::free(real);
-        }
-        stream->fd = open_beside(stream, exists ? &info : nullptr);
-        // A writable file in a folder where no new file may be made is still
-        // written, in place, as it always could be.
-        if (stream->fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
-            open_in_place_keeping_older(stream);
+        // A device, FIFO or the like is written in place, as it always was;
+        // opened without waiting, so that a FIFO no one reads is refused at once.
+        stream->fd =
+            ::open(stream->target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (stream->fd < 0) return fail_create(errno);
+        int flags = ::fcntl(stream->fd, F_GETFL);
+        if (flags >= 0) ::fcntl(stream->fd, F_SETFL, flags & ~O_NONBLOCK);
+        return stream;
     }
-    if (stream->fd < 0) {
-        int saved = errno;
-        delete stream;
-        fail_with(saved);
-        return nullptr;
-    }
+    if (exists && ::access(stream->target.c_str(), W_OK) != 0) return fail_create(errno);
+    stream->regular = true;
+    stream->fd = open_part_file(stream, exists ? &info : nullptr);
+    // A writable file in a folder where no new file may be made is still
+    // written, in place, as it always could be.
+    if (stream->fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
+        stream->fd = open_in_place(stream);
+    if (stream->fd < 0) return fail_create(errno);
     return stream;
 }
 
@@ -351,23 +429,36 @@ bool close_stream(Stream* stream) {
     flush_stream(stream);
     int saved = errno;
     bool good = !stream->failed;
-    if (good && !stream->temporary.empty() && ::fsync(stream->fd) != 0) {
+    if (good && stream->regular && ::fsync(stream->fd) != 0) {
         good = false;
         saved = errno;
     }
-    if (!good && stream->keeps_older) put_older_back(stream);
+    if (!good && stream->older_fd >= 0) put_older_back(stream->fd, stream->older_fd);
     if (::close(stream->fd) != 0 && good) {
         good = false;
         saved = errno;
     }
-    if (!stream->temporary.empty()) {
-        if (good && ::rename(stream->temporary.c_str(), stream->target.c_str()) != 0) {
+    if (stream->older_fd >= 0) ::close(stream->older_fd); // the lock goes with the target's close
+    if (!stream->part_folder.empty()) {
+        if (good && ::rename(stream->part_file.c_str(), stream->target.c_str()) != 0) {
             good = false;
             saved = errno;
         }
-        if (!good) ::unlink(stream->temporary.c_str());
+        if (!good) ::unlink(stream->part_file.c_str());
+        ::rmdir(stream->part_folder.c_str());
     }
+    forget_for_signal();
     if (!good) fail_with(saved);
     delete stream;
     return good;
+}
+
+void clean_up_output_from_signal() {
+    if (signal_part_set) {
+        ::unlink(signal_part_file);
+        ::rmdir(signal_part_folder);
+    }
+    if (signal_in_place_fd >= 0 && signal_older_fd >= 0)
+        put_older_back(signal_in_place_fd, signal_older_fd);
+    forget_for_signal();
 }

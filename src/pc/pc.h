@@ -146,6 +146,10 @@ void print_stream(Stream* stream, const char* format, ...) __attribute__((format
 // Closes a stream; gives false when a write or the close failed, in which
 // case the target is left as it was before the stream was created.
 bool close_stream(Stream* stream);
+// From a signal handler (async-signal-safe): leaves the disk as it was before
+// the open stream, if any: removes its part file, or puts the older bytes of
+// a target written in place back.
+void clean_up_output_from_signal();
 
 // ---- Memory and process ------------------------------------------------------
 

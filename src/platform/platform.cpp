@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "pc/pc_text.h"
 #include "platform/pane_cells.h"
+#include "platform/signals.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
@@ -69,13 +70,30 @@ void draw_on_console(const char* bytes, size_t n, bool shown_as_text) {
 
 // Bytes that may reach a terminal as they stand: a control byte of a name
 // would move the cursor, clear the screen or retitle the window, so every
-// control byte but the line moves of the messages themselves becomes '?'.
+// control (C0, DEL, and C1 in UTF-8 or as a lone byte) but the line moves of
+// the messages themselves becomes '?'; UTF-8 letters pass.
 std::string terminal_safe(const char* bytes, size_t n) {
     std::string text;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        bool line_move = c == '\n' || c == '\r';
-        text.push_back(c < 0x20 && !line_move ? '?' : c == 0x7F ? '?' : static_cast<char>(c));
+    for (size_t i = 0; i < n;) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            bool line_move = c == '\n' || c == '\r';
+            text.push_back((c < 0x20 && !line_move) || c == 0x7F ? '?' : static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        bool whole = length > 0 && i + length <= n;
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+        bool c1 = whole && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
+        if (!whole || c1) {
+            text.push_back('?');
+            i += whole ? length : 1;
+            continue;
+        }
+        text.append(bytes + i, length);
+        i += length;
     }
     return text;
 }
@@ -106,17 +124,19 @@ bool stdout_reaches_terminal() {
 }
 
 // A message: handed to the user, and drawn by the console where the
-// terminal shows the machine.
+// terminal shows the machine. A name in it could carry control bytes: none is
+// drawn or reaches a terminal as it is (a file or a pipe gets the bytes).
 void write_message(const char* bytes, size_t n) {
     machine.console_output.append(bytes, n);
     if (platform.display_open && platform.console_is_terminal && terminal_showing()) {
+        std::string safe = terminal_safe(bytes, n);
         if (terminal_untouched()) {
             // Nothing drawn yet (a refusal): the text reaches the user's
             // screen where the cursor stands, and is what the terminal shows.
-            deliver_to_stdout(bytes, n);
-            draw_on_console(bytes, n, true);
+            deliver_to_stdout(safe.data(), safe.size());
+            draw_on_console(safe.data(), safe.size(), true);
         } else {
-            draw_on_console(bytes, n, false); // the picture carries it
+            draw_on_console(safe.data(), safe.size(), false); // the picture carries it
             paint_terminal();
         }
         return;
@@ -334,13 +354,17 @@ void reset_platform() {
 void start_headless_platform() {
     reset_machine();
     reset_platform();
-    std::signal(SIGXFSZ, SIG_IGN);
+    install_ending_handlers();
 }
 
 void start_platform() {
     reset_machine();
     reset_platform();
-    // A file-size limit must show as a failed write, not end the process.
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (open_display()) machine.real_time = true;
+    // First, so that a signal while the terminal is asked where its cursor
+    // stands gives the keyboard modes back too.
+    install_ending_handlers();
+    if (open_display()) {
+        install_terminal_handlers();
+        machine.real_time = true;
+    }
 }

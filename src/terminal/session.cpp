@@ -28,6 +28,8 @@ struct TerminalState {
     int start_shape = CURSOR_NORMAL;
     int start_row = 0; // terminal cursor at start, from 0
     int start_column = 0;
+    int start_screen_row = 1; // the emulated cursor's row at start, from 1
+    int start_screen_column = 1;
     int normal_row_offset = 0;    // terminal row (from 0) of screen row 1 on the normal screen
     int normal_column_offset = 0; // the same for columns
     size_t console_bytes_at_release = 0;
@@ -88,6 +90,26 @@ void append_cursor_on_normal_screen() {
     append_cursor_move(terminal.out, unknown, std::max(row, 0), std::max(column, 0));
 }
 
+// Takes the terminal again after a stop gave it back: the cursor is asked
+// for anew, since the shell printed below the rows where the program started,
+// and the user's screen is to come back below what it printed.
+void take_over_again() {
+    int row = 0;
+    int column = 0;
+    std::string keys;
+    if (ask_tty_cursor(row, column, keys)) {
+        terminal.pending_keys += keys;
+        terminal.start_row = row;
+        terminal.start_column = column;
+        terminal.normal_row_offset = row - (terminal.start_screen_row - 1);
+        terminal.normal_column_offset = column - (terminal.start_screen_column - 1);
+    }
+    set_tty_raw_modes();
+    terminal.out += ENTER_SCREEN;
+    forget_shown(terminal.paint);
+    note_taken_over_for_handlers(true);
+}
+
 // Notes the terminal's size while it shows the screen.
 void note_size_shown() {
     if (terminal.smallest_rows == 0 || terminal.paint.terminal_rows < terminal.smallest_rows)
@@ -132,10 +154,7 @@ bool open_terminal(TerminalStart& found) {
     found.rows = terminal.paint.terminal_rows;
     found.columns = terminal.paint.terminal_columns;
     found.console_is_terminal = terminal.console_is_terminal;
-    // The handlers come first, so that a signal while the terminal is asked
-    // where its cursor stands gives the keyboard modes back too.
     note_taken_over_for_handlers(false);
-    install_give_back_handlers();
     found.screen_read = read_tty_console_screen(found.screen);
     found.pane_read = !found.screen_read && read_tty_tmux_pane(found.pane);
     if (found.screen_read) {
@@ -155,6 +174,8 @@ bool open_terminal(TerminalStart& found) {
 
 void begin_terminal_session() {
     ScreenGeometry geometry = get_screen_geometry();
+    terminal.start_screen_row = geometry.cursor_row;
+    terminal.start_screen_column = geometry.cursor_column;
     terminal.normal_row_offset = terminal.start_row - (geometry.cursor_row - 1);
     terminal.normal_column_offset = terminal.start_column - (geometry.cursor_column - 1);
     terminal.start_cells = current_cells();
@@ -186,6 +207,8 @@ void paint_terminal() {
     if (!terminal.taken_over) {
         if (screen_untouched()) return;
         take_over();
+    } else if (take_continue_request()) {
+        take_over_again();
     }
     if (take_repaint_request()) {
         read_terminal_size();

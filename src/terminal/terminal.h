@@ -62,10 +62,19 @@ void sound_terminal_tone(unsigned frequency_hz);
 // Silences the speaker.
 void silence_terminal_tone();
 
-// The signal handlers that give the terminal back (give_back.cpp).
-void install_give_back_handlers();
+// For signal handlers (give_back.cpp), each async-signal-safe: gives the
+// terminal back (normal screen, cursor, keyboard modes, silent speaker); the
+// same before a stop, noting that the terminal is to be taken again when the
+// process continues; notes a continue; notes a resize.
+void give_back_terminal_from_signal();
+void give_back_terminal_for_stop();
+void note_continued_from_signal();
+void note_resized_from_signal();
 // Tells the handlers whether the terminal is taken over.
 void note_taken_over_for_handlers(bool taken_over);
 // Whether a signal asked for the whole screen to be painted again (resize,
 // continue after a stop); clears the request.
 bool take_repaint_request();
+// Whether the process continued after a stop that gave the terminal back;
+// clears the request.
+bool take_continue_request();

@@ -68,8 +68,15 @@ struct TerminalRun {
     }
 };
 
+// How the program's process is set up besides its terminal.
+struct Around {
+    bool stdout_to_closed_pipe = false; // standard output a pipe whose reader is gone (| true)
+    int ignored_signal = 0;             // a signal ignored from the start (nohup)
+};
+
 // Starts the program on a new pseudo-terminal, in the current folder.
-void start_on_terminal(TerminalRun& run, const std::vector<std::string>& arguments) {
+void start_on_terminal(TerminalRun& run, const std::vector<std::string>& arguments,
+                       Around around = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -78,6 +85,14 @@ void start_on_terminal(TerminalRun& run, const std::vector<std::string>& argumen
     ASSERT_GE(run.pid, 0);
     if (run.pid == 0) {
         faults::reset_signals();
+        if (around.ignored_signal != 0) std::signal(around.ignored_signal, SIG_IGN);
+        if (around.stdout_to_closed_pipe) {
+            int gone[2];
+            if (::pipe(gone) != 0) ::_exit(126);
+            ::close(gone[0]);
+            ::dup2(gone[1], STDOUT_FILENO);
+            ::close(gone[1]);
+        }
         std::vector<std::string> words = {VORTANEX_BINARY};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -225,6 +240,120 @@ TEST(TerminalSignals, EachSignalAtEachWait) {
                     << what << ": written before the hold";
             }
             EXPECT_EQ(read_bytes("pic.txt"), "@1F@a picture\r\n") << what;
+        }
+    }
+}
+
+// Every catchable signal that would end the program, at the key in show mode
+// with the screen taken over: the terminal's settings and its normal screen
+// come back before the signal ends the program.
+TEST(TerminalSignals, EveryEndingSignalGivesTheTerminalBack) {
+    TempFolder folder;
+    write_bytes("pic.txt", "@1F@a picture\r\n");
+    const termios before = fresh_settings();
+    for (int signal : {SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                       SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX}) {
+        std::string what = strsignal(signal);
+        TerminalRun run;
+        start_on_terminal(run, {"pic.txt", "/c"});
+        int status = 0;
+        bool waiting = wait_until(run, &status, [&] {
+            return output_so_far(run).find("\x1b[?1049h") != std::string::npos &&
+                   is_wait(blocked_in(run.pid), false);
+        });
+        EXPECT_TRUE(waiting) << what << ": the program waits";
+        RunEnd end = signal_and_end(run, signal, status);
+        EXPECT_EQ(end.ended_by, signal) << what << ": the signal ends the program";
+        EXPECT_TRUE(end.settings_read && same_settings(before, end.settings))
+            << what << ": the terminal's settings are back";
+        EXPECT_NE(output_so_far(run).rfind("\x1b[?1049l"), std::string::npos)
+            << what << ": the normal screen is back";
+    }
+}
+
+// With standard output a pipe whose reader has gone (vortanex ... | true), a
+// message cannot be written: SIGPIPE is ignored, so the write fails, the run
+// ends as it would have, and the terminal is given back.
+TEST(TerminalSignals, AMessageToAClosedPipeDoesNotEndTheProgram) {
+    TempFolder folder;
+    write_bytes("long.txt",
+                repeat_bytes("@1E@a line that scrolls\r\n", 30)); // taken over at a scroll
+    const termios before = fresh_settings();
+    TerminalRun run;
+    Around around;
+    around.stdout_to_closed_pipe = true;
+    start_on_terminal(run, {"long.txt", "nodir/x.txt"}, around);
+    int status = 0;
+    wait_until(run, &status, [] { return false; }); // to its end
+    RunEnd end = signal_and_end(run, 0, status);
+    EXPECT_EQ(end.ended_by, 0) << "ended by " << strsignal(end.ended_by);
+    EXPECT_EQ(end.exit_code, 1);
+    EXPECT_TRUE(end.settings_read && same_settings(before, end.settings));
+    EXPECT_NE(output_so_far(run).rfind("\x1b[?1049l"), std::string::npos);
+}
+
+// A signal ignored when the program starts stays ignored: under nohup, a
+// hang-up leaves the run going, and its key ends it as usual.
+TEST(TerminalSignals, ASignalIgnoredAtStartStaysIgnored) {
+    TempFolder folder;
+    write_bytes("pic.txt", "@1F@a picture\r\n");
+    TerminalRun run;
+    Around around;
+    around.ignored_signal = SIGHUP;
+    start_on_terminal(run, {"pic.txt", "/c"}, around);
+    int status = 0;
+    bool waiting = wait_until(run, &status, [&] {
+        return output_so_far(run).find("\x1b[?1049h") != std::string::npos &&
+               is_wait(blocked_in(run.pid), false);
+    });
+    ASSERT_TRUE(waiting);
+    ::kill(run.pid, SIGHUP);
+    ::usleep(100000);
+    EXPECT_EQ(::waitpid(run.pid, &status, WNOHANG), 0) << "the hang-up ended the program";
+    ASSERT_EQ(::write(run.master, "k", 1), 1);
+    RunEnd end = signal_and_end(run, 0, status);
+    EXPECT_EQ(end.ended_by, 0);
+    EXPECT_EQ(end.exit_code, 0);
+}
+
+// Names that carry control sequences, in every message that prints a name:
+// not one of their control bytes reaches the terminal, before the screen is
+// taken over or after it is given back, on standard output or standard error.
+TEST(TerminalNames, NoControlByteOfANameReachesTheTerminal) {
+    TempFolder folder;
+    write_bytes("pic.txt", "@1F@a picture\r\n");
+    // (The program's painter moves the cursor with H, never with f.)
+    const std::string hostile = "\x1b]2;PWNED\a\x1b[2J\x1b[3;7f\x9b"
+                                "31m";
+    ASSERT_EQ(::symlink("/dev/full", ("full" + hostile + ".pvx").c_str()), 0);
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"a refused name", {"x" + hostile + ".exe", "/c"}},
+        {"a display-file target that cannot be created",
+         {"pic.txt", "/nonexistent/" + hostile + ".pvx"}},
+        {"a colour-code text target that cannot be created",
+         {"pic.txt", "/nonexistent/" + hostile + ".txt"}},
+        {"a target that cannot be written", {"pic.txt", "full" + hostile + ".pvx"}},
+        {"a source that cannot be opened", {hostile + ".txt", "/c"}},
+    };
+    for (const auto& c : cases) {
+        TerminalRun run;
+        start_on_terminal(run, c.arguments);
+        int status = 0;
+        wait_until(run, &status, [] { return false; }); // to its end
+        RunEnd end = signal_and_end(run, 0, status);
+        std::string sent = output_so_far(run);
+        EXPECT_EQ(end.exit_code, 1) << c.what;
+        EXPECT_EQ(sent.find("\x1b]"), std::string::npos) << c.what << ": a title was set";
+        EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos) << c.what << ": the screen was cleared";
+        EXPECT_EQ(sent.find("\x1b[3;7f"), std::string::npos) << c.what << ": the cursor was moved";
+        EXPECT_EQ(sent.find("\x9b"), std::string::npos) << c.what;
+        EXPECT_NE(sent.find("PWNED"), std::string::npos) << c.what << ": the name is not shown";
+        if (std::string(c.what) == "a refused name") {
+            EXPECT_EQ(sent.find("\x1b[?1049h"), std::string::npos)
+                << c.what << ": the refusal took the screen over";
         }
     }
 }
