@@ -6,8 +6,10 @@
 #include "fault_helpers.h"
 #include "support/test_machine.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -423,6 +425,146 @@ TEST(BinaryWriteFaults, AnOlderTargetWrittenInPlaceSurvivesAFailedWrite) {
         EXPECT_EQ(ended.exit_code, 1) << target;
         EXPECT_NE(ended.output.find("unable to write output file"), std::string::npos) << target;
         EXPECT_EQ(read_bytes(target), OLDER_TARGET) << target << ": the older target is lost";
+    }
+}
+
+// A colour-code text of one row, its words numbered, for runs that must write
+// targets of their own.
+std::string numbered_text(int number) {
+    return "@1E@run " + std::to_string(number) + " wrote this row\r\n" +
+           repeat_bytes("@2F@" + std::to_string(number) + " fills the rest\r\n", 23);
+}
+
+// A target written in place (a writable file in a folder that takes no new
+// file) keeps its older bytes whole when the write fails, however long they
+// are: they are put back without the file-size limit that cut the write.
+TEST(BinaryWriteFaults, AnOlderTargetWrittenInPlaceSurvivesAFileSizeLimit) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    TempFolder folder;
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    ASSERT_EQ(::mkdir("shut", 0755), 0);
+    write_bytes("pic.txt", full_screen_text());
+    const std::string older = repeat_bytes("an older target of several kilobytes\r\n", 200);
+    for (const char* target : {"shut/out.pvx", "shut/out.txt"}) {
+        write_bytes(target, older);
+        ASSERT_EQ(::chmod(target, 0666), 0);
+    }
+    ASSERT_EQ(::chmod("shut", 0555), 0);
+    for (const char* target : {"shut/out.pvx", "shut/out.txt"}) {
+        Ended ended = run(launch_of({"pic.txt", target}, "ulimit -f 1", true));
+        EXPECT_EQ(ended.exit_code, 1) << target;
+        EXPECT_EQ(read_bytes(target), older) << target << ": the older target is not whole";
+    }
+}
+
+// Runs writing one target in place at the same time take turns (a lock on
+// the target): the target ends as one run's whole output, never a mix.
+TEST(BinaryWriteFaults, FiftyRunsWritingOneTargetInPlaceTakeTurns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    constexpr int RUNS = 50;
+    TempFolder folder;
+    ASSERT_EQ(::chmod(".", 0777), 0);
+    std::vector<std::string> outputs;
+    for (int i = 0; i < RUNS; ++i) {
+        std::string source = "pic" + std::to_string(i) + ".txt";
+        write_bytes(source, numbered_text(i));
+        // What the run writes on its own, to a target of its own.
+        EXPECT_EQ(run({source, "alone" + std::to_string(i) + ".txt"}).exit_code, 0);
+        outputs.push_back(read_bytes("alone" + std::to_string(i) + ".txt"));
+    }
+    ASSERT_EQ(::mkdir("shut", 0755), 0);
+    write_bytes("shut/out.txt", "an older target\r\n");
+    ASSERT_EQ(::chmod("shut/out.txt", 0666), 0);
+    ASSERT_EQ(::chmod("shut", 0555), 0);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Running> running;
+        for (int i = 0; i < RUNS; ++i)
+            running.push_back(
+                launch(launch_of({"pic" + std::to_string(i) + ".txt", "shut/out.txt"}, "", true)));
+        for (Running& r : running)
+            EXPECT_EQ(finish(r, "k").exit_code, 0);
+        std::string written = read_bytes("shut/out.txt");
+        EXPECT_NE(std::find(outputs.begin(), outputs.end(), written), outputs.end())
+            << "round " << round << ": the target is no run's whole output:\n"
+            << written;
+    }
+}
+
+// A FIFO as target: with no reader it is refused at once, as a target that
+// cannot be created; with a reader, and /dev/null, it is written.
+TEST(BinaryWriteFaults, AFifoTargetWithoutAReaderIsRefusedAtOnce) {
+    TempFolder folder;
+    write_bytes("pic.txt", full_screen_text());
+    ASSERT_EQ(::mkfifo("fifo.pvx", 0644), 0);
+    ASSERT_EQ(::mkfifo("read.pvx", 0644), 0);
+    Running lone = launch(launch_of({"pic.txt", "fifo.pvx"}));
+    ::close(lone.to_child);
+    lone.to_child = -1;
+    bool ended = false;
+    int status = 0;
+    for (int i = 0; i < 5000 && !ended; ++i) { // 5 s at most
+        ended = ::waitpid(lone.pid, &status, WNOHANG) == lone.pid;
+        if (!ended) ::usleep(1000);
+    }
+    if (!ended) {
+        ::kill(lone.pid, SIGKILL);
+        ::waitpid(lone.pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the program hangs on a FIFO that no one reads";
+    EXPECT_EQ(ended_with(status, read_output(lone)).output,
+              "\nUnable to open output file FIFO.PVX!");
+
+    std::string received;
+    std::thread reader([&received] { received = read_bytes("read.pvx"); });
+    Ended with_reader = run({"pic.txt", "read.pvx"});
+    reader.join();
+    EXPECT_EQ(with_reader.exit_code, 0);
+    EXPECT_EQ(received.size(), 4010u);
+    EXPECT_EQ(run({"pic.txt", "/dev/null"}).exit_code, 0);
+}
+
+// Names the file system refuses are refused when the target is created, and
+// a link that dangles makes the file it names.
+TEST(BinaryWriteFaults, TargetNamesAndLinks) {
+    TempFolder folder;
+    write_bytes("pic.txt", full_screen_text());
+    std::string long_name(300, 'n');
+    BinaryRun refused = run_binary({"pic.txt", long_name + ".pvx"}, "", folder.path);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.output.rfind("\nUnable to open output file NNN", 0), 0u) << refused.output;
+    EXPECT_EQ(refused.errors, "vortanex: " + long_name + ".pvx: File name too long\n");
+    BinaryRun text = run_binary({"pic.txt", long_name + ".txt"}, "", folder.path);
+    EXPECT_EQ(text.output.rfind("\n\nERROR opening outputfile NNN", 0), 0u) << text.output;
+    EXPECT_EQ(folder_entries(), (std::vector<std::string>{"pic.txt"})) << "a part file is left";
+
+    ASSERT_EQ(::symlink("made/picture.pvx", "link.pvx"), 0);
+    ASSERT_EQ(::mkdir("made", 0755), 0);
+    EXPECT_EQ(run({"pic.txt", "link.pvx"}).exit_code, 0);
+    struct stat info {};
+    ASSERT_EQ(::lstat("link.pvx", &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
+    EXPECT_EQ(read_bytes("made/picture.pvx").size(), 4010u);
+}
+
+// A signal that ends the run while the target is being written (here held in
+// its fsync) leaves no part file, and an older target as it was.
+TEST(BinaryWriteFaults, ASignalWhileTheTargetIsWrittenLeavesNoPartFile) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    TempFolder folder;
+    write_bytes("pic.txt", full_screen_text());
+    write_bytes("out.pvx", OLDER_TARGET);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // strace holds every fsync for a second; the run is signalled meanwhile.
+        Running running = launch(launch_of(
+            {"pic.txt", "out.pvx"},
+            "exec strace -f -o /dev/null -e inject=fsync:delay_enter=1000000 \"$0\" \"$@\"; :"));
+        ::usleep(500000);
+        std::string program = "pkill -" + std::to_string(signal) + " -f '^" VORTANEX_BINARY " '";
+        EXPECT_EQ(std::system(program.c_str()), 0) << strsignal(signal);
+        Ended ended = finish(running);
+        std::vector<std::string> left = folder_entries();
+        EXPECT_EQ(left, (std::vector<std::string>{"out.pvx", "pic.txt"})) << strsignal(signal);
+        EXPECT_EQ(read_bytes("out.pvx"), OLDER_TARGET) << strsignal(signal);
     }
 }
 
