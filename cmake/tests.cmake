@@ -6,6 +6,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 add_executable(vortanex_tests
+  tests/support/screen_picture.cpp
   tests/pc/cp437_test.cpp
   tests/pc/files_test.cpp
   tests/console/ansi_console_test.cpp

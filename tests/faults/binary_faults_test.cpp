@@ -2,14 +2,12 @@
 // devices, sockets, link loops or files that change size; targets on a full
 // device, under a file-size limit or in a folder that cannot be written; and
 // signals while the program waits.
-#include "display/display_file.h"
 #include "fault_helpers.h"
 #include "support/test_machine.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -26,8 +24,6 @@
 
 namespace {
 
-using faults::display_file_of;
-using faults::folder_entries;
 using faults::reset_signals;
 
 const std::string OLDER_TARGET = "an older target\r\n";

@@ -46,6 +46,11 @@ constexpr const char* USERS_ROW = "the user's screen";
 void prepare_users_screen();
 // The ten bytes of the display header, as a string.
 std::string display_header();
+// A display file: the header, then these record bytes.
+std::string display_file_with(const std::vector<uint8_t>& records);
+// A display file: the header, then one literal record for each character,
+// all in one attribute.
+std::string display_file_of(const std::string& characters, uint8_t attribute);
 // count copies of a piece of bytes (a record, a cell, a line end).
 std::string repeat_bytes(const std::string& piece, size_t count);
 
@@ -64,6 +69,11 @@ struct TempFolder {
 void write_bytes(const std::string& path, const std::string& bytes);
 std::string read_bytes(const std::string& path);
 bool file_exists(const std::string& path);
+// The names in a folder other than . and .., sorted; none when it cannot be read.
+std::vector<std::string> folder_entries(const std::string& path = ".");
+
+// The sound and time events so far, one line each ("tone_on 250 at 0 ms").
+std::vector<std::string> event_log();
 
 // A run of the real binary, with no controlling terminal.
 struct BinaryRun {
