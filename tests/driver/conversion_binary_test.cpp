@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "",
                                  {},
                                  "shot.pvx",
-                                 HEADER + repeat_bytes(" \x07", 2000),
+                                 display_file_of(std::string(2000, ' '), 0x07),
                                  ""},
                       Conversion{"lower_case_screen_to_ten_lines",
                                  "screen",
@@ -80,21 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  ""},
                       Conversion{"display_file_to_colour_text",
                                  "pic.pvx",
-                                 HEADER + "A\x1F",
+                                 display_file_of("A", 0x1F),
                                  {},
                                  "out.txt",
                                  "@1F@A@07@\r\n" + empty_lines(24),
                                  ""},
                       Conversion{"display_file_to_a_pvx_name_still_colour_text",
                                  "pic.pvx",
-                                 HEADER + "A\x1F",
+                                 display_file_of("A", 0x1F),
                                  {},
                                  "out.pvx",
                                  "@1F@A@07@\r\n" + empty_lines(24),
                                  ""},
                       Conversion{"display_file_source_with_a_line_count",
                                  "pic.pvx",
-                                 HEADER + "A\x1F",
+                                 display_file_of("A", 0x1F),
                                  {"2"},
                                  "out.txt",
                                  "@1F@A@07@\r\n\r\n",
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\x1B[1;31mred\x1B[0m\r\n",
                                  {},
                                  "out.pvx",
-                                 HEADER + repeat_bytes(" \x0F", 2000),
+                                 display_file_of(std::string(2000, ' '), 0x0F),
                                  "\x1B[1;31mred\x1B[0m\r"},
                       Conversion{"colour_codes_not_first_are_ansi_text",
                                  "plain.txt",
@@ -125,14 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  "",
                                  {},
                                  "out.pvx",
-                                 HEADER + repeat_bytes(" \x0F", 2000),
+                                 display_file_of(std::string(2000, ' '), 0x0F),
                                  ""},
                       Conversion{"line_count_with_a_display_target_is_ignored",
                                  "SCREEN",
                                  "",
                                  {"3"},
                                  "shot.pvx",
-                                 HEADER + repeat_bytes(" \x07", 2000),
+                                 display_file_of(std::string(2000, ' '), 0x07),
                                  ""}),
     [](const auto& p) { return std::string(p.param.what); });
 
@@ -176,7 +176,7 @@ TEST(WholeConversion, Failures) {
     write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
     write_bytes(folder.file("short.pvx"), "\xEA\x03\x50");
     write_bytes(folder.file("empty.pvx"), "");
-    write_bytes(folder.file("long.pvx"), HEADER + repeat_bytes("A\x1F", 2001));
+    write_bytes(folder.file("long.pvx"), display_file_of(std::string(2001, 'A'), 0x1F));
     struct {
         std::vector<std::string> arguments;
         std::string printed;
@@ -201,7 +201,7 @@ TEST(WholeConversion, Failures) {
 TEST(WholeShow, FormsAndFailures) {
     TempFolder folder;
     write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
-    write_bytes(folder.file("pic.pvx"), HEADER + "A\x1F");
+    write_bytes(folder.file("pic.pvx"), display_file_of("A", 0x1F));
     write_bytes(folder.file("empty.txt"), "");
     struct {
         std::vector<std::string> arguments;

@@ -65,7 +65,7 @@ TEST(ConversionModeDisplays, SourcesAndTargetsOnOtherDisplays) {
          "SCREEN",
          "",
          "out.pvx",
-         HEADER + "t\x07o\x07p\x07" + repeat_bytes(" \x07", 1997)},
+         display_file_of("top" + std::string(1997, ' '), 0x07)},
         {"132 columns: the writer's rows are runs of 80 cells",
          wide,
          {wide_top_row, "second"},
@@ -149,7 +149,7 @@ namespace {
 // A name with ".PVX" anywhere in it is a display file, SCREEN.PVX included.
 TEST(ConversionModeBinary, ANameHoldingPvxIsADisplayFileSource) {
     TempFolder folder;
-    write_bytes(folder.file("SCREEN.PVX"), HEADER + "A\x1F");
+    write_bytes(folder.file("SCREEN.PVX"), display_file_of("A", 0x1F));
     ASSERT_EQ(::mkdir(folder.file("old.pvx").c_str(), 0755), 0);
     write_bytes(folder.file("old.pvx/pic.txt"), "@1F@AB\r\n");
     struct {

@@ -1,5 +1,6 @@
 // Conversion mode: sources, targets, the line count, and every refusal.
 #include "driver/conversion_mode.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <cerrno>
@@ -45,7 +46,7 @@ TEST(ConversionMode, TextSourceRefusals) {
         machine.forced_open_errno = c.forced_errno;
         EXPECT_EQ(run_program({"src.txt", "out.txt"}), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
-        EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen") << c.what;
+        EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what;
         EXPECT_EQ(machine.cursor_row, 4) << c.what;
         EXPECT_FALSE(file_exists(folder.file("out.txt"))) << c.what;
     }
@@ -58,7 +59,7 @@ TEST(ConversionMode, NoMemoryForTheTextBuffer) {
     machine.allocations_until_failure = 1; // the saved screen gets its copy, the text does not
     EXPECT_EQ(run_program({"src.txt", "out.txt"}), 1);
     EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to allocate memory!\n");
-    EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen");
+    EXPECT_SCREEN({.characters = {USERS_ROW}});
 }
 
 } // namespace

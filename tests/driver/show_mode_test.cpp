@@ -1,4 +1,5 @@
 // Show mode: the file drawn until a key, and its failures.
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <cerrno>
@@ -27,7 +28,7 @@ TEST(ShowMode, Failures) {
         machine.forced_open_errno = c.forced_errno;
         EXPECT_EQ(run_program({"pic.txt", "/c"}), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
-        EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen") << c.what;
+        EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what;
         EXPECT_EQ(machine.cursor_row, 4) << c.what;
         EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL) << c.what;
     }
@@ -45,7 +46,7 @@ TEST(ShowMode, SecondArgumentForms) {
         machine.keys = "k";
         EXPECT_EQ(run_program({"pic.txt", c.second}), c.exit_code) << c.second;
         EXPECT_EQ(machine.keys_read, 1u) << "one key ends the run: " << c.second;
-        EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen");
+        EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.second;
     }
 }
 

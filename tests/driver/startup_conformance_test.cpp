@@ -1,5 +1,6 @@
 // The mode table: a second argument of three characters that starts like a
 // show option is a conversion target.
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <cerrno>
@@ -15,7 +16,7 @@ TEST(StartupModes, SlashCXIsAConversionToATargetNamedSlashCX) {
     EXPECT_EQ(run_program({"pic.txt", "/cx"}), 1);
     EXPECT_EQ(machine.console_output,
               "\n\nERROR opening outputfile /CX...\n\nVORTANEX terminated.\n\n");
-    EXPECT_EQ(screen_rows(0, 1)[0], "AB") << "the drawn source stays on the screen";
+    EXPECT_SCREEN({.characters = {"AB"}}) << "the drawn source stays on the screen";
 }
 
 } // namespace

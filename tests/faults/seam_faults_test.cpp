@@ -200,8 +200,6 @@ void show_with_faulty_read(const std::string& content, long read_limit, int read
     prepare_test_machine();
     machine.text_attribute = 0x07;
     machine.keys = "k";
-    if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
-    saved_screen = SavedScreen{};
     int handle = open_read_binary("pic.bin");
     ASSERT_GE(handle, 0);
     machine.forced_read_limit = read_limit;
