@@ -5,6 +5,8 @@ enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The screen pictures of the test support report through GoogleTest, so they
+# are built into the test program rather than into vortanex_test_support.
 add_executable(vortanex_tests
   tests/support/screen_picture.cpp
   tests/pc/cp437_test.cpp

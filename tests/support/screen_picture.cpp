@@ -137,7 +137,7 @@ testing::AssertionResult screen_shows(const ScreenPicture& expected) {
                << "the picture's rows " << expected.first_row << " to " << last_row
                << " are not all on the screen of " << int{machine.rows} << " rows";
 
-    bool same = true;
+    bool characters_same = true;
     std::string characters_expected;
     std::string characters_found;
     std::string blank_rows; // blank in both: shown only when a row below them is not
@@ -148,7 +148,7 @@ testing::AssertionResult screen_shows(const ScreenPicture& expected) {
         std::string wanted = cut_trailing_blanks(expected.characters[i]);
         const std::string& found = found_characters[i];
         bool differs = wanted != found;
-        same = same && !differs;
+        characters_same = characters_same && !differs;
         if (wanted.empty() && found.empty()) {
             blank_rows += report_line(row, false, "");
             continue;
@@ -158,6 +158,7 @@ testing::AssertionResult screen_shows(const ScreenPicture& expected) {
         blank_rows.clear();
     }
 
+    bool attributes_same = true;
     std::string attributes_expected;
     std::string attributes_found;
     std::string cell_differences;
@@ -189,24 +190,28 @@ testing::AssertionResult screen_shows(const ScreenPicture& expected) {
                 cell_differences += text;
             }
         }
-        same = same && !differs;
+        attributes_same = attributes_same && !differs;
         attributes_expected += report_line(row, differs, letters);
         attributes_found += report_line(row, differs, found);
     }
-    if (same) return testing::AssertionSuccess();
+    if (characters_same && attributes_same) return testing::AssertionSuccess();
 
     std::string report =
         "the screen differs from the picture (rows from 1 at the top, * a row that differs)\n";
-    if (!characters_expected.empty() || !characters_found.empty())
+    if (characters_same)
+        report += "characters: as expected\n";
+    else
         report += "characters expected:\n" + characters_expected + "characters found:\n" +
                   characters_found;
-    if (!expected.attributes.empty()) {
+    if (attributes_same) {
+        report += "attributes: as expected\n";
+    } else {
         std::vector<std::string> all_letters = expected.attributes;
         all_letters.insert(all_letters.end(), found_letters.begin(), found_letters.end());
         report += "attributes expected:\n" + attributes_expected + "attributes found:\n" +
                   attributes_found + "legend: " + legend_used(all_letters, expected.legend) +
-                  "; '?' an attribute without a letter\n";
-        if (!cell_differences.empty()) report += "first cells that differ:\n" + cell_differences;
+                  "; '?' an attribute without a letter\n" + "first cells that differ:\n" +
+                  cell_differences;
     }
     return testing::AssertionFailure() << report;
 }

@@ -52,21 +52,6 @@ int run_program(const std::vector<std::string>& arguments) {
     return catch_exit_code([&] { run_vortanex(static_cast<int>(storage.size()), argv.data()); });
 }
 
-std::vector<std::string> screen_rows(size_t first_row, size_t count) {
-    std::vector<std::string> rows;
-    for (size_t r = first_row; r < first_row + count; ++r) {
-        std::string row;
-        for (size_t c = 0; c < machine.columns; ++c) {
-            uint8_t ch = cell_character(r, c);
-            row.push_back(ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?');
-        }
-        while (!row.empty() && row.back() == ' ')
-            row.pop_back();
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 std::string attribute_row(size_t row, size_t cells) {
     std::string text;
     char hex[3];

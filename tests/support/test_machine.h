@@ -1,5 +1,6 @@
-// Helpers for tests: runs of the program on the emulated machine, the screen
-// as rows of text, temporary folders and runs of the real binary.
+// Helpers for tests: runs of the program on the emulated machine, its cells,
+// display files, temporary folders and runs of the real binary. Pictures of
+// the screen are in support/screen_picture.h.
 #pragma once
 
 #include "pc/machine.h"
@@ -28,10 +29,9 @@ template <typename Body> int catch_exit_code(Body body) {
 // machine as the test prepared it; gives the exit code.
 int run_program(const std::vector<std::string>& arguments);
 
-// The characters of `count` screen rows from `first_row` (from 0), each row
-// with its trailing blanks cut; bytes outside 0x20-0x7E show as '?'.
-std::vector<std::string> screen_rows(size_t first_row, size_t count);
-// The attributes of one row's first `cells` cells, as two hex digits a cell.
+// The attributes of one row's first `cells` cells (row from 0), as two hex
+// digits a cell, for notations that write attributes in hex; a test that
+// expects a screen pictures it (support/screen_picture.h).
 std::string attribute_row(size_t row, size_t cells);
 // Character and attribute of the cell at row, column (from 0).
 uint8_t cell_character(size_t row, size_t column);
