@@ -15,12 +15,9 @@ add_executable(vortanex_tests
   tests/terminal/painter_test.cpp
   tests/terminal/session_test.cpp
   tests/driver/startup_test.cpp
-  tests/driver/startup_conformance_test.cpp
   tests/driver/saved_screen_test.cpp
   tests/driver/show_mode_test.cpp
-  tests/driver/show_mode_conformance_test.cpp
   tests/driver/conversion_mode_test.cpp
-  tests/driver/conversion_mode_conformance_test.cpp
   tests/driver/conversion_binary_test.cpp
   tests/driver/file_guards_test.cpp
   tests/display/display_file_test.cpp

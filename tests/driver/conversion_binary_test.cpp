@@ -1,9 +1,12 @@
 // The whole program, headless: every source kind into both target kinds, the
-// show-mode forms, the line count, and the messages of both modes.
+// show-mode forms, the line count, the messages of both modes, what of a
+// colour-code text source is drawn, and which names are display files.
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,6 +223,87 @@ TEST(WholeShow, FormsAndFailures) {
         BinaryRun run = run_binary(c.arguments, "", folder.path);
         EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments[0];
         EXPECT_EQ(run.output, c.printed) << c.arguments[0];
+    }
+}
+
+// Lines "@1FLnn" to the last, each ended by CR LF.
+std::string numbered_lines(int last) {
+    std::string text;
+    for (int i = 1; i <= last; ++i)
+        text += std::string("@1F@L") + (i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// The colour-code text the writer gives for rows "Lfirst" to "Llast" drawn
+// in 1F, each filled with spaces in 1F by its line end; the last row ends as
+// `last_row_end` (its spaces, or a code for the trimmed blanks in 0F).
+std::string numbered_rows_written(int first, int last, const std::string& last_row_end) {
+    std::string text = "@1F@";
+    for (int i = first; i <= last; ++i)
+        text += std::string("L") + (i < 10 ? "0" : "") + std::to_string(i) +
+                (i == last ? last_row_end : repeat_bytes(" ", 77)) + "\r\n";
+    return text;
+}
+
+// The whole binary, headless: a colour-code text source of L bytes reaches the
+// renderer without its last byte read, with one more byte left out of the
+// drawing, and L - 2 taken as a signed 16-bit length.
+TEST(ConversionModeBinary, WhatOfAColourCodeTextSourceIsDrawn) {
+    struct {
+        const char* what;
+        std::string source;
+        std::string target;
+    } cases[] = {
+        {"a text without a final line end loses its last two characters", "@1F@ABC",
+         "@1F@A@0F@\r\n" + repeat_bytes("\r\n", 24)},
+        {"a directive cut by the last byte is drawn as characters", "@1F@X@BELL@",
+         "@1F@X@BEL@0F@\r\n" + repeat_bytes("\r\n", 24)},
+        {"a directive followed by a line end is taken", "@1F@X@BELL@\r\n",
+         "@1F@X@0F@\r\n" + repeat_bytes("\r\n", 24)},
+        {"25 lines ending in CR LF: no scroll, the last line end not drawn", numbered_lines(25),
+         numbered_rows_written(1, 25, "@0F@")},
+        {"26 lines ending in CR LF: one scroll, the bottom row keeps the fill of line 25",
+         numbered_lines(26), numbered_rows_written(2, 26, repeat_bytes(" ", 77))},
+        {"32769 bytes: 32767 are drawn", "@1F@" + repeat_bytes("A", 32769 - 4),
+         "@1F@" + repeat_bytes(repeat_bytes("A", 80) + "\r\n", 25)},
+        {"40000 bytes: a length of 32768 or more draws nothing",
+         "@1F@" + repeat_bytes("A", 40000 - 4), "@0F@\r\n" + repeat_bytes("\r\n", 24)},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes(folder.file("pic.txt"), c.source);
+        BinaryRun run = run_binary({"pic.txt", "out.txt"}, "", folder.path);
+        EXPECT_EQ(run.exit_code, 0) << c.what;
+        EXPECT_EQ(run.output, "") << c.what;
+        EXPECT_EQ(read_bytes(folder.file("out.txt")), c.target) << c.what;
+    }
+}
+
+// A name with ".PVX" anywhere in it is a display file, SCREEN.PVX included.
+TEST(ConversionModeBinary, ANameHoldingPvxIsADisplayFileSource) {
+    TempFolder folder;
+    write_bytes(folder.file("SCREEN.PVX"), display_file_of("A", 0x1F));
+    ASSERT_EQ(::mkdir(folder.file("old.pvx").c_str(), 0755), 0);
+    write_bytes(folder.file("old.pvx/pic.txt"), "@1F@AB\r\n");
+    struct {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string printed;
+        std::string target;
+    } cases[] = {
+        {{"SCREEN.PVX", "out.txt"}, 0, "", "@1F@A@07@\r\n" + repeat_bytes("\r\n", 24)},
+        {{"screen.pvx", "out.txt"}, 1, "\nWOOF!  Can't open that puppy!", ""},
+        {{"old.pvx/pic.txt", "out.txt"},
+         1,
+         "\n This is NOT a valid Pelvaro v1.0 display file!\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        ::unlink(folder.file("out.txt").c_str());
+        BinaryRun run = run_binary(c.arguments, "", folder.path);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments[0];
+        EXPECT_EQ(run.output, c.printed) << c.arguments[0];
+        EXPECT_EQ(read_bytes(folder.file("out.txt")), c.target) << c.arguments[0];
     }
 }
 

@@ -1,9 +1,12 @@
-// Start-up: the refusals in their order, the exit hook, and the choice of the
-// screen segment.
+// Start-up: the refusals in their order, the exit hook, the choice of the
+// screen segment, and the mode table (a second argument of three characters
+// that starts like a show option is a conversion target).
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -150,6 +153,17 @@ TEST(Startup, NamesAreUpperCasedButRememberedAsTyped) {
     run_program({"pic.pvx", "PIC.PVX"});
     EXPECT_STREQ(host_file_name("PIC.PVX"), "pic.pvx");
     EXPECT_STREQ(host_file_name("OTHER.PVX"), "OTHER.PVX");
+}
+
+TEST(StartupModes, SlashCXIsAConversionToATargetNamedSlashCX) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
+    prepare_test_machine();
+    machine.forced_create_failure = EACCES; // nothing is created at the root
+    EXPECT_EQ(run_program({"pic.txt", "/cx"}), 1);
+    EXPECT_EQ(machine.console_output,
+              "\n\nERROR opening outputfile /CX...\n\nVORTANEX terminated.\n\n");
+    EXPECT_SCREEN({.characters = {"AB"}}) << "the drawn source stays on the screen";
 }
 
 TEST(StartupBinary, HeadlessRefusalsAndHelp) {
