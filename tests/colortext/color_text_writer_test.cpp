@@ -279,14 +279,4 @@ TEST(WriteColorText, FullDeviceFailsTheWrite) {
     EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file /dev/full!\n");
 }
 
-// The whole program, converting its screen into a full device.
-TEST(WriteColorText, ConversionIntoAFullDeviceEndsWithCodeOne) {
-    if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    BinaryRun run = run_binary({"SCREEN", "/dev/full"});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.output.find("\nVORTANEX was unable to write output file /DEV/FULL!\n"),
-              std::string::npos)
-        << run.output;
-}
-
 } // namespace

@@ -174,6 +174,8 @@ TEST(WholeConversion, FilesAreOpenedUnderTheSpellingTyped) {
     EXPECT_FALSE(file_exists(folder.file("OUT.PVX")));
 }
 
+// (Targets that cannot be created or written are cases of
+// BinaryWriteFaults.EachWriterFailsWithoutLosingAFile.)
 TEST(WholeConversion, Failures) {
     TempFolder folder;
     write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
@@ -189,9 +191,6 @@ TEST(WholeConversion, Failures) {
         {{"short.pvx", "out.txt"}, "\n This is NOT a valid Pelvaro v1.0 display file!\n"},
         {{"empty.pvx", "out.txt"}, "\nVORTANEX reports a memory allocation error!\n"},
         {{"long.pvx", "out.txt"}, "\nUnknown Pelvaro format!\n"},
-        {{"pic.txt", "no_folder/out.pvx"}, "\nUnable to open output file NO_FOLDER/OUT.PVX!"},
-        {{"pic.txt", "no_folder/out.txt"},
-         "\n\nERROR opening outputfile NO_FOLDER/OUT.TXT...\n\nVORTANEX terminated.\n\n"},
     };
     for (const auto& c : cases) {
         BinaryRun run = run_binary(c.arguments, "", folder.path);

@@ -5,7 +5,6 @@
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,45 +24,29 @@ TEST(ChooseLineCount, LowEightBitsClampedToTheRows) {
     EXPECT_EQ(choose_line_count("300", 50), 44) << "300 is 44 in eight bits";
 }
 
-struct RefusedSource {
-    const char* what;
-    std::string bytes; // the source file's content; empty name: no file at all
-    int forced_errno;
-    std::string printed;
-};
-
+// (A source that cannot be opened, and the text buffer that cannot be had,
+// are cases of the fault tests: OpenFaults.EveryConditionForEveryReader and
+// AllocationFaults.EachAllocationInTurn.)
 TEST(ConversionMode, TextSourceRefusals) {
-    std::string too_large(65536, 'x');
-    std::string just_too_large_for_the_buffer(65535, 'x');
-    RefusedSource cases[] = {
-        {"missing", "", ENOENT, "\nVORTANEX was unable to open the input file!\n"},
-        {"locked", "", EACCES, "VORTANEX reports permission denied!\n"},
-        {"unreported open failure", "", EINVAL, "\nVORTANEX was unable to allocate memory!\n"},
-        {"65536 bytes", too_large, 0, "\nVORTANEX reports your file is too large!\n"},
-        {"65535 bytes", just_too_large_for_the_buffer, 0,
+    struct {
+        const char* what;
+        std::string bytes; // the source file's content
+        std::string printed;
+    } cases[] = {
+        {"65536 bytes", std::string(65536, 'x'), "\nVORTANEX reports your file is too large!\n"},
+        {"65535 bytes, too large for the buffer", std::string(65535, 'x'),
          "\nVORTANEX was unable to allocate memory!\n"},
     };
-    for (const RefusedSource& c : cases) {
+    for (const auto& c : cases) {
         TempFolder folder;
-        if (c.forced_errno == 0) write_bytes(folder.file("src.txt"), c.bytes);
+        write_bytes(folder.file("src.txt"), c.bytes);
         prepare_users_screen();
-        machine.forced_open_errno = c.forced_errno;
         EXPECT_EQ(run_program({"src.txt", "out.txt"}), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what;
         EXPECT_EQ(machine.cursor_row, 4) << c.what;
         EXPECT_FALSE(file_exists(folder.file("out.txt"))) << c.what;
     }
-}
-
-TEST(ConversionMode, NoMemoryForTheTextBuffer) {
-    TempFolder folder;
-    write_bytes(folder.file("src.txt"), "@1F@hello\r\n");
-    prepare_users_screen();
-    machine.allocations_until_failure = 1; // the saved screen gets its copy, the text does not
-    EXPECT_EQ(run_program({"src.txt", "out.txt"}), 1);
-    EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to allocate memory!\n");
-    EXPECT_SCREEN({.characters = {USERS_ROW}});
 }
 
 MachineSetup with_display(uint16_t equipment, uint8_t rows, uint8_t columns) {

@@ -5,7 +5,6 @@
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -13,25 +12,21 @@ namespace {
 
 const std::string HEADER = display_header();
 
+// (Every failed open, for show mode and the other readers, is a case of
+// OpenFaults.EveryConditionForEveryReader.)
 TEST(ShowMode, Failures) {
     struct {
         const char* what;
         bool file_present;
-        int forced_errno;
         std::string printed;
     } cases[] = {
-        {"missing file", false, 0, "\nVORTANEX was unable to open the input file!\n"},
-        {"empty file", true, 0, "\nVORTANEX reports error allocating memory!"},
-        {"too many open files", false, EMFILE,
-         "\nVORTANEX reports too many files are open!\nClose open files or increase files in "
-         "CONFIG.SYS!\n"},
-        {"unreported open failure", false, EINVAL, "\nVORTANEX reports error allocating memory!"},
+        {"missing file", false, "\nVORTANEX was unable to open the input file!\n"},
+        {"empty file", true, "\nVORTANEX reports error allocating memory!"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
         if (c.file_present) write_bytes(folder.file("pic.txt"), "");
         prepare_users_screen();
-        machine.forced_open_errno = c.forced_errno;
         EXPECT_EQ(run_program({"pic.txt", "/c"}), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what;

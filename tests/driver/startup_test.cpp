@@ -166,7 +166,8 @@ TEST(StartupModes, SlashCXIsAConversionToATargetNamedSlashCX) {
     EXPECT_SCREEN({.characters = {"AB"}}) << "the drawn source stays on the screen";
 }
 
-TEST(StartupBinary, HeadlessRefusalsAndHelp) {
+// (Help mode in the binary is ShowHelpScreen.TheBinaryShowsItHeadlessAndEndsWithExitCode1.)
+TEST(StartupBinary, HeadlessRefusals) {
     TempFolder folder;
     write_bytes(folder.file("pic.txt"), "@1F@keep me\r\n");
     struct {
@@ -177,7 +178,6 @@ TEST(StartupBinary, HeadlessRefusalsAndHelp) {
         {{"GAME.EXE"}, "\nVORTANEX refuses to use, create, or mess with \"GAME.EXE\"!\n", 1},
         {{"pic.pvx", "PIC.PVX"}, "\nVORTANEX refuses to overwrite your original file!\n\n", 1},
         {{"pic.txt", "./pic.txt"}, "\nVORTANEX refuses to overwrite your original file!\n\n", 1},
-        {{}, "", 1},
     };
     for (const auto& c : cases) {
         BinaryRun run = run_binary(c.arguments, "", folder.path);

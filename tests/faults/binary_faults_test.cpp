@@ -346,6 +346,8 @@ TEST(BinaryWriteFaults, EachWriterFailsWithoutLosingAFile) {
          unable + "FULL.PVX!\n"},
         {"colour-code text to /dev/full", launch_of({"pic.txt", "/dev/full"}), nullptr, false,
          unable + "/DEV/FULL!\n"},
+        {"the start-up screen as colour-code text to /dev/full", launch_of({"SCREEN", "/dev/full"}),
+         nullptr, false, unable + "/DEV/FULL!\n"},
         {"display file over ulimit -f", launch_of({"pic.txt", "out.pvx"}, "ulimit -f 1"), "out.pvx",
          false, unable + "OUT.PVX!\n"},
         {"display file over ulimit -f, older target",

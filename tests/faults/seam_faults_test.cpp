@@ -64,6 +64,7 @@ TEST(OpenFaults, EveryConditionForEveryReader) {
                       condition.printed != nullptr ? *condition.printed : reader.unreported)
                 << what;
             EXPECT_SCREEN({.characters = {USERS_ROW}}) << what;
+            EXPECT_EQ(machine.cursor_row, 4) << what << ": one row above where it stood";
             EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL) << what;
             EXPECT_EQ(folder_entries(), std::vector<std::string>{reader.file}) << what;
         }
@@ -151,33 +152,24 @@ TEST(AllocationFaults, EachAllocationInTurn) {
         std::vector<std::string> arguments;
         long allocations_until_failure;
         std::string printed;
-        bool users_screen_back;
     } cases[] = {
         {"the saved screen, show mode",
          {"pic.txt", "/c"},
          0,
-         "\nVORTANEX was unable to allocate memory!\n",
-         true},
+         "\nVORTANEX was unable to allocate memory!\n"},
         {"the saved screen, conversion",
          {"pic.txt", "out.txt"},
          0,
-         "\nVORTANEX was unable to allocate memory!\n",
-         true},
-        {"show mode's buffer",
-         {"pic.txt", "/m"},
-         1,
-         "\nVORTANEX reports error allocating memory!",
-         true},
+         "\nVORTANEX was unable to allocate memory!\n"},
+        {"show mode's buffer", {"pic.txt", "/m"}, 1, "\nVORTANEX reports error allocating memory!"},
         {"the text source's buffer",
          {"pic.txt", "out.txt"},
          1,
-         "\nVORTANEX was unable to allocate memory!\n",
-         true},
+         "\nVORTANEX was unable to allocate memory!\n"},
         {"the display-file loader's buffer",
          {"pic.pvx", "out.txt"},
          1,
-         "\nVORTANEX reports a memory allocation error!\n",
-         true},
+         "\nVORTANEX reports a memory allocation error!\n"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -187,7 +179,7 @@ TEST(AllocationFaults, EachAllocationInTurn) {
         machine.allocations_until_failure = c.allocations_until_failure;
         EXPECT_EQ(run_program(c.arguments), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
-        EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what;
+        EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what << ": the user's screen is back";
         EXPECT_FALSE(file_exists("out.txt")) << c.what;
     }
 }
