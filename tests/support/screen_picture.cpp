@@ -128,18 +128,24 @@ std::vector<std::string> attribute_rows(int first_row, int count, size_t cells,
     return rows;
 }
 
-testing::AssertionResult screen_shows(const ScreenPicture& expected) {
-    const int last_row =
-        expected.first_row - 1 +
-        static_cast<int>(std::max(expected.characters.size(), expected.attributes.size()));
-    if (expected.first_row < 1 || last_row > machine.rows)
-        return testing::AssertionFailure()
-               << "the picture's rows " << expected.first_row << " to " << last_row
-               << " are not all on the screen of " << int{machine.rows} << " rows";
+namespace {
 
-    bool characters_same = true;
-    std::string characters_expected;
-    std::string characters_found;
+// One half of a comparison, the characters or the attributes: whether the
+// screen shows it, and what to report when it does not.
+struct Comparison {
+    bool same = true;
+    std::string report;
+};
+
+// The picture's rows of characters against the screen's.
+Comparison compare_characters(const ScreenPicture& expected) {
+    Comparison result;
+    if (expected.characters.empty()) {
+        result.report = "characters: not checked\n";
+        return result;
+    }
+    std::string wanted_rows;
+    std::string found_rows;
     std::string blank_rows; // blank in both: shown only when a row below them is not
     std::vector<std::string> found_characters =
         character_rows(expected.first_row, static_cast<int>(expected.characters.size()));
@@ -148,72 +154,88 @@ testing::AssertionResult screen_shows(const ScreenPicture& expected) {
         std::string wanted = cut_trailing_blanks(expected.characters[i]);
         const std::string& found = found_characters[i];
         bool differs = wanted != found;
-        characters_same = characters_same && !differs;
+        result.same = result.same && !differs;
         if (wanted.empty() && found.empty()) {
             blank_rows += report_line(row, false, "");
             continue;
         }
-        characters_expected += blank_rows + report_line(row, differs, wanted);
-        characters_found += blank_rows + report_line(row, differs, found);
+        wanted_rows += blank_rows + report_line(row, differs, wanted);
+        found_rows += blank_rows + report_line(row, differs, found);
         blank_rows.clear();
     }
+    result.report =
+        result.same ? "characters: as expected\n"
+                    : "characters expected:\n" + wanted_rows + "characters found:\n" + found_rows;
+    return result;
+}
 
-    bool attributes_same = true;
-    std::string attributes_expected;
-    std::string attributes_found;
-    std::string cell_differences;
+// The picture's rows of attribute letters against the screen's attributes.
+Comparison compare_attributes(const ScreenPicture& expected) {
+    Comparison result;
+    if (expected.attributes.empty()) {
+        result.report = "attributes: not checked\n";
+        return result;
+    }
+    std::string wanted_rows;
+    std::string found_rows;
+    std::string cells;
     int cells_told = 0;
-    std::vector<std::string> found_letters;
+    std::vector<std::string> all_letters = expected.attributes;
     for (size_t i = 0; i < expected.attributes.size(); ++i) {
         int row = expected.first_row + static_cast<int>(i);
         const std::string& letters = expected.attributes[i];
-        std::string found = attribute_rows(row, 1, letters.size(), expected.legend).front();
-        found_letters.push_back(found);
         if (letters.size() > machine.columns)
-            return testing::AssertionFailure()
-                   << "row " << row << " of the expected attributes is wider than the screen";
+            return {false, "row " + std::to_string(row) +
+                               " of the expected attributes is wider than the screen\n"};
+        std::string found = attribute_rows(row, 1, letters.size(), expected.legend).front();
+        all_letters.push_back(found);
         bool differs = false;
         for (size_t column = 0; column < letters.size(); ++column) {
             const LegendEntry* entry = find_letter(letters[column], expected.legend);
             if (entry == nullptr)
-                return testing::AssertionFailure()
-                       << "row " << row << " of the expected "
-                       << "attributes: the legend has no letter '" << letters[column] << "'";
-            uint8_t wanted = entry->attribute;
+                return {false, "row " + std::to_string(row) +
+                                   " of the expected attributes: the legend has no letter '" +
+                                   letters[column] + "'\n"};
             uint8_t actual = cell_attribute(static_cast<size_t>(row - 1), column);
-            if (wanted == actual) continue;
+            if (entry->attribute == actual) continue;
             differs = true;
             if (cells_told++ < 8) {
                 char text[96];
                 std::snprintf(text, sizeof text, "  row %d column %zu: %02X expected, %02X found\n",
-                              row, column + 1, wanted, actual);
-                cell_differences += text;
+                              row, column + 1, entry->attribute, actual);
+                cells += text;
             }
         }
-        attributes_same = attributes_same && !differs;
-        attributes_expected += report_line(row, differs, letters);
-        attributes_found += report_line(row, differs, found);
+        result.same = result.same && !differs;
+        wanted_rows += report_line(row, differs, letters);
+        found_rows += report_line(row, differs, found);
     }
-    if (characters_same && attributes_same) return testing::AssertionSuccess();
+    result.report = result.same
+                        ? "attributes: as expected\n"
+                        : "attributes expected:\n" + wanted_rows + "attributes found:\n" +
+                              found_rows + "legend: " + legend_used(all_letters, expected.legend) +
+                              "; '?' an attribute without a letter\n" +
+                              "first cells that differ:\n" + cells;
+    return result;
+}
 
-    std::string report =
-        "the screen differs from the picture (rows from 1 at the top, * a row that differs)\n";
-    if (characters_same)
-        report += "characters: as expected\n";
-    else
-        report += "characters expected:\n" + characters_expected + "characters found:\n" +
-                  characters_found;
-    if (attributes_same) {
-        report += "attributes: as expected\n";
-    } else {
-        std::vector<std::string> all_letters = expected.attributes;
-        all_letters.insert(all_letters.end(), found_letters.begin(), found_letters.end());
-        report += "attributes expected:\n" + attributes_expected + "attributes found:\n" +
-                  attributes_found + "legend: " + legend_used(all_letters, expected.legend) +
-                  "; '?' an attribute without a letter\n" + "first cells that differ:\n" +
-                  cell_differences;
-    }
-    return testing::AssertionFailure() << report;
+} // namespace
+
+testing::AssertionResult screen_shows(const ScreenPicture& expected) {
+    const int last_row =
+        expected.first_row - 1 +
+        static_cast<int>(std::max(expected.characters.size(), expected.attributes.size()));
+    if (expected.first_row < 1 || last_row > machine.rows)
+        return testing::AssertionFailure()
+               << "the picture's rows " << expected.first_row << " to " << last_row
+               << " are not all on the screen of " << int{machine.rows} << " rows";
+    Comparison characters = compare_characters(expected);
+    Comparison attributes = compare_attributes(expected);
+    if (characters.same && attributes.same) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "the screen differs from the picture (rows from 1 at the top, * a row that "
+              "differs)\n"
+           << characters.report << attributes.report;
 }
 
 testing::AssertionResult screen_shows_picture(const char*, const ScreenPicture& expected) {
