@@ -3,7 +3,6 @@
 // reads that fail or come back short after a successful open.
 #include "colortext/color_text.h"
 #include "display/display_file.h"
-#include "driver/saved_screen.h"
 #include "driver/show_mode.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
