@@ -5,7 +5,10 @@ enable_testing()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The screen pictures of the test support report through GoogleTest, so they
+# are built into the test program rather than into vortanex_test_support.
 add_executable(vortanex_tests
+  tests/support/screen_picture.cpp
   tests/pc/cp437_test.cpp
   tests/pc/files_test.cpp
   tests/console/ansi_console_test.cpp
@@ -13,12 +16,9 @@ add_executable(vortanex_tests
   tests/terminal/session_test.cpp
   tests/platform/same_result_test.cpp
   tests/driver/startup_test.cpp
-  tests/driver/startup_conformance_test.cpp
   tests/driver/saved_screen_test.cpp
   tests/driver/show_mode_test.cpp
-  tests/driver/show_mode_conformance_test.cpp
   tests/driver/conversion_mode_test.cpp
-  tests/driver/conversion_mode_conformance_test.cpp
   tests/driver/conversion_binary_test.cpp
   tests/driver/file_guards_test.cpp
   tests/driver/linux_conventions_test.cpp

@@ -13,7 +13,6 @@
 #include "support/test_machine.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -151,32 +150,19 @@ constexpr const char* OLDER_TARGET = "an older target that must survive a failed
 
 // Removes every entry of the current folder, so that each run starts alike.
 inline void empty_current_folder() {
-    DIR* folder = ::opendir(".");
-    if (folder == nullptr) return;
-    std::vector<std::string> names;
-    while (dirent* entry = ::readdir(folder)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(folder);
-    for (const std::string& name : names)
+    for (const std::string& name : folder_entries())
         if (::unlink(name.c_str()) != 0) ::rmdir(name.c_str());
 }
 
 // "" when no temporary file of a stream is left in the current folder.
 inline std::string check_no_stray_files(const std::vector<std::string>& expected) {
-    DIR* folder = ::opendir(".");
-    if (folder == nullptr) return "";
     std::string fault;
-    while (dirent* entry = ::readdir(folder)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
+    for (const std::string& name : folder_entries()) {
         bool known = false;
         for (const std::string& e : expected)
             known = known || e == name;
         if (!known) fault = "a stray file is left: " + name;
     }
-    ::closedir(folder);
     return fault;
 }
 

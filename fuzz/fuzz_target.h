@@ -3,11 +3,11 @@
 #pragma once
 
 #include "fuzz_checks.h"
+#include "support/test_machine.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,18 +39,14 @@ inline void remove_scratch_folder() {
 // Removes the scratch folders of fuzzer processes that have ended (a fuzzer
 // may end without running its exit handlers).
 inline void remove_stale_scratch_folders(const std::string& parent) {
-    DIR* folder = ::opendir(parent.c_str());
-    if (folder == nullptr) return;
     std::vector<std::string> stale;
-    while (dirent* entry = ::readdir(folder)) {
-        std::string name = entry->d_name;
+    for (const std::string& name : folder_entries(parent)) {
         const std::string prefix = "vortanex-fuzz-";
         if (name.rfind(prefix, 0) != 0) continue;
         long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
         if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
             stale.push_back(parent + "/" + name);
     }
-    ::closedir(folder);
     for (const std::string& path : stale) {
         std::string command = "rm -rf '" + path + "'";
         if (std::system(command.c_str()) != 0) {

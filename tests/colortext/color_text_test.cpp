@@ -1,9 +1,10 @@
 // The colour-code text renderer, case by case: each case is a text and the
 // screen it leaves, as rows of characters and rows of attribute letters (the
-// legend is in screen_picture.h), with the tones and delays it caused.
+// legend is in support/screen_picture.h), with the tones and delays it caused.
 // The screen starts as '.' in 07 everywhere, so untouched cells show.
 #include "colortext/color_text.h"
-#include "colortext/screen_picture.h"
+#include "support/screen_picture.h"
+#include "support/test_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ const RenderCase RENDER_CASES[] = {
      .columns = 4},
     {.name = "lone_carriage_return_tab_and_zero_are_cells",
      .text = "A\rB\tC\0D"s,
-     .characters = {"A♪B○C_D...", "..........", "..........", ".........."},
+     .characters = {"A♪B○C␀D...", "..........", "..........", ".........."},
      .attributes = {"0000000...", "..........", "..........", ".........."}},
     {.name = "end_of_file_byte_last_ends_without_filling",
      .text = "AB\r\nC\x1A",
@@ -249,8 +250,11 @@ TEST_P(RenderColorText, DrawsTheScreen) {
     render_color_text(buffer.empty() ? nullptr : buffer.data(), c.colour_flag,
                       static_cast<int16_t>(length), buffer.size());
 
-    EXPECT_EQ(character_picture(), c.characters);
-    EXPECT_EQ(attribute_picture(), c.attributes);
+    ASSERT_EQ(c.characters.size(), machine.rows) << "a case pictures the whole screen";
+    ASSERT_EQ(c.attributes.size(), machine.rows) << "a case pictures the whole screen";
+    for (const std::string& row : c.attributes)
+        ASSERT_EQ(row.size(), machine.columns) << "a case pictures the whole screen";
+    EXPECT_SCREEN({.characters = c.characters, .attributes = c.attributes});
     EXPECT_EQ(event_log(), c.events);
     size_t screen_bytes = screen_cells() * 2;
     std::vector<uint8_t> beyond(machine.video.begin() + static_cast<long>(screen_bytes),
@@ -275,8 +279,7 @@ TEST(RenderColorTextBells, OneRunWaitsTwoSecondsForBellsAtMost) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "delay 75 ms at 1875 ms"), 1);
     EXPECT_EQ(events.size(), 26u * 3);
     EXPECT_EQ(machine.clock_ms, 26u * 75);
-    EXPECT_EQ(screen_rows(0, 2),
-              (std::vector<std::string>{std::string(80, 'x'), std::string(20, 'x')}));
+    EXPECT_SCREEN({.characters = {std::string(80, 'x'), std::string(20, 'x')}});
 }
 
 TEST(ScrollUpOneLine, CopiesEachRowUpAndKeepsTheBottomRow) {
@@ -289,8 +292,7 @@ TEST(ScrollUpOneLine, CopiesEachRowUpAndKeepsTheBottomRow) {
 
     scroll_up_one_line();
 
-    EXPECT_EQ(character_picture(), (std::vector<std::string>{"BBBB", "cCCC", "cCCC"}));
-    EXPECT_EQ(attribute_picture(), (std::vector<std::string>{"aaaa", "eaaa", "eaaa"}));
+    EXPECT_SCREEN({.characters = {"BBBB", "cCCC", "cCCC"}, .attributes = {"aaaa", "eaaa", "eaaa"}});
     EXPECT_EQ(event_log(), (std::vector<std::string>{"delay 50 ms at 0 ms"}));
 }
 

@@ -1,18 +1,18 @@
 // The colour-code text writer, case by case: each case is a screen, drawn
 // from rows of character bytes and rows of attribute letters (the legend is
-// in screen_picture.h; every row is widened to the screen's width by its last
-// cell), and the exact bytes of the file written from it, and, where it
-// matters, the screen that blending and trimming leave behind.
+// in support/screen_picture.h; every row is widened to the screen's width by
+// its last cell), and the exact bytes of the file written from it, and, where
+// it matters, the screen that blending and trimming leave behind and the
+// screen that the file draws back.
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
-#include "colortext/screen_picture.h"
 #include "driver/saved_screen.h"
+#include "support/screen_picture.h"
+#include "support/test_machine.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +30,8 @@ struct WriterCase {
     uint8_t columns = 80;
     std::vector<std::string> characters_after = {}; // the screen after writing, if checked
     std::vector<std::string> attributes_after = {};
+    std::vector<std::string> characters_drawn_back = {}; // the file drawn on a cleared
+    std::vector<std::string> attributes_drawn_back = {}; // screen, if checked
 };
 
 // Names the case in test output.
@@ -47,8 +49,10 @@ const WriterCase WRITER_CASES[] = {
      .characters = {"A B X ", "Y "},
      .attributes = {"agahe.", "f."},
      .file = "@1F@A B@4E@ X@0E@\r\nY@07@\r\n",
-     .characters_after = {"A B X_", "Y_"},
-     .attributes_after = {"aaaeef", "f."}},
+     .characters_after = {"A B X␀", "Y␀"},
+     .attributes_after = {"aaaeef", "f."},
+     .characters_drawn_back = {"A B X ", "Y "},
+     .attributes_drawn_back = {"aaaeef", "f."}},
     {.name = "first_line_begins_with_colour_code_whatever_the_attribute",
      .characters = {"A "},
      .attributes = {"z."},
@@ -57,7 +61,7 @@ const WriterCase WRITER_CASES[] = {
      .characters = {" ", " "},
      .attributes = {".", "."},
      .file = "@07@\r\n\r\n",
-     .characters_after = {"_", "_"},
+     .characters_after = {"␀", "␀"},
      .attributes_after = {".", "."}},
     {.name = "spaces_on_colour_are_written_with_a_code_per_background",
      .characters = {"A "},
@@ -79,7 +83,7 @@ const WriterCase WRITER_CASES[] = {
      .attributes = {"jjaddf."},
      .file = "@1F@\xFF\xFF"
              "A@10@\r\n",
-     .characters_after = {"⍽⍽A__B_"},
+     .characters_after = {"⍽⍽A␀␀B␀"},
      .attributes_after = {"aaaddf."}},
     {.name = "zero_byte_mid_row_ends_the_line",
      .characters = {"AB\0CD "s},
@@ -98,15 +102,15 @@ const WriterCase WRITER_CASES[] = {
      .attributes = {"a.", "f."},
      .file = "@1F@A@07@\r\n",
      .line_count = 1,
-     .characters_after = {"A_", "Y "},
+     .characters_after = {"A␀", "Y "},
      .attributes_after = {"a.", "f."}},
     {.name = "wider_screen_rows_are_runs_of_eighty_cells",
      .characters = {"A" + SPACES_79 + "B ", "C" + SPACES_59 + "D "},
      .attributes = {".", std::string(60, '.') + "f."},
      .file = "@07@A\r\nB" + SPACES_19 + "C@0E@\r\n",
      .columns = 100,
-     .characters_after = {"A" + std::string(79, '_') + "B" + SPACES_19,
-                          "C" + std::string(59, '_') + "D "},
+     .characters_after = {"A" + repeat_bytes("␀", 79) + "B" + SPACES_19,
+                          "C" + repeat_bytes("␀", 59) + "D "},
      .attributes_after = {".", "." + std::string(59, 'f') + "f."}},
 };
 
@@ -124,43 +128,27 @@ TEST_P(WriteColorText, WritesTheFileAndLeavesTheScreen) {
     write_color_text("OUT.TXT", static_cast<uint8_t>(c.line_count ? c.line_count : machine.rows));
 
     EXPECT_EQ(read_bytes(folder.file("OUT.TXT")), c.file);
-    if (!c.characters_after.empty()) {
-        EXPECT_EQ(character_picture(), expected_characters(c.characters_after));
-    }
-    if (!c.attributes_after.empty()) {
-        EXPECT_EQ(attribute_picture(), expected_attributes(c.attributes_after));
-    }
+    EXPECT_SCREEN({.characters = widened_rows(c.characters_after),
+                   .attributes = widened_rows(c.attributes_after)})
+        << "the screen after writing";
     EXPECT_EQ(machine.console_output, "");
+
+    if (!c.characters_drawn_back.empty() || !c.attributes_drawn_back.empty()) {
+        std::string file = read_bytes(folder.file("OUT.TXT"));
+        set_text_attribute(0x07);
+        clear_screen();
+        render_color_text(reinterpret_cast<const uint8_t*>(file.data()), true,
+                          static_cast<int16_t>(file.size()), file.size());
+        EXPECT_SCREEN({.characters = widened_rows(c.characters_drawn_back),
+                       .attributes = widened_rows(c.attributes_drawn_back)})
+            << "the file drawn back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteColorText, testing::ValuesIn(WRITER_CASES),
                          [](const testing::TestParamInfo<WriterCase>& test) {
                              return std::string(test.param.name);
                          });
-
-// The file of the two-row example, byte for byte, and what it draws back.
-TEST(WriteColorText, TwoRowExampleIsTwentySixBytesAndDrawsBackTheBlendedScreen) {
-    MachineSetup setup;
-    setup.rows = 2;
-    prepare_test_machine(setup);
-    draw_picture({"A B X ", "Y "}, {"agahe.", "f."});
-    TempFolder folder;
-
-    write_color_text("OUT.TXT", 2);
-
-    const std::vector<uint8_t> expected = {0x40, 0x31, 0x46, 0x40, 0x41, 0x20, 0x42, 0x40, 0x34,
-                                           0x45, 0x40, 0x20, 0x58, 0x40, 0x30, 0x45, 0x40, 0x0D,
-                                           0x0A, 0x59, 0x40, 0x30, 0x37, 0x40, 0x0D, 0x0A};
-    std::string file = read_bytes(folder.file("OUT.TXT"));
-    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), expected);
-
-    set_text_attribute(0x07);
-    clear_screen();
-    render_color_text(reinterpret_cast<const uint8_t*>(file.data()), true,
-                      static_cast<int16_t>(file.size()), file.size());
-    EXPECT_EQ(character_picture(), expected_characters({"A B X ", "Y "}));
-    EXPECT_EQ(attribute_picture(), expected_attributes({"aaaeef", "f."}));
-}
 
 // A random 80 x 25 screen whose characters avoid the bytes the format gives a
 // meaning; many blanks, many black backgrounds, so that blending and
@@ -228,31 +216,6 @@ TEST(WriteColorText, RandomScreensComeBackFromTheirFiles) {
     }
 }
 
-// The folder's entries other than . and .., sorted.
-std::vector<std::string> folder_entries(const std::string& path) {
-    std::vector<std::string> names;
-    if (DIR* folder = ::opendir(path.c_str())) {
-        while (dirent* entry = ::readdir(folder)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        ::closedir(folder);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Runs the writer on a path that ends the process; gives the exit code, or
-// -1 when the writer returned.
-int exit_code_of_write(const char* name, uint8_t line_count) {
-    try {
-        write_color_text(name, line_count);
-    } catch (const ProcessExit& end) {
-        return end.code;
-    }
-    return -1;
-}
-
 // The target that cannot be created: the drawn picture stays, the cursor gets
 // its normal shape, two messages, exit code 1; the screen is neither blended
 // nor trimmed, nor put back.
@@ -274,13 +237,12 @@ TEST(WriteColorText, TargetThatCannotBeCreatedEndsWithTheScreenLeftDrawn) {
         machine.cursor_shape = CURSOR_HIDDEN;
         machine.forced_create_failure = failure.forced_errno;
 
-        EXPECT_EQ(exit_code_of_write(failure.name, 2), 1);
+        EXPECT_EQ(catch_exit_code([&] { write_color_text(failure.name, 2); }), 1);
 
         EXPECT_EQ(machine.console_output, "\n\nERROR opening outputfile "s + failure.name +
                                               "...\n\nVORTANEX terminated.\n\n");
         EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
-        EXPECT_EQ(character_picture()[0], "A");
-        EXPECT_EQ(attribute_picture()[0], expected_attributes({"a."})[0]);
+        EXPECT_SCREEN({.characters = {"A"}, .attributes = widened_rows({"a."})});
         EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{});
         restore_screen();
     }
@@ -298,13 +260,12 @@ TEST(WriteColorText, FailedWriteLeavesTheTargetAsItWasAndNamesIt) {
     draw_picture({"A ", "B "}, {"a.", "a."});
     machine.forced_write_limit = 10;
 
-    EXPECT_EQ(exit_code_of_write("OUT.TXT", 25), 1);
+    EXPECT_EQ(catch_exit_code([] { write_color_text("OUT.TXT", 25); }), 1);
 
     EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file OUT.TXT!\n");
     EXPECT_EQ(read_bytes(folder.file("OUT.TXT")), "old picture\r\n");
     EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"OUT.TXT"});
-    EXPECT_EQ(character_picture()[0], "USER");
-    EXPECT_EQ(character_picture()[1], "");
+    EXPECT_SCREEN({.characters = {"USER", ""}});
 }
 
 // A device that takes no bytes fails the real write.
@@ -313,19 +274,9 @@ TEST(WriteColorText, FullDeviceFailsTheWrite) {
     prepare_test_machine();
     draw_picture({"A "}, {"a."});
 
-    EXPECT_EQ(exit_code_of_write("/dev/full", 25), 1);
+    EXPECT_EQ(catch_exit_code([] { write_color_text("/dev/full", 25); }), 1);
 
     EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file /dev/full!\n");
-}
-
-// The whole program, converting its screen into a full device.
-TEST(WriteColorText, ConversionIntoAFullDeviceEndsWithCodeOne) {
-    if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-    BinaryRun run = run_binary({"SCREEN", "/dev/full"});
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.output.find("\nVORTANEX was unable to write output file /DEV/FULL!\n"),
-              std::string::npos)
-        << run.output;
 }
 
 } // namespace

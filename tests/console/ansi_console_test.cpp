@@ -3,6 +3,7 @@
 // fresh machine (the file format is described in that folder's README.md).
 #include "console/console.h"
 #include "support/memory_terminal.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -86,67 +87,20 @@ std::string unescape_script_text(const std::string& text, const ScriptPlace& pla
     return bytes;
 }
 
-// A screen row as the scripts write it: printable bytes as they are, the
-// others as \xHH, trailing blanks cut.
-std::string show_row_bytes(const std::string& row) {
-    std::string text;
-    char hex[8];
-    for (char ch : row) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '\\') {
-            text += "\\\\";
-        } else if (c >= 0x20 && c < 0x7F) {
-            text.push_back(ch);
-        } else {
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            text += hex;
-        }
-    }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
-// The characters of one screen row (from 1), padded as the screen holds them.
-std::string read_screen_row(int row) {
-    std::string bytes;
-    for (size_t c = 0; c < machine.columns; ++c)
-        bytes.push_back(static_cast<char>(cell_character(static_cast<size_t>(row - 1), c)));
-    return bytes;
-}
-
-// Checks screen rows from first_row on against the expected rows: only the
-// rows given, or every row to the bottom (those not given blank).
+// Checks screen rows from first_row on against the expected rows (bytes):
+// only the rows given, or every row to the bottom (those not given blank).
 void check_screen(const std::vector<std::string>& expected, int first_row, bool whole_screen,
                   const ScriptPlace& place) {
-    std::string wanted_picture;
-    std::string actual_picture;
-    std::string blank_rows; // blank in both, shown only when a row below is not
-    bool same = true;
+    ScreenPicture picture{.first_row = first_row};
     int last_row = whole_screen ? machine.rows
                                 : std::min<int>(machine.rows,
                                                 first_row + static_cast<int>(expected.size()) - 1);
     for (int row = first_row; row <= last_row; ++row) {
         size_t at = static_cast<size_t>(row - first_row);
-        std::string wanted = at < expected.size() ? expected[at] : "";
-        wanted.resize(machine.columns, ' ');
-        std::string actual = read_screen_row(row);
-        if (wanted != actual) same = false;
-        char label[16];
-        std::snprintf(label, sizeof label, "%2d%c|", row, wanted != actual ? '*' : ' ');
-        std::string blank(machine.columns, ' ');
-        if (wanted == blank && actual == blank) {
-            blank_rows += std::string(label) + "\n";
-            continue;
-        }
-        wanted_picture += blank_rows + label + show_row_bytes(wanted) + "\n";
-        actual_picture += blank_rows + label + show_row_bytes(actual) + "\n";
-        blank_rows.clear();
+        picture.characters.push_back(at < expected.size() ? picture_glyphs(expected[at]) : "");
     }
-    if (!same)
-        fail_at(place,
-                "screen differs (rows marked *; blank rows at the bottom left out)\nexpected:\n" +
-                    wanted_picture + "actual:\n" + actual_picture);
+    testing::AssertionResult shown = screen_shows(picture);
+    if (!shown) fail_at(place, shown.message());
 }
 
 // Checks the attributes of a row's first cells: tokens AA or AA*N.
@@ -302,9 +256,7 @@ TEST(AnsiConsole, ResetForgetsAttributeWrapAndOpenSequence) {
     start_case(25, 80);
     const std::string after = "1mA\x1B[1;80HBC";
     write_console(after.data(), after.size());
-    EXPECT_EQ(screen_rows(0, 2),
-              (std::vector<std::string>{"1mA" + std::string(76, ' ') + "B", "C"}));
-    EXPECT_EQ(attribute_row(0, 3), "070707");
+    EXPECT_SCREEN({.characters = {"1mA" + std::string(76, ' ') + "B", "C"}, .attributes = {"..."}});
 }
 
 // Messages printed on the console while a terminal shows the machine go
@@ -316,8 +268,7 @@ TEST(AnsiConsole, PrintedLinesStartAtColumnOne) {
     machine.cursor_row = 3;
     print_line("\nVORTANEX terminated.");
     print_format("%s", "100% done");
-    EXPECT_EQ(screen_rows(2, 3),
-              (std::vector<std::string>{"", "VORTANEX terminated.", "100% done"}));
+    EXPECT_SCREEN({.first_row = 3, .characters = {"", "VORTANEX terminated.", "100% done"}});
     EXPECT_EQ(machine.cursor_column, 10);
     EXPECT_EQ(machine.cursor_row, 5);
 }

@@ -2,10 +2,9 @@
 // loader and writer with their failures.
 #include "display/display_file.h"
 #include "driver/saved_screen.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
-#include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -15,19 +14,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string HEADER(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
+const std::string HEADER = display_header();
 
-// The header followed by records.
-Bytes display_image(const Bytes& records) {
-    Bytes image(DISPLAY_HEADER_BYTES + records.size());
-    std::copy(DISPLAY_HEADER, DISPLAY_HEADER + DISPLAY_HEADER_BYTES, image.begin());
-    std::copy(records.begin(), records.end(), image.begin() + DISPLAY_HEADER_BYTES);
-    return image;
-}
+// The records' colours beside the picture legend's: 'n' 1B, 's' 2E, 't' 3C.
+const Legend RECORD_LEGEND = legend_with({{'n', 0x1B}, {'s', 0x2E}, {'t', 0x3C}});
 
 // Draws an image from a heap block of exactly its size, so that a read past
 // its end is caught by the address sanitizer.
-void draw_image(const Bytes& image, bool colour_flag) {
+void draw_image(const std::string& image, bool colour_flag) {
     auto* exact = new uint8_t[image.size()];
     std::copy(image.begin(), image.end(), exact);
     render_display_records(exact, static_cast<int32_t>(image.size()), colour_flag);
@@ -36,34 +30,11 @@ void draw_image(const Bytes& image, bool colour_flag) {
 
 // A machine with a user's screen on it, saved as start-up saves it.
 void prepare_saved_users_screen() {
-    if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
-    saved_screen = SavedScreen{};
     prepare_test_machine();
     draw_rows({"the user's screen", "second row"}, 0x07);
     machine.cursor_column = 3;
     machine.cursor_row = 6;
     save_screen();
-}
-
-// Runs an operation that may end the process; gives the exit code, or -1
-// when it returned.
-int exit_code_of(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const ProcessExit& end) {
-        return end.code;
-    }
-    return -1;
-}
-
-// The bytes of a display file whose records draw `text` in one attribute.
-std::string literal_file(const std::string& text, uint8_t attribute) {
-    std::string file = HEADER;
-    for (char c : text) {
-        file.push_back(c);
-        file.push_back(static_cast<char>(attribute));
-    }
-    return file;
 }
 
 TEST(HasDisplayHeader, ComparesAllTenBytesAndNeedsTenOfThem) {
@@ -94,34 +65,37 @@ TEST(RenderDisplayRecords, EachRecordKindInColourAndMonochrome) {
     struct {
         const char* what;
         Bytes records;
-        std::string row;        // row 0 as text; the screen starts as dots
-        std::string attributes; // of the first 6 cells in colour
+        std::string row;        // the top row; the screen starts as dots
+        std::string attributes; // of its first 6 cells in colour
     } cases[] = {
-        {"literal", {0x41, 0x1F}, "A.....", "1F0707070707"},
-        {"string", {0x00, 0x41, 0x1E, 0x42, 0x43, 0x00}, "ABC...", "1E1E1E070707"},
-        {"string of 0x00", {0x00, 0x00, 0x4E, 0x00}, "?.....", "4E0707070707"},
-        {"string of 0xFF", {0x00, 0xFF, 0x4E, 0xFF, 0x00}, "??....", "4E4E07070707"},
-        {"run of 3", {0xFF, 0x2A, 0x70, 0x00, 0x03}, "***...", "707070070707"},
+        {"literal", {0x41, 0x1F}, "A.....", "a....."},
+        {"string", {0x00, 0x41, 0x1E, 0x42, 0x43, 0x00}, "ABC...", "jjj..."},
+        {"string of 0x00", {0x00, 0x00, 0x4E, 0x00}, "␀.....", "e....."},
+        {"string of 0xFF", {0x00, 0xFF, 0x4E, 0xFF, 0x00}, "⍽⍽....", "ee...."},
+        {"run of 3", {0xFF, 0x2A, 0x70, 0x00, 0x03}, "***...", "lll..."},
         {"records in a row",
          {0x41, 0x1F, 0x00, 0x42, 0x2E, 0x43, 0x00, 0xFF, 0x44, 0x3C, 0x00, 0x02},
          "ABCDD.",
-         "1F2E2E3C3C07"},
+         "asstt."},
     };
     for (bool colour : {true, false}) {
         for (const auto& c : cases) {
             prepare_test_machine();
             draw_rows({"......"}, 0x07);
-            draw_image(display_image(c.records), colour);
-            EXPECT_EQ(screen_rows(0, 1)[0], c.row) << c.what;
-            EXPECT_EQ(attribute_row(0, 6), colour ? c.attributes : "070707070707") << c.what;
+            draw_image(display_file_with(c.records), colour);
+            EXPECT_SCREEN({.characters = {c.row},
+                           .attributes = {colour ? c.attributes : "......"},
+                           .legend = RECORD_LEGEND})
+                << c.what << (colour ? "" : ", monochrome");
         }
     }
 }
 
 TEST(RenderDisplayRecords, StringRecordsCarryZeroAndFFCharacters) {
     prepare_test_machine();
-    draw_image(display_image({0x00, 0x00, 0x07, 0x00, 0x00, 0xFF, 0x07, 0xFF, 0x00, 0x5A, 0x07}),
-               true);
+    draw_image(
+        display_file_with({0x00, 0x00, 0x07, 0x00, 0x00, 0xFF, 0x07, 0xFF, 0x00, 0x5A, 0x07}),
+        true);
     EXPECT_EQ(cell_character(0, 0), 0x00);
     EXPECT_EQ(cell_character(0, 1), 0xFF);
     EXPECT_EQ(cell_character(0, 2), 0xFF);
@@ -132,7 +106,7 @@ TEST(RenderDisplayRecords, RunCountsAreSignedAndBigEndian) {
     struct {
         uint8_t high;
         uint8_t low;
-        std::vector<std::string> rows; // rows 0 and 1 after the run and a literal X
+        std::vector<std::string> rows; // the top two rows after the run and a literal X
     } cases[] = {
         {0x00, 0x50, {std::string(80, '-'), "X"}},
         {0x00, 0x00, {"X", ""}},
@@ -143,13 +117,13 @@ TEST(RenderDisplayRecords, RunCountsAreSignedAndBigEndian) {
     };
     for (const auto& c : cases) {
         prepare_test_machine();
-        draw_image(display_image({0xFF, '-', 0x70, c.high, c.low, 'X', 0x07}), true);
-        EXPECT_EQ(screen_rows(0, 2), c.rows) << std::hex << int(c.high) << int(c.low);
+        draw_image(display_file_with({0xFF, '-', 0x70, c.high, c.low, 'X', 0x07}), true);
+        EXPECT_SCREEN({.characters = c.rows}) << std::hex << int(c.high) << int(c.low);
     }
     // 0x50 0x00 is 20480 cells, not 80: the whole screen.
     prepare_test_machine();
-    draw_image(display_image({0xFF, '-', 0x70, 0x50, 0x00}), true);
-    EXPECT_EQ(screen_rows(24, 1)[0], std::string(80, '-'));
+    draw_image(display_file_with({0xFF, '-', 0x70, 0x50, 0x00}), true);
+    EXPECT_SCREEN({.first_row = 25, .characters = {std::string(80, '-')}});
 }
 
 TEST(RenderDisplayRecords, CellsBeyondTheScreenAreDropped) {
@@ -157,21 +131,22 @@ TEST(RenderDisplayRecords, CellsBeyondTheScreenAreDropped) {
     machine.video.assign(machine.video.size(), 0xEE); // marks what lies beyond the screen
     // 1999 cells, then a string whose second and third cells are surplus,
     // then the longest run and a literal, all of them past the last cell.
-    draw_image(display_image({0xFF, 'A', 0x1F, 0x07, 0xCF, 0x00, 'B', 0x2F, 'C', 'D', 0x00, 0xFF,
-                              'E', 0x3F, 0x7F, 0xFF, 'F', 0x4F}),
+    draw_image(display_file_with({0xFF, 'A', 0x1F, 0x07, 0xCF, 0x00, 'B', 0x2F, 'C', 'D', 0x00,
+                                  0xFF, 'E', 0x3F, 0x7F, 0xFF, 'F', 0x4F}),
                true);
-    EXPECT_EQ(screen_rows(23, 2),
-              (std::vector<std::string>{std::string(80, 'A'), std::string(79, 'A') + "B"}));
-    EXPECT_EQ(attribute_row(24, 80).substr(156), "1F2F");
+    EXPECT_SCREEN(
+        {.first_row = 24, .characters = {std::string(80, 'A'), std::string(79, 'A') + "B"}});
+    EXPECT_EQ(cell_attribute(24, 78), 0x1F);
+    EXPECT_EQ(cell_attribute(24, 79), 0x2F);
     for (size_t byte = 4000; byte < machine.video.size(); ++byte)
         ASSERT_EQ(machine.video[byte], 0xEE) << "video memory at " << byte << " was written";
 
     // A run of 32767 cells from the first cell fills the screen and stops there.
     prepare_test_machine();
     machine.video.assign(machine.video.size(), 0xEE);
-    draw_image(display_image({0xFF, '#', 0x07, 0x7F, 0xFF}), true);
-    EXPECT_EQ(screen_rows(0, 1)[0], std::string(80, '#'));
-    EXPECT_EQ(screen_rows(24, 1)[0], std::string(80, '#'));
+    draw_image(display_file_with({0xFF, '#', 0x07, 0x7F, 0xFF}), true);
+    EXPECT_SCREEN({.characters = {std::string(80, '#')}});
+    EXPECT_SCREEN({.first_row = 25, .characters = {std::string(80, '#')}});
     EXPECT_EQ(machine.video[4000], 0xEE);
 }
 
@@ -193,8 +168,8 @@ TEST(RenderDisplayRecords, RecordsCutOffByTheEndOfTheData) {
     for (const auto& c : cases) {
         prepare_test_machine();
         draw_rows({"...."}, 0x07);
-        draw_image(display_image(c.records), true);
-        EXPECT_EQ(screen_rows(0, 1)[0], c.row) << c.what;
+        draw_image(display_file_with(c.records), true);
+        EXPECT_SCREEN({.characters = {c.row}}) << c.what;
     }
 }
 
@@ -203,36 +178,36 @@ TEST(RenderDisplayRecords, DecodingStartsAtOffsetTenAndStopsAtTheLength) {
     draw_rows({"...."}, 0x07);
     Bytes image = {'n', 'o', 't', ' ', 'a', ' ', 'h', 'e', 'a', 'd', 'A', 0x07, 'B', 0x07};
     render_display_records(image.data(), 12, true);
-    EXPECT_EQ(screen_rows(0, 1)[0], "A...");
+    EXPECT_SCREEN({.characters = {"A..."}});
     render_display_records(image.data(), -5, true);
     render_display_records(image.data(), 9, true);
-    EXPECT_EQ(screen_rows(0, 1)[0], "A...");
+    EXPECT_SCREEN({.characters = {"A..."}});
 }
 
 TEST(LoadDisplayFile, DrawsOverTheScreenWithoutClearingIt) {
     TempFolder folder;
-    write_bytes(folder.file("PIC.PVX"), literal_file("Pic", 0x1F));
+    write_bytes(folder.file("PIC.PVX"), display_file_of("Pic", 0x1F));
     write_bytes(folder.file("HEAD.PVX"), HEADER);
     for (bool colour : {true, false}) {
         prepare_saved_users_screen();
-        EXPECT_EQ(exit_code_of([&] { load_display_file("PIC.PVX", colour); }), -1);
-        EXPECT_EQ(screen_rows(0, 2), (std::vector<std::string>{"Pic user's screen", "second row"}));
-        EXPECT_EQ(attribute_row(0, 4), colour ? "1F1F1F07" : "07070707");
+        EXPECT_EQ(catch_exit_code([&] { load_display_file("PIC.PVX", colour); }), -1);
+        EXPECT_SCREEN({.characters = {"Pic user's screen", "second row"},
+                       .attributes = {colour ? "aaa." : "...."}});
         EXPECT_EQ(machine.console_output, "");
     }
     prepare_saved_users_screen();
-    EXPECT_EQ(exit_code_of([] { load_display_file("HEAD.PVX", true); }), -1);
-    EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen") << "ten bytes draw nothing";
+    EXPECT_EQ(catch_exit_code([] { load_display_file("HEAD.PVX", true); }), -1);
+    EXPECT_SCREEN({.characters = {"the user's screen"}}) << "ten bytes draw nothing";
 }
 
 TEST(LoadDisplayFile, AcceptsUpTo4010Bytes) {
     TempFolder folder;
-    std::string full = literal_file(std::string(1999, 'x') + "!", 0x07);
+    std::string full = display_file_of(std::string(1999, 'x') + "!", 0x07);
     ASSERT_EQ(full.size(), 4010u);
     write_bytes(folder.file("FULL.PVX"), full);
     prepare_saved_users_screen();
-    EXPECT_EQ(exit_code_of([] { load_display_file("FULL.PVX", true); }), -1);
-    EXPECT_EQ(screen_rows(24, 1)[0], std::string(79, 'x') + "!");
+    EXPECT_EQ(catch_exit_code([] { load_display_file("FULL.PVX", true); }), -1);
+    EXPECT_SCREEN({.first_row = 25, .characters = {std::string(79, 'x') + "!"}});
 }
 
 TEST(LoadDisplayFile, FailuresPutTheScreenBackAndEndWithExitCode1) {
@@ -249,32 +224,31 @@ TEST(LoadDisplayFile, FailuresPutTheScreenBackAndEndWithExitCode1) {
         {"nine bytes of the header", true, HEADER.substr(0, 9), not_valid},
         {"header with 81 columns", true, "\xEA\x03\x51\x19" + std::string(6, '\0'), not_valid},
         {"header with a byte 8", true, HEADER.substr(0, 8) + "\x01" + '\0', not_valid},
-        {"4011 bytes with the header", true, literal_file(std::string(2000, 'x'), 7) + "x",
+        {"4011 bytes with the header", true, display_file_of(std::string(2000, 'x'), 7) + "x",
          "\nUnknown Pelvaro format!\n"},
         {"4011 bytes without the header", true, std::string(4011, 'x'), not_valid},
-        {"64 KiB and ten bytes with the header", true, literal_file(std::string(32768, 'x'), 7),
+        {"64 KiB and ten bytes with the header", true, display_file_of(std::string(32768, 'x'), 7),
          "\nUnknown Pelvaro format!\n"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
         if (c.present) write_bytes(folder.file("PIC.PVX"), c.bytes);
         prepare_saved_users_screen();
-        EXPECT_EQ(exit_code_of([] { load_display_file("PIC.PVX", true); }), 1) << c.what;
+        EXPECT_EQ(catch_exit_code([] { load_display_file("PIC.PVX", true); }), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
-        EXPECT_EQ(screen_rows(0, 2), (std::vector<std::string>{"the user's screen", "second row"}))
-            << c.what;
+        EXPECT_SCREEN({.characters = {"the user's screen", "second row"}}) << c.what;
         EXPECT_EQ(machine.cursor_row, 5) << c.what;
     }
 }
 
 TEST(LoadDisplayFile, NoBufferIsAMemoryError) {
     TempFolder folder;
-    write_bytes(folder.file("PIC.PVX"), literal_file("Pic", 0x1F));
+    write_bytes(folder.file("PIC.PVX"), display_file_of("Pic", 0x1F));
     prepare_saved_users_screen();
     machine.allocations_until_failure = 0;
-    EXPECT_EQ(exit_code_of([] { load_display_file("PIC.PVX", true); }), 1);
+    EXPECT_EQ(catch_exit_code([] { load_display_file("PIC.PVX", true); }), 1);
     EXPECT_EQ(machine.console_output, "\nVORTANEX reports a memory allocation error!\n");
-    EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen");
+    EXPECT_SCREEN({.characters = {"the user's screen"}});
 }
 
 TEST(WriteDisplayFile, WritesTheHeaderAndTheFirst4000BytesUnchanged) {
@@ -286,7 +260,7 @@ TEST(WriteDisplayFile, WritesTheHeaderAndTheFirst4000BytesUnchanged) {
     store_cell(0, 0x00, 0x4F);
     store_cell(1, 0xFF, 0x4F);
     store_cell(2000, 'Z', 0x07);
-    EXPECT_EQ(exit_code_of([] { write_display_file("SHOT.PVX"); }), -1);
+    EXPECT_EQ(catch_exit_code([] { write_display_file("SHOT.PVX"); }), -1);
     std::string written = read_bytes(folder.file("SHOT.PVX"));
     ASSERT_EQ(written.size(), 4010u);
     EXPECT_EQ(written.substr(0, 10), HEADER);
@@ -300,11 +274,12 @@ TEST(WriteDisplayFile, ReadsBackAsTheSameScreen) {
     prepare_saved_users_screen();
     draw_rows({"+------+", "| shot |", "+------+"}, 0x1B);
     store_cell(1999, '*', 0x8E);
-    EXPECT_EQ(exit_code_of([] { write_display_file("SHOT.PVX"); }), -1);
+    EXPECT_EQ(catch_exit_code([] { write_display_file("SHOT.PVX"); }), -1);
     draw_rows({}, 0x00);
-    EXPECT_EQ(exit_code_of([] { load_display_file("SHOT.PVX", true); }), -1);
-    EXPECT_EQ(screen_rows(0, 3), (std::vector<std::string>{"+------+", "| shot |", "+------+"}));
-    EXPECT_EQ(attribute_row(2, 3), "1B1B1B");
+    EXPECT_EQ(catch_exit_code([] { load_display_file("SHOT.PVX", true); }), -1);
+    EXPECT_SCREEN({.characters = {"+------+", "| shot |", "+------+"},
+                   .attributes = {"", "", "nnn"},
+                   .legend = RECORD_LEGEND});
     EXPECT_EQ(cell_character(24, 79), '*');
     EXPECT_EQ(cell_attribute(24, 79), 0x8E);
 }
@@ -312,9 +287,9 @@ TEST(WriteDisplayFile, ReadsBackAsTheSameScreen) {
 TEST(WriteDisplayFile, ACreateFailureNamesTheTarget) {
     TempFolder folder;
     prepare_saved_users_screen();
-    EXPECT_EQ(exit_code_of([] { write_display_file("NO/SUCH/FOLDER.PVX"); }), 1);
+    EXPECT_EQ(catch_exit_code([] { write_display_file("NO/SUCH/FOLDER.PVX"); }), 1);
     EXPECT_EQ(machine.console_output, "\nUnable to open output file NO/SUCH/FOLDER.PVX!");
-    EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen");
+    EXPECT_SCREEN({.characters = {"the user's screen"}});
 }
 
 TEST(WriteDisplayFile, AWriteFailureLeavesTheOlderTargetIntact) {
@@ -323,15 +298,13 @@ TEST(WriteDisplayFile, AWriteFailureLeavesTheOlderTargetIntact) {
     prepare_saved_users_screen();
     draw_rows({"new picture"}, 0x07);
     machine.forced_write_limit = 1000;
-    EXPECT_EQ(exit_code_of([] { write_display_file("SHOT.PVX"); }), 1);
+    EXPECT_EQ(catch_exit_code([] { write_display_file("SHOT.PVX"); }), 1);
     EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file SHOT.PVX!\n");
-    EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen");
+    EXPECT_SCREEN({.characters = {"the user's screen"}});
     EXPECT_EQ(read_bytes(folder.file("SHOT.PVX")), "the older picture");
     EXPECT_EQ(read_bytes(folder.file("SHOT.PVX")).size(), 17u);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"SHOT.PVX"}) << "nothing is left beside the target";
+    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"SHOT.PVX"})
+        << "nothing is left beside the target";
 }
 
 TEST(WriteDisplayFile, AFullDeviceIsAWriteFailure) {
@@ -339,9 +312,9 @@ TEST(WriteDisplayFile, AFullDeviceIsAWriteFailure) {
     TempFolder folder;
     ASSERT_EQ(::symlink("/dev/full", folder.file("FULL.PVX").c_str()), 0);
     prepare_saved_users_screen();
-    EXPECT_EQ(exit_code_of([] { write_display_file("FULL.PVX"); }), 1);
+    EXPECT_EQ(catch_exit_code([] { write_display_file("FULL.PVX"); }), 1);
     EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file FULL.PVX!\n");
-    EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen");
+    EXPECT_SCREEN({.characters = {"the user's screen"}});
 }
 
 } // namespace

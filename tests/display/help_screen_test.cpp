@@ -4,6 +4,7 @@
 #include "display/help_images.h"
 #include "display/help_screen.h"
 #include "support/help_snapshot.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -45,73 +46,77 @@ TEST(BuiltInScreens, AreStoredScrambledAndPacked) {
     }
 }
 
-// One attribute a number of times, as attribute_row() shows it.
-std::string repeated(const char* attribute, int cells) {
-    std::string text;
-    for (int cell = 0; cell < cells; ++cell)
-        text += attribute;
-    return text;
-}
+// The help screen's colours: 'n' 1B bright cyan on blue (the border), 'u' 1A
+// bright green on blue (placeholders), 'v' 30 black on cyan (the prompt's
+// bar), and from the picture legend 'a' 1F white, 'g' 17 grey and 'j' 1E
+// yellow on blue, 'c' 3F white on cyan.
+const Legend HELP_LEGEND = legend_with({{'n', 0x1B}, {'u', 0x1A}, {'v', 0x30}});
 
-// Rows 5 to 22 of both help screens: what VORTANEX does and how it is called
-// (box and block characters show as '?').
+// Row 2 of both help screens: the name in block characters and what it is.
+const std::string NAME_ROW =
+    "║  █   █ ▄▀▀▀▄ █▀▀▀▄ ▀▀█▀▀ ▄▀▀▀▄ █▄  █ █▀▀▀▀ ▀▄ ▄▀  PC text pictures, 80 x 25  ║";
+
+// Rows 6 to 23 of both help screens: what VORTANEX does and how it is called.
 const std::vector<std::string> USAGE_ROWS = {
-    "? ? SHOW  a picture until a key is pressed                                     ?",
-    "?    VORTANEX picture /C               in colour, in the picture's own colours ?",
-    "?    VORTANEX picture /M               in monochrome, all light grey on black  ?",
-    "?    A picture that begins with the display header is a display file;          ?",
-    "?    any other file is drawn as colour-code text.                              ?",
-    "? ? CONVERT  draw the source, capture the screen into the target, hold 2 s     ?",
-    "?    VORTANEX source NAME.PVX          capture as a Pelvaro v1.0 display file  ?",
-    "?    VORTANEX source target [lines]    capture as colour-code text: all rows,  ?",
-    "?                                      or the top lines rows                   ?",
-    "?    source  NAME.PVX  a display file; its screen goes out as colour-code text ?",
-    "?            SCREEN    the screen as it was when VORTANEX started              ?",
-    "?            other     colour-code text if it begins with @, else ANSI text    ?",
-    "? ? HELP  this screen: no name, one name, or another short option              ?",
-    "?? Examples ????????????????????????????????????????????????????????????????????",
-    "?    VORTANEX TITLE.PVX /C                 VORTANEX SCREEN SHOT.PVX            ?",
-    "?    VORTANEX MENU.TXT MENU.PVX            VORTANEX SCREEN TOP.TXT 10          ?",
-    "?    VORTANEX LOGO.PVX LOGO.TXT            VORTANEX ART.ANS ART.TXT            ?",
-    "?    Colour-code text: @hh@ sets the colour, hh = background, foreground       ?",
+    "║ ■ SHOW  a picture until a key is pressed                                     ║",
+    "║    VORTANEX picture /C               in colour, in the picture's own colours ║",
+    "║    VORTANEX picture /M               in monochrome, all light grey on black  ║",
+    "║    A picture that begins with the display header is a display file;          ║",
+    "║    any other file is drawn as colour-code text.                              ║",
+    "║ ■ CONVERT  draw the source, capture the screen into the target, hold 2 s     ║",
+    "║    VORTANEX source NAME.PVX          capture as a Pelvaro v1.0 display file  ║",
+    "║    VORTANEX source target [lines]    capture as colour-code text: all rows,  ║",
+    "║                                      or the top lines rows                   ║",
+    "║    source  NAME.PVX  a display file; its screen goes out as colour-code text ║",
+    "║            SCREEN    the screen as it was when VORTANEX started              ║",
+    "║            other     colour-code text if it begins with @, else ANSI text    ║",
+    "║ ■ HELP  this screen: no name, one name, or another short option              ║",
+    "╟─ Examples ───────────────────────────────────────────────────────────────────╢",
+    "║    VORTANEX TITLE.PVX /C                 VORTANEX SCREEN SHOT.PVX            ║",
+    "║    VORTANEX MENU.TXT MENU.PVX            VORTANEX SCREEN TOP.TXT 10          ║",
+    "║    VORTANEX LOGO.PVX LOGO.TXT            VORTANEX ART.ANS ART.TXT            ║",
+    "║    Colour-code text: @hh@ sets the colour, hh = background, foreground       ║",
 };
+
+// Row 24, the key prompt: on a cyan bar in colour, between shaded bars in monochrome.
+const std::string COLOUR_PROMPT_ROW =
+    "║                    Press any key to return to your screen                    ║";
+const std::string MONOCHROME_PROMPT_ROW =
+    "║░░░░░░░░░░░░░░░░░░░ Press any key to return to your screen ░░░░░░░░░░░░░░░░░░░║";
 
 TEST(ShowHelpScreen, BothVariantsTellHowVortanexIsCalled) {
     for (bool monochrome : {false, true}) {
+        const char* variant = monochrome ? "monochrome" : "colour";
         EXPECT_EQ(draw_help_screen_for_display(monochrome), 1);
-        EXPECT_EQ(screen_rows(1, 1)[0].substr(52), "PC text pictures, 80 x 25  ?");
-        EXPECT_EQ(screen_rows(5, 18), USAGE_ROWS) << (monochrome ? "monochrome" : "colour");
-        EXPECT_EQ(
-            screen_rows(23, 1)[0],
-            monochrome
-                ? "???????????????????? Press any key to return to your screen ????????????????????"
-                : "?                    Press any key to return to your screen                    "
-                  "?");
+        EXPECT_SCREEN({.first_row = 2, .characters = {NAME_ROW}})
+            << variant << ": the name in block characters";
+        EXPECT_SCREEN({.first_row = 6, .characters = USAGE_ROWS}) << variant;
+        EXPECT_SCREEN({.first_row = 24,
+                       .characters = {monochrome ? MONOCHROME_PROMPT_ROW : COLOUR_PROMPT_ROW}})
+            << variant;
         EXPECT_EQ(cell_character(0, 0), 0xC9) << "a double-line box around the screen";
         EXPECT_EQ(cell_character(24, 79), 0xBC);
-        EXPECT_EQ(cell_character(1, 3), 0xDB) << "the name in block characters";
     }
 }
 
 TEST(ShowHelpScreen, TheColourVariantIsInPcColours) {
     EXPECT_EQ(draw_help_screen_for_display(false), 1);
-    EXPECT_EQ(attribute_row(0, 80), repeated("1B", 80)) << "bright cyan border on blue";
-    EXPECT_EQ(attribute_row(5, 10), "1B171B1B1E1E1E1E1717") << "bullet and heading";
-    EXPECT_EQ(attribute_row(6, 21),
-              "1B" + repeated("17", 4) + repeated("1F", 9) + repeated("1A", 7))
+    EXPECT_SCREEN({.attributes = {std::string(80, 'n')}, .legend = HELP_LEGEND})
+        << "bright cyan border on blue";
+    EXPECT_SCREEN({.first_row = 6, .attributes = {"ngnnjjjjgg"}, .legend = HELP_LEGEND})
+        << "bullet and heading";
+    EXPECT_SCREEN({.first_row = 7, .attributes = {"nggggaaaaaaaaauuuuuuu"}, .legend = HELP_LEGEND})
         << "command in white, placeholder in green";
-    EXPECT_EQ(attribute_row(23, 80),
-              "1B" + repeated("30", 20) + repeated("3F", 38) + repeated("30", 20) + "1B")
+    EXPECT_SCREEN({.first_row = 24,
+                   .attributes = {"n" + std::string(20, 'v') + std::string(38, 'c') +
+                                  std::string(20, 'v') + "n"},
+                   .legend = HELP_LEGEND})
         << "the key prompt on a cyan bar";
 }
 
 TEST(ShowHelpScreen, TheMonochromeVariantIsAllInAttribute7) {
     EXPECT_EQ(draw_help_screen_for_display(true), 1);
-    std::string sevens;
-    for (int cell = 0; cell < 80; ++cell)
-        sevens += "07";
-    for (size_t row = 0; row < 25; ++row)
-        EXPECT_EQ(attribute_row(row, 80), sevens) << "row " << row;
+    EXPECT_SCREEN({.attributes = std::vector<std::string>(25, std::string(80, '.'))});
 }
 
 TEST(ShowHelpScreen, EndsAfterAKeyWithTheUsersScreenBack) {
@@ -125,8 +130,7 @@ TEST(ShowHelpScreen, EndsAfterAKeyWithTheUsersScreenBack) {
         draw_rows({"C:\\> vortanex", "the user's screen"}, 0x07);
         EXPECT_EQ(run_program({}), 1);
         EXPECT_EQ(machine.keys_read, 1u) << "one key, not used";
-        EXPECT_EQ(screen_rows(0, 2),
-                  (std::vector<std::string>{"C:\\> vortanex", "the user's screen"}));
+        EXPECT_SCREEN({.characters = {"C:\\> vortanex", "the user's screen"}});
         EXPECT_EQ(machine.cursor_column, 7);
         EXPECT_EQ(machine.cursor_row, 11);
         EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);

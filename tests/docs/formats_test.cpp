@@ -1,15 +1,17 @@
 // The worked examples of the format guide (docs/formats.md), read out of the
 // guide and run through the program's own readers and writer, so that the
 // guide cannot drift from the code. The expected screens are the rows of
-// text written in the guide itself; a failure prints them next to what was
-// drawn, row by row.
+// text written in the guide itself; a failure shows them and what was drawn
+// as pictures.
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -183,27 +185,20 @@ std::vector<Example> examples_with(const std::string& key) {
     return chosen;
 }
 
-// A row's characters in the guide's notation (<XX> for bytes without a letter).
-std::string row_in_notation(size_t row) {
-    std::string text;
-    char hex[5];
-    for (size_t column = 0; column < COLUMNS; ++column) {
-        uint8_t c = cell_character(row, column);
-        if (c >= 0x20 && c < 0x7F && c != '<') {
-            text.push_back(static_cast<char>(c));
-        } else {
-            std::snprintf(hex, sizeof hex, "<%02X>", c);
-            text += hex;
-        }
+// A legend for the attributes on the screen: '.' for 07, then a letter for
+// each other attribute in the order met.
+Legend legend_of_screen() {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    Legend legend = {{'.', 0x07}};
+    for (size_t cell = 0; cell < ROWS * COLUMNS; ++cell) {
+        uint8_t attribute = cell_attribute(cell / COLUMNS, cell % COLUMNS);
+        bool known = std::any_of(legend.begin(), legend.end(),
+                                 [&](const LegendEntry& e) { return e.attribute == attribute; });
+        if (!known && legend.size() <= letters.size())
+            legend.push_back({letters[legend.size() - 1], attribute});
     }
-    return text;
+    return legend;
 }
-
-// The whole screen that an example expects: its rows over the untouched screen.
-struct ExpectedScreen {
-    std::vector<std::string> characters;
-    std::vector<std::string> attributes;
-};
 
 // A fresh test machine whose screen holds dots in 07.
 void prepare_untouched_screen() {
@@ -225,34 +220,24 @@ void store_example_rows(const Example& example) {
     }
 }
 
-ExpectedScreen expected_screen(const Example& example) {
+// The whole screen that an example expects, as a picture: its rows over the
+// untouched screen.
+ScreenPicture expected_screen(const Example& example) {
     prepare_untouched_screen();
     store_example_rows(example);
-    ExpectedScreen screen;
-    for (size_t row = 0; row < ROWS; ++row) {
-        screen.characters.push_back(row_in_notation(row));
-        screen.attributes.push_back(attribute_row(row, COLUMNS));
-    }
+    ScreenPicture screen{.legend = legend_of_screen()};
+    screen.characters = character_rows(1, ROWS);
+    screen.attributes = attribute_rows(1, ROWS, COLUMNS, screen.legend);
     return screen;
-}
-
-// Compares the drawn screen with the expected one, row by row.
-void expect_screen(const Example& example, const ExpectedScreen& expected) {
-    for (size_t row = 0; row < ROWS; ++row) {
-        EXPECT_EQ(row_in_notation(row), expected.characters[row])
-            << place(example) << ": characters of row " << row + 1;
-        EXPECT_EQ(attribute_row(row, COLUMNS), expected.attributes[row])
-            << place(example) << ": attributes of row " << row + 1;
-    }
 }
 
 // Draws an example over the untouched screen and compares it with the rows
 // that the example lists.
 template <typename Draw> void expect_drawn_screen(const Example& example, Draw draw) {
-    ExpectedScreen expected = expected_screen(example);
+    ScreenPicture expected = expected_screen(example);
     prepare_untouched_screen();
     draw();
-    expect_screen(example, expected);
+    EXPECT_PRED_FORMAT1(screen_shows_picture, expected) << place(example);
 }
 
 bool colour_flag(const Example& example) {

@@ -1,6 +1,7 @@
 // File guards: forbidden names, and failed opens reported by cause.
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <cerrno>
@@ -16,12 +17,8 @@ std::pair<int, std::string> guard(const std::string& name) {
     prepare_test_machine();
     std::vector<char> copy(name.begin(), name.end());
     copy.push_back('\0');
-    try {
-        guard_file_name(copy.data());
-    } catch (const ProcessExit& end) {
-        return {end.code, copy.data()};
-    }
-    return {-1, copy.data()};
+    int exit_code = catch_exit_code([&] { guard_file_name(copy.data()); });
+    return {exit_code, copy.data()};
 }
 
 TEST(GuardFileName, RefusesForbiddenExtensionsAnywhereInTheName) {
@@ -52,21 +49,17 @@ TEST(GuardFileName, AllowsOtherNamesAndUpperCasesThemInPlace) {
 // Saves a screen that a report must put back, then reports a forced failure.
 std::pair<int, std::string> report_after_open_failing_with(int host_errno) {
     prepare_test_machine();
-    if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
-    saved_screen = SavedScreen{};
     draw_rows({"users screen"}, 0x07);
     save_screen();
     draw_rows({"drawn by the mode"}, 0x1F);
     machine.forced_open_errno = host_errno;
     int handle = open_read_binary("ANY.TXT");
     EXPECT_EQ(handle, -1);
-    try {
-        report_open_error();
-    } catch (const ProcessExit& end) {
-        EXPECT_EQ(screen_rows(0, 1)[0], "users screen") << "the screen is put back first";
-        return {end.code, machine.console_output};
+    int exit_code = catch_exit_code([] { report_open_error(); });
+    if (exit_code != -1) {
+        EXPECT_SCREEN({.characters = {"users screen"}}) << "the screen is put back first";
     }
-    return {-1, machine.console_output};
+    return {exit_code, machine.console_output};
 }
 
 TEST(ReportOpenError, EachConditionHasItsMessage) {

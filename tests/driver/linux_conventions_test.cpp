@@ -2,6 +2,7 @@
 // options; the line on standard error that names the failed file and why; and
 // lengths the 16-bit counts of the PC took wrongly.
 #include "driver/show_mode.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -164,9 +165,9 @@ TEST(LongFiles, ShowModeDrawsALongColourCodeTextWhole) {
     write_bytes(folder.file("long.txt"), text);
     prepare_test_machine(); // no saved screen: the picture stays when show mode ends
     EXPECT_EQ(catch_exit_code([] { show_file(open_read_binary("long.txt"), true); }), 0);
-    std::vector<std::string> rows = screen_rows(0, 25);
-    EXPECT_EQ(rows[24], "the last line of the text");
-    EXPECT_EQ(rows[23], "line " + std::to_string(std::count(text.begin(), text.end(), '\n')));
+    EXPECT_SCREEN({.first_row = 24,
+                   .characters = {"line " + std::to_string(std::count(text.begin(), text.end(), '\n')),
+                                  "the last line of the text"}});
 }
 
 } // namespace

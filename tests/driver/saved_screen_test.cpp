@@ -1,6 +1,7 @@
 // The saved screen: the user's screen and cursor taken at start-up and put
 // back at the end.
 #include "driver/saved_screen.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,8 @@ MachineSetup screen_of(uint8_t rows, int cursor_column, int cursor_row) {
     return setup;
 }
 
-void start_fresh(const MachineSetup& setup) {
-    prepare_test_machine(setup);
-    if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
-    saved_screen = SavedScreen{};
-}
-
 TEST(SavedScreen, PutsTheScreenBackAndTheCursorOneRowAboveItsStartRow) {
-    start_fresh(screen_of(25, 5, 12));
+    prepare_test_machine(screen_of(25, 5, 12));
     draw_rows({"top row of the user", "", "third row"}, 0x1E);
     std::vector<uint8_t> users(machine.video);
 
@@ -35,8 +30,7 @@ TEST(SavedScreen, PutsTheScreenBackAndTheCursorOneRowAboveItsStartRow) {
     machine.cursor_row = 1;
     restore_screen();
 
-    EXPECT_EQ(screen_rows(0, 3),
-              (std::vector<std::string>{"top row of the user", "", "third row"}));
+    EXPECT_SCREEN({.characters = {"top row of the user", "", "third row"}});
     EXPECT_EQ(machine.video, users);
     EXPECT_EQ(machine.cursor_column, 5);
     EXPECT_EQ(machine.cursor_row, 11);
@@ -44,7 +38,7 @@ TEST(SavedScreen, PutsTheScreenBackAndTheCursorOneRowAboveItsStartRow) {
 }
 
 TEST(SavedScreen, ACursorOnTheTopRowStaysWhereTheModeLeftIt) {
-    start_fresh(screen_of(25, 30, 1));
+    prepare_test_machine(screen_of(25, 30, 1));
     save_screen();
     EXPECT_EQ(saved_screen.row, 0);
     machine.cursor_column = 3;
@@ -55,7 +49,7 @@ TEST(SavedScreen, ACursorOnTheTopRowStaysWhereTheModeLeftIt) {
 }
 
 TEST(SavedScreen, FiftyRowsSaveEightThousandBytes) {
-    start_fresh(screen_of(50, 1, 50));
+    prepare_test_machine(screen_of(50, 1, 50));
     std::vector<std::string> rows(50);
     rows[49] = "bottom row of fifty";
     draw_rows(rows, 0x4F);
@@ -64,13 +58,13 @@ TEST(SavedScreen, FiftyRowsSaveEightThousandBytes) {
     EXPECT_EQ(saved_screen.size, 8000);
     draw_rows({}, 0x00);
     restore_screen();
-    EXPECT_EQ(screen_rows(49, 1), (std::vector<std::string>{"bottom row of fifty"}));
+    EXPECT_SCREEN({.first_row = 50, .characters = {"bottom row of fifty"}});
     EXPECT_EQ(machine.video, users);
     EXPECT_EQ(machine.cursor_row, 49);
 }
 
 TEST(SavedScreen, TheSavedSizeHoldsEvenWhenTheGeometryChangesLater) {
-    start_fresh(screen_of(25, 1, 2));
+    prepare_test_machine(screen_of(25, 1, 2));
     save_screen();
     machine.rows = 50;
     machine.video[4000] = 0xAB; // beyond the saved bytes: must stay
@@ -79,7 +73,7 @@ TEST(SavedScreen, TheSavedSizeHoldsEvenWhenTheGeometryChangesLater) {
 }
 
 TEST(SavedScreen, NoMemoryForTheCopyEndsWithAnAllocationMessage) {
-    start_fresh(screen_of(25, 1, 2));
+    prepare_test_machine(screen_of(25, 1, 2));
     machine.allocations_until_failure = 0;
     EXPECT_THROW(save_screen(), ProcessExit);
     EXPECT_EQ(machine.exit_code, 1);

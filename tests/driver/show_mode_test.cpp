@@ -1,33 +1,35 @@
-// Show mode: the file drawn until a key, and its failures.
+// Show mode: the file drawn until a key, the picture that it leaves when the
+// key comes (display files and colour-code text, in colour and monochrome),
+// and its failures.
+#include "driver/show_mode.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
+const std::string HEADER = display_header();
+
+// (Every failed open, for show mode and the other readers, is a case of
+// OpenFaults.EveryConditionForEveryReader.)
 TEST(ShowMode, Failures) {
     struct {
         const char* what;
         bool file_present;
-        int forced_errno;
         std::string printed;
     } cases[] = {
-        {"missing file", false, 0, "\nVORTANEX was unable to open the input file!\n"},
-        {"empty file", true, 0, "\nVORTANEX reports error allocating memory!"},
-        {"too many open files", false, EMFILE,
-         "\nVORTANEX reports too many files are open!\nClose open files or increase files in "
-         "CONFIG.SYS!\n"},
-        {"unreported open failure", false, EINVAL, "\nVORTANEX reports error allocating memory!"},
+        {"missing file", false, "\nVORTANEX was unable to open the input file!\n"},
+        {"empty file", true, "\nVORTANEX reports error allocating memory!"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
         if (c.file_present) write_bytes(folder.file("pic.txt"), "");
         prepare_users_screen();
-        machine.forced_open_errno = c.forced_errno;
         EXPECT_EQ(run_program({"pic.txt", "/c"}), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
-        EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen") << c.what;
+        EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what;
         EXPECT_EQ(machine.cursor_row, 4) << c.what;
         EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL) << c.what;
     }
@@ -45,7 +47,87 @@ TEST(ShowMode, SecondArgumentForms) {
         machine.keys = "k";
         EXPECT_EQ(run_program({"pic.txt", c.second}), c.exit_code) << c.second;
         EXPECT_EQ(machine.keys_read, 1u) << "one key ends the run: " << c.second;
-        EXPECT_EQ(screen_rows(0, 1)[0], "the user's screen");
+        EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.second;
+    }
+}
+
+// Shows a file with no saved screen, so that the drawn picture stays on the
+// screen after the key; gives the exit code.
+int show_without_saved_screen(const std::string& bytes, bool colour_flag) {
+    prepare_test_machine();
+    draw_rows({"the user's screen"}, 0x1E);
+    write_bytes("pic.bin", bytes);
+    return catch_exit_code([&] { show_file(open_read_binary("pic.bin"), colour_flag); });
+}
+
+struct ShownPicture {
+    const char* what;
+    std::string file;
+    std::vector<std::string> rows; // the top rows
+    std::string attributes;        // of the first cells of the top row, as legend letters
+    bool colour_flag;
+    uint8_t last_cell_character; // of the bottom-right cell
+    uint8_t last_cell_attribute;
+};
+
+TEST(ShowModePicture, EachKindInColourAndMonochrome) {
+    ShownPicture cases[] = {
+        {"display file: cells after the records are black and empty",
+         HEADER + "A\x1F" + "B\x4E",
+         {"AB" + repeat_bytes("␀", 78), repeat_bytes("␀", 80)},
+         "ae00",
+         true,
+         0x00,
+         0x00},
+        {"display file in monochrome: attribute 7",
+         HEADER + "A\x1F" + "B\x4E",
+         {"AB" + repeat_bytes("␀", 78)},
+         "..00",
+         false,
+         0x00,
+         0x00},
+        {"display file longer than 4010 bytes is drawn whole",
+         display_file_of(std::string(1999, 'x'), 0x1F) + "y\x2E" + "z\x3F",
+         {repeat_bytes("x", 80)},
+         "aaaa",
+         true,
+         'y',
+         0x2E},
+        {"display file with a length of 32768 or more draws nothing",
+         display_file_of(std::string((32768 - 10) / 2, 'x'), 0x1F),
+         {repeat_bytes("␀", 80)},
+         "0000",
+         true,
+         0x00,
+         0x00},
+        {"file of 65536 bytes or more is taken modulo 65536",
+         display_file_of("A", 0x1F) + repeat_bytes("x", 65536 - 12) + display_file_of("B", 0x4E),
+         {"A" + repeat_bytes("␀", 79)},
+         "a000",
+         true,
+         0x00,
+         0x00},
+        {"file shorter than ten bytes is colour-code text",
+         "@1F@AB",
+         {"AB"},
+         "aa..",
+         true,
+         ' ',
+         0x07},
+        {"text without the header is colour-code text, also in monochrome",
+         "@1F@AB\r\nC",
+         {"AB", "C"},
+         "....",
+         false,
+         ' ',
+         0x07},
+    };
+    for (const ShownPicture& c : cases) {
+        TempFolder folder;
+        EXPECT_EQ(show_without_saved_screen(c.file, c.colour_flag), 0) << c.what;
+        EXPECT_SCREEN({.characters = c.rows, .attributes = {c.attributes}}) << c.what;
+        EXPECT_EQ(cell_character(24, 79), c.last_cell_character) << c.what;
+        EXPECT_EQ(cell_attribute(24, 79), c.last_cell_attribute) << c.what;
     }
 }
 

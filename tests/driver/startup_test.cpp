@@ -1,9 +1,12 @@
-// Start-up: the refusals in their order, the exit hook, and the choice of the
-// screen segment.
+// Start-up: the refusals in their order, the exit hook, the choice of the
+// screen segment, and the mode table (a second argument of three characters
+// that starts like a show option is a conversion target).
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -152,7 +155,19 @@ TEST(Startup, NamesAreUpperCasedButRememberedAsTyped) {
     EXPECT_STREQ(host_file_name("OTHER.PVX"), "OTHER.PVX");
 }
 
-TEST(StartupBinary, HeadlessRefusalsAndHelp) {
+TEST(StartupModes, SlashCXIsAConversionToATargetNamedSlashCX) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
+    prepare_test_machine();
+    machine.forced_create_failure = EACCES; // nothing is created at the root
+    EXPECT_EQ(run_program({"pic.txt", "/cx"}), 1);
+    EXPECT_EQ(machine.console_output,
+              "\n\nERROR opening outputfile /CX...\n\nVORTANEX terminated.\n\n");
+    EXPECT_SCREEN({.characters = {"AB"}}) << "the drawn source stays on the screen";
+}
+
+// (Help mode in the binary is ShowHelpScreen.TheBinaryShowsItHeadlessAndEndsWithExitCode1.)
+TEST(StartupBinary, HeadlessRefusals) {
     TempFolder folder;
     write_bytes(folder.file("pic.txt"), "@1F@keep me\r\n");
     struct {
@@ -163,7 +178,6 @@ TEST(StartupBinary, HeadlessRefusalsAndHelp) {
         {{"GAME.EXE"}, "\nVORTANEX refuses to use, create, or mess with \"GAME.EXE\"!\n", 1},
         {{"pic.pvx", "PIC.PVX"}, "\nVORTANEX refuses to overwrite your original file!\n\n", 1},
         {{"pic.txt", "./pic.txt"}, "\nVORTANEX refuses to overwrite your original file!\n\n", 1},
-        {{}, "", 1},
     };
     for (const auto& c : cases) {
         BinaryRun run = run_binary(c.arguments, "", folder.path);

@@ -2,7 +2,6 @@
 // devices, sockets, link loops or files that change size; targets on a full
 // device, under a file-size limit or in a folder that cannot be written; and
 // signals while the program waits.
-#include "display/display_file.h"
 #include "fault_helpers.h"
 #include "support/test_machine.h"
 
@@ -11,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -28,8 +26,6 @@
 
 namespace {
 
-using faults::display_file_of;
-using faults::folder_entries;
 using faults::reset_signals;
 
 const std::string OLDER_TARGET = "an older target\r\n";
@@ -356,6 +352,8 @@ TEST(BinaryWriteFaults, EachWriterFailsWithoutLosingAFile) {
          unable + "FULL.PVX!\n"},
         {"colour-code text to /dev/full", launch_of({"pic.txt", "/dev/full"}), nullptr, false,
          unable + "/DEV/FULL!\n"},
+        {"the start-up screen as colour-code text to /dev/full", launch_of({"SCREEN", "/dev/full"}),
+         nullptr, false, unable + "/DEV/FULL!\n"},
         {"display file over ulimit -f", launch_of({"pic.txt", "out.pvx"}, "ulimit -f 1"), "out.pvx",
          false, unable + "OUT.PVX!\n"},
         {"display file over ulimit -f, older target",
@@ -482,7 +480,7 @@ TEST(BinaryWriteFaults, FiftyRunsWritingOneTargetInPlaceTakeTurns) {
             running.push_back(
                 launch(launch_of({"pic" + std::to_string(i) + ".txt", "shut/out.txt"}, "", true)));
         for (Running& r : running)
-            EXPECT_EQ(finish(r, "k").exit_code, 0);
+            EXPECT_EQ(finish(r).exit_code, 0); // a conversion reads no key
         std::string written = read_bytes("shut/out.txt");
         EXPECT_NE(std::find(outputs.begin(), outputs.end(), written), outputs.end())
             << "round " << round << ": the target is no run's whole output:\n"
@@ -559,8 +557,13 @@ TEST(BinaryWriteFaults, ASignalWhileTheTargetIsWrittenLeavesNoPartFile) {
             {"pic.txt", "out.pvx"},
             "exec strace -f -o /dev/null -e inject=fsync:delay_enter=1000000 \"$0\" \"$@\"; :"));
         ::usleep(500000);
-        std::string program = "pkill -" + std::to_string(signal) + " -f '^" VORTANEX_BINARY " '";
-        EXPECT_EQ(std::system(program.c_str()), 0) << strsignal(signal);
+        // The program is strace's child (the shell became strace).
+        std::ifstream children("/proc/" + std::to_string(running.pid) + "/task/" +
+                               std::to_string(running.pid) + "/children");
+        pid_t program = 0;
+        children >> program;
+        ASSERT_GT(program, 0) << strsignal(signal) << ": strace started no program";
+        EXPECT_EQ(::kill(program, signal), 0) << strsignal(signal);
         Ended ended = finish(running);
         std::vector<std::string> left = folder_entries();
         EXPECT_EQ(left, (std::vector<std::string>{"out.pvx", "pic.txt"})) << strsignal(signal);

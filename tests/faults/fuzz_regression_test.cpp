@@ -3,7 +3,6 @@
 #include "../../fuzz/fuzz_runs.h"
 #include "support/test_machine.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -14,11 +13,8 @@ namespace {
 std::vector<std::string> kept_inputs(const std::string& target) {
     std::string folder = std::string(VORTANEX_SOURCE_DIR) + "/fuzz/regressions/" + target;
     std::vector<std::string> paths;
-    if (DIR* d = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(d))
-            if (entry->d_name[0] != '.') paths.push_back(folder + "/" + entry->d_name);
-        ::closedir(d);
-    }
+    for (const std::string& name : folder_entries(folder))
+        if (name[0] != '.') paths.push_back(folder + "/" + name);
     return paths;
 }
 

@@ -3,20 +3,14 @@
 // reads that fail or come back short after a successful open.
 #include "colortext/color_text.h"
 #include "display/display_file.h"
-#include "driver/saved_screen.h"
 #include "driver/show_mode.h"
-#include "fault_helpers.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 namespace {
-
-using faults::display_file_of;
-using faults::folder_entries;
 
 const std::string OLDER_TARGET = "an older target\r\n";
 
@@ -68,7 +62,8 @@ TEST(OpenFaults, EveryConditionForEveryReader) {
             EXPECT_EQ(machine.console_output,
                       condition.printed != nullptr ? *condition.printed : reader.unreported)
                 << what;
-            EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW) << what;
+            EXPECT_SCREEN({.characters = {USERS_ROW}}) << what;
+            EXPECT_EQ(machine.cursor_row, 4) << what << ": one row above where it stood";
             EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL) << what;
             EXPECT_EQ(folder_entries(), std::vector<std::string>{reader.file}) << what;
         }
@@ -83,7 +78,7 @@ TEST(OpenFaults, TheDisplayFileLoaderHasOneMessageForEveryFailedOpen) {
         machine.forced_open_errno = host_errno;
         EXPECT_EQ(run_program({"pic.pvx", "out.txt"}), 1) << host_errno;
         EXPECT_EQ(machine.console_output, WOOF) << host_errno;
-        EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW) << host_errno;
+        EXPECT_SCREEN({.characters = {USERS_ROW}}) << host_errno;
         EXPECT_FALSE(file_exists("out.txt")) << host_errno;
     }
 }
@@ -95,7 +90,7 @@ TEST(CreateFaults, ADisplayFileTargetPutsTheScreenBack) {
     machine.forced_create_failure = EACCES;
     EXPECT_EQ(run_program({"screen", "out.pvx"}), 1);
     EXPECT_EQ(machine.console_output, "\nUnable to open output file OUT.PVX!");
-    EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW);
+    EXPECT_SCREEN({.characters = {USERS_ROW}});
     EXPECT_EQ(read_bytes("out.pvx"), OLDER_TARGET);
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.pvx"});
 }
@@ -109,7 +104,7 @@ TEST(CreateFaults, AColourCodeTextTargetLeavesThePictureOnTheScreen) {
     EXPECT_EQ(run_program({"pic.txt", "out.txt"}), 1);
     EXPECT_EQ(machine.console_output,
               "\n\nERROR opening outputfile OUT.TXT...\n\nVORTANEX terminated.\n\n");
-    EXPECT_EQ(screen_rows(0, 1)[0], "drawn picture");
+    EXPECT_SCREEN({.characters = {"drawn picture"}});
     EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
     EXPECT_EQ(read_bytes("out.txt"), OLDER_TARGET);
 }
@@ -131,7 +126,7 @@ TEST(WriteFaults, AFailedWriteLeavesTheOlderTargetAndNoPartFile) {
             EXPECT_EQ(run_program({"screen", c.target}), 1) << what;
             EXPECT_NE(machine.console_output.find("OUT."), std::string::npos)
                 << what << ": the message names the target: " << machine.console_output;
-            EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW) << what;
+            EXPECT_SCREEN({.characters = {USERS_ROW}}) << what;
             if (older) {
                 EXPECT_EQ(read_bytes(c.target), OLDER_TARGET) << what;
                 EXPECT_EQ(folder_entries(), std::vector<std::string>{c.target}) << what;
@@ -156,33 +151,24 @@ TEST(AllocationFaults, EachAllocationInTurn) {
         std::vector<std::string> arguments;
         long allocations_until_failure;
         std::string printed;
-        bool users_screen_back;
     } cases[] = {
         {"the saved screen, show mode",
          {"pic.txt", "/c"},
          0,
-         "\nVORTANEX was unable to allocate memory!\n",
-         true},
+         "\nVORTANEX was unable to allocate memory!\n"},
         {"the saved screen, conversion",
          {"pic.txt", "out.txt"},
          0,
-         "\nVORTANEX was unable to allocate memory!\n",
-         true},
-        {"show mode's buffer",
-         {"pic.txt", "/m"},
-         1,
-         "\nVORTANEX reports error allocating memory!",
-         true},
+         "\nVORTANEX was unable to allocate memory!\n"},
+        {"show mode's buffer", {"pic.txt", "/m"}, 1, "\nVORTANEX reports error allocating memory!"},
         {"the text source's buffer",
          {"pic.txt", "out.txt"},
          1,
-         "\nVORTANEX was unable to allocate memory!\n",
-         true},
+         "\nVORTANEX was unable to allocate memory!\n"},
         {"the display-file loader's buffer",
          {"pic.pvx", "out.txt"},
          1,
-         "\nVORTANEX reports a memory allocation error!\n",
-         true},
+         "\nVORTANEX reports a memory allocation error!\n"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -192,7 +178,7 @@ TEST(AllocationFaults, EachAllocationInTurn) {
         machine.allocations_until_failure = c.allocations_until_failure;
         EXPECT_EQ(run_program(c.arguments), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
-        EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW) << c.what;
+        EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what << ": the user's screen is back";
         EXPECT_FALSE(file_exists("out.txt")) << c.what;
     }
 }
@@ -205,8 +191,6 @@ void show_with_faulty_read(const std::string& content, long read_limit, int read
     prepare_test_machine();
     machine.text_attribute = 0x07;
     machine.keys = "k";
-    if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
-    saved_screen = SavedScreen{};
     int handle = open_read_binary("pic.bin");
     ASSERT_GE(handle, 0);
     machine.forced_read_limit = read_limit;
@@ -218,26 +202,21 @@ TEST(ReadFaults, ShowModeDrawsOnlyTheBytesThatWereRead) {
     TempFolder folder;
     show_with_faulty_read("@1F@ABCDEFGH", 6, 0, true);
     EXPECT_EQ(machine.exit_code, 0);
-    EXPECT_EQ(screen_rows(0, 2), (std::vector<std::string>{"AB", ""}));
-    EXPECT_EQ(attribute_row(0, 3), "1F1F07");
+    EXPECT_SCREEN({.characters = {"AB", ""}, .attributes = {"aa."}});
 
     show_with_faulty_read(display_file_of("ABCDEFGH", 0x1E), 14, 0, true);
-    EXPECT_EQ(screen_rows(0, 2),
-              (std::vector<std::string>{"AB" + std::string(78, '?'), std::string(80, '?')}))
+    EXPECT_SCREEN({.characters = widened_rows({"AB␀", "␀"}), .attributes = {"jj0"}})
         << "two cells drawn, the rest black and empty (character 0)";
-    EXPECT_EQ(attribute_row(0, 3), "1E1E00");
-    EXPECT_EQ(cell_character(0, 2), 0x00);
 }
 
 TEST(ReadFaults, ShowModeDrawsNothingWhenTheReadFails) {
     TempFolder folder;
     show_with_faulty_read("@1F@ABCDEFGH", -1, EIO, true);
-    EXPECT_EQ(screen_rows(0, 1)[0], "");
-    EXPECT_EQ(attribute_row(0, 2), "0707") << "the cleared screen, nothing drawn";
+    EXPECT_SCREEN({.characters = {""}, .attributes = {".."}})
+        << "the cleared screen, nothing drawn";
 
     show_with_faulty_read(display_file_of("ABCDEFGH", 0x1E), -1, EIO, false);
-    EXPECT_EQ(screen_rows(0, 1)[0], "") << "a buffer that was not read is not a display file";
-    EXPECT_EQ(cell_character(0, 0), 0x20);
+    EXPECT_SCREEN({.characters = {""}}) << "a buffer that was not read is not a display file";
 }
 
 // Draws a written colour-code text back on a cleared screen.
@@ -262,7 +241,7 @@ TEST(ReadFaults, AConversionDrawsOnlyTheBytesThatWereRead) {
         machine.forced_read_errno = c.read_errno;
         EXPECT_EQ(run_program({"pic.txt", "out.txt"}), 0) << c.read_limit;
         render_written_text(read_bytes("out.txt"));
-        EXPECT_EQ(screen_rows(0, 2), (std::vector<std::string>{c.first_row, ""})) << c.read_limit;
+        EXPECT_SCREEN({.characters = {c.first_row, ""}}) << c.read_limit;
     }
 }
 
@@ -279,10 +258,9 @@ TEST(ReadFaults, TheDisplayFileLoaderDrawsNoBytesThatWereNotRead) {
         machine.forced_read_limit = c.read_limit;
         machine.forced_read_errno = c.read_errno;
         std::string what = "read limit " + std::to_string(c.read_limit);
-        try {
-            load_display_file("pic.pvx", true);
-        } catch (const ProcessExit& end) {
-            EXPECT_EQ(end.code, 1) << what << ": a refusal";
+        int exit_code = catch_exit_code([] { load_display_file("pic.pvx", true); });
+        if (exit_code != -1) {
+            EXPECT_EQ(exit_code, 1) << what << ": a refusal";
             EXPECT_NE(machine.console_output, "") << what;
             continue;
         }
@@ -290,7 +268,7 @@ TEST(ReadFaults, TheDisplayFileLoaderDrawsNoBytesThatWereNotRead) {
         size_t cells_read = c.read_limit > 10 ? static_cast<size_t>(c.read_limit - 10) / 2 : 0;
         std::string expected = std::string("ABCDEFGH").substr(0, cells_read) +
                                std::string("users screen").substr(cells_read);
-        EXPECT_EQ(screen_rows(0, 1)[0], expected) << what;
+        EXPECT_SCREEN({.characters = {expected}}) << what;
     }
 }
 

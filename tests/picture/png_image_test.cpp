@@ -17,15 +17,6 @@ using namespace picture_checks;
 
 const std::string PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
 
-// The names in the current folder, sorted.
-std::vector<std::string> folder_entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The cells (row, column, as "r,c") whose pixels differ from the glyph of the
 // screen's character in the attribute's colours; `rows` rows of 80 cells.
 std::vector<std::string> cells_unlike_the_screen(const DecodedPng& image,

@@ -4,6 +4,7 @@
 // the real program, headless, prints the same bytes.
 #include "picture/picture_checks.h"
 #include "picture/print_text.h"
+#include "support/screen_picture.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -231,7 +232,7 @@ TEST(PrintMode, MessagesOfASourceThatCannotBeDrawn) {
         prepare_users_screen();
         EXPECT_EQ(run_program(c.arguments), 1) << c.arguments[1];
         EXPECT_EQ(machine.console_output, c.printed) << c.arguments[1];
-        EXPECT_EQ(screen_rows(0, 1)[0], USERS_ROW) << c.arguments[1];
+        EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.arguments[1];
     }
 }
 

@@ -7,8 +7,10 @@
 #include "platform/platform.h"
 #include "support/memory_terminal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -51,21 +53,6 @@ int run_program(const std::vector<std::string>& arguments) {
     return catch_exit_code([&] { run_vortanex(static_cast<int>(storage.size()), argv.data()); });
 }
 
-std::vector<std::string> screen_rows(size_t first_row, size_t count) {
-    std::vector<std::string> rows;
-    for (size_t r = first_row; r < first_row + count; ++r) {
-        std::string row;
-        for (size_t c = 0; c < machine.columns; ++c) {
-            uint8_t ch = cell_character(r, c);
-            row.push_back(ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?');
-        }
-        while (!row.empty() && row.back() == ' ')
-            row.pop_back();
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 std::string attribute_row(size_t row, size_t cells) {
     std::string text;
     char hex[3];
@@ -101,6 +88,19 @@ void prepare_users_screen() {
 
 std::string display_header() {
     return std::string(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
+}
+
+std::string display_file_with(const std::vector<uint8_t>& records) {
+    return display_header() + std::string(records.begin(), records.end());
+}
+
+std::string display_file_of(const std::string& characters, uint8_t attribute) {
+    std::string bytes = display_header();
+    for (char c : characters) {
+        bytes.push_back(c);
+        bytes.push_back(static_cast<char>(attribute));
+    }
+    return bytes;
 }
 
 std::string repeat_bytes(const std::string& piece, size_t count) {
@@ -143,6 +143,41 @@ std::string read_bytes(const std::string& path) {
 bool file_exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> folder_entries(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* folder = ::opendir(path.c_str())) {
+        while (dirent* entry = ::readdir(folder)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        ::closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> event_log() {
+    std::vector<std::string> lines;
+    for (const MachineEvent& event : machine.events) {
+        std::string at = " at " + std::to_string(event.at_ms) + " ms";
+        switch (event.kind) {
+        case MachineEvent::TONE_ON:
+            lines.push_back("tone_on " + std::to_string(event.value) + at);
+            break;
+        case MachineEvent::TONE_OFF:
+            lines.push_back("tone_off" + at);
+            break;
+        case MachineEvent::DELAY:
+            lines.push_back("delay " + std::to_string(event.value) + " ms" + at);
+            break;
+        case MachineEvent::SLEEP:
+            lines.push_back("sleep " + std::to_string(event.value) + " s" + at);
+            break;
+        }
+    }
+    return lines;
 }
 
 BinaryRun run_binary(const std::vector<std::string>& arguments, const std::string& input,

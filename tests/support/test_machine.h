@@ -1,5 +1,6 @@
-// Helpers for tests: runs of the program on the emulated machine, the screen
-// as rows of text, temporary folders and runs of the real binary.
+// Helpers for tests: runs of the program on the emulated machine, its cells,
+// display files, temporary folders and runs of the real binary. Pictures of
+// the screen are in support/screen_picture.h.
 #pragma once
 
 #include "pc/machine.h"
@@ -28,10 +29,9 @@ template <typename Body> int catch_exit_code(Body body) {
 // machine as the test prepared it; gives the exit code.
 int run_program(const std::vector<std::string>& arguments);
 
-// The characters of `count` screen rows from `first_row` (from 0), each row
-// with its trailing blanks cut; bytes outside 0x20-0x7E show as '?'.
-std::vector<std::string> screen_rows(size_t first_row, size_t count);
-// The attributes of one row's first `cells` cells, as two hex digits a cell.
+// The attributes of one row's first `cells` cells (row from 0), as two hex
+// digits a cell, for notations that write attributes in hex; a test that
+// expects a screen pictures it (support/screen_picture.h).
 std::string attribute_row(size_t row, size_t cells);
 // Character and attribute of the cell at row, column (from 0).
 uint8_t cell_character(size_t row, size_t column);
@@ -46,6 +46,11 @@ constexpr const char* USERS_ROW = "the user's screen";
 void prepare_users_screen();
 // The ten bytes of the display header, as a string.
 std::string display_header();
+// A display file: the header, then these record bytes.
+std::string display_file_with(const std::vector<uint8_t>& records);
+// A display file: the header, then one literal record for each character,
+// all in one attribute.
+std::string display_file_of(const std::string& characters, uint8_t attribute);
 // count copies of a piece of bytes (a record, a cell, a line end).
 std::string repeat_bytes(const std::string& piece, size_t count);
 
@@ -64,6 +69,11 @@ struct TempFolder {
 void write_bytes(const std::string& path, const std::string& bytes);
 std::string read_bytes(const std::string& path);
 bool file_exists(const std::string& path);
+// The names in a folder other than . and .., sorted; none when it cannot be read.
+std::vector<std::string> folder_entries(const std::string& path = ".");
+
+// The sound and time events so far, one line each ("tone_on 250 at 0 ms").
+std::vector<std::string> event_log();
 
 // A run of the real binary, with no controlling terminal.
 struct BinaryRun {

@@ -40,6 +40,9 @@ start_pane() {
     t kill-session -t test >/dev/null 2>&1
     t new-session -d -s test -x "$1" -y "$2" \
         "env -i PATH=/usr/bin:/bin HOME='$folder' HISTFILE=/dev/null TERM=screen LANG=C.UTF-8 PS1='$ ' TMUX=\"\$TMUX\" TMUX_PANE=\"\$TMUX_PANE\" bash --norc --noprofile -i"
+    # The server stays when the session is killed for the next pane, so that
+    # the next new-session does not meet a server on its way out.
+    t set-option -g exit-empty off
     t set-option -t test status off
     wait_until 'pane_has "$"' || fail "the shell did not start"
     t send-keys -t test "cd '$folder' && ulimit -c 0 && clear" Enter

@@ -36,12 +36,10 @@ Bytes screen_bytes() {
 
 // Packs the screen, clears it and draws the records again.
 void redraw_packed_screen() {
-    Bytes records = pack_display_records(screen_buffer(), 2000);
-    Bytes image(DISPLAY_HEADER_BYTES + records.size());
-    std::copy(DISPLAY_HEADER, DISPLAY_HEADER + DISPLAY_HEADER_BYTES, image.begin());
-    std::copy(records.begin(), records.end(), image.begin() + DISPLAY_HEADER_BYTES);
+    std::string image = display_file_with(pack_display_records(screen_buffer(), 2000));
     draw_rows({}, 0x00);
-    render_display_records(image.data(), static_cast<int32_t>(image.size()), true);
+    render_display_records(reinterpret_cast<const uint8_t*>(image.data()),
+                           static_cast<int32_t>(image.size()), true);
 }
 
 TEST(PackDisplayRecords, ChoosesTheShortestRecords) {
