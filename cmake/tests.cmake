@@ -1,8 +1,15 @@
 # The tests: one GoogleTest program of the tests/**/*_test.cpp files, each
 # test its own CTest test, and the script tests, each run with the binary's
 # path and the source folder.
+# GoogleTest is needed for the tests only: without it the program and its
+# tools are built, and the tests are not.
+find_package(GTest QUIET)
+if(NOT GTest_FOUND)
+  message(WARNING "GoogleTest was not found: the tests are not built "
+                  "(install libgtest-dev, or configure with -DVORTANEX_TESTS=OFF)")
+  return()
+endif()
 enable_testing()
-find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # The screen pictures of the test support report through GoogleTest, so they
@@ -43,6 +50,11 @@ target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   VORTANEX_GLYPH_FONT="${VORTANEX_GLYPH_FONT}")
 add_dependencies(vortanex_tests vortanex make_help_images)
+# GCC 12 at -O3 takes many an assignment of a literal to a std::string for an
+# overlapping copy (-Wrestrict, GCC bug 105651); the tests are full of them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(vortanex_tests PRIVATE -Wno-restrict)
+endif()
 # The tests are listed when ctest runs, so that a new file of scripted console
 # cases (tests/console/ansi_scripts/*.cases, each a test of its own) is found
 # without a rebuild.
@@ -67,3 +79,10 @@ set_tests_properties(script.manual_page_test script.install_test script.package_
 # The install and the package both run the build folder's install script, so they take turns.
 set_tests_properties(script.install_test script.package_test
                      PROPERTIES RESOURCE_LOCK vortanex_install_script)
+
+# Every file of the ANSI art corpus draws without fault, and the files that
+# ansilove reads as the console does match its picture (skipped without a
+# corpus beside the source tree).
+add_test(NAME ansi_corpus
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tools/ansi_corpus.sh $<TARGET_FILE:ansi_capture> ${PROJECT_SOURCE_DIR})
+set_tests_properties(ansi_corpus PROPERTIES SKIP_RETURN_CODE 77)

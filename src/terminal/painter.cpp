@@ -87,7 +87,7 @@ void move_to_cell(std::string& out, PaintState& state, const PaintScreen& screen
         if (state.cursor_row == row)
             move = move_along_row(state.cursor_column, column);
         else if (state.cursor_row + 1 == row)
-            move = "\n" + move_along_row(state.cursor_column, column);
+            move.append(1, '\n').append(move_along_row(state.cursor_column, column));
     }
     std::string absolute = absolute_move(row, column);
     if (move.empty() || absolute.size() < move.size()) move = absolute;

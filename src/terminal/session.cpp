@@ -292,13 +292,11 @@ int read_terminal_key() {
         if (got == 0) return -1;
         // A key that sends a sequence (ESC first) is one key; other bytes are
         // keys typed ahead.
-        if (chunk[0] != '\x1b')
-            terminal.pending_keys.assign(chunk, got);
-        else
-            terminal.pending_keys.assign(chunk, 1);
+        if (chunk[0] == '\x1b') got = 1;
+        terminal.pending_keys = std::string(chunk, got);
     }
-    int key = static_cast<unsigned char>(terminal.pending_keys[0]);
-    terminal.pending_keys.erase(0, 1);
+    int key = static_cast<unsigned char>(terminal.pending_keys.front());
+    terminal.pending_keys.erase(terminal.pending_keys.begin());
     return key;
 }
 
