@@ -333,7 +333,7 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
         return "";
     }
     if (!target_exists) return "exit code 0, no target";
-    bool display_target = source_kind != 0 && target.find(".pvx") != std::string::npos;
+    bool display_target = target.find(".pvx") != std::string::npos; // of every source
     if (display_target) {
         if (written.size() != 4010)
             return "a written display file of " + std::to_string(written.size()) + " bytes";

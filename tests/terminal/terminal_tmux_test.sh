@@ -161,6 +161,13 @@ t send-keys -t test q
 wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after fg"
 t send-keys -t test 'echo "rc=$?"' Enter
 wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
+# What the shell printed while the program was stopped stays, above the rest.
+stopped_row=$(pane | grep -n "Stopped" | head -1 | cut -d: -f1)
+fg_row=$(pane | grep -n "; fg" | head -1 | cut -d: -f1)
+rc_row=$(pane | grep -n "^rc=0" | head -1 | cut -d: -f1)
+[ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
+    [ "$fg_row" -lt "$rc_row" ] ||
+    fail "$label: the shell's lines were overwritten after fg:"$'\n'"$(pane)"
 
 label="a colour-code target that cannot be created"
 # The one run that leaves its picture: it stays on the normal screen with the
