@@ -171,7 +171,15 @@ bool read_settings(const std::string& slave, termios* settings) {
 RunEnd signal_and_end(TerminalRun& run, int signal, int status) {
     if (run.pid > 0) {
         ::kill(run.pid, signal);
-        ::waitpid(run.pid, &status, 0);
+        bool ended = false;
+        for (int i = 0; i < 20000 && !ended; ++i) { // 20 s at most, then it is killed
+            ended = ::waitpid(run.pid, &status, WNOHANG) == run.pid;
+            if (!ended) ::usleep(1000);
+        }
+        if (!ended) {
+            ::kill(run.pid, SIGKILL);
+            ::waitpid(run.pid, &status, 0);
+        }
     }
     RunEnd end;
     end.settings_read = read_settings(run.slave_name, &end.settings);
@@ -252,7 +260,7 @@ TEST(TerminalSignals, EveryEndingSignalGivesTheTerminalBack) {
     write_bytes("pic.txt", "@1F@a picture\r\n");
     const termios before = fresh_settings();
     for (int signal : {SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-                       SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX}) {
+                       SIGIO, SIGPWR, SIGSYS, SIGRTMIN, SIGRTMIN + 5}) {
         std::string what = strsignal(signal);
         TerminalRun run;
         start_on_terminal(run, {"pic.txt", "/c"});

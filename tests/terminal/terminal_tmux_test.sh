@@ -148,26 +148,31 @@ for signal in TERM HUP SEGV; do
     given_back_after_signal $(($(kill -l "$signal") + 128))
 done
 
-label="Ctrl-Z in show mode"
-start_pane 80 25
-show_picture "./vx pic.txt /c"
-t send-keys -t test C-z
-wait_until 'alternate_on 0 && pane_has "Stopped"' || fail "$label: the stop did not give the screen back"
-cursor_shown 1 || fail "$label: the cursor stayed hidden while stopped"
-t send-keys -t test "stty -a >'$folder/stty.stopped'; fg" Enter
-wait_until 'alternate_on 1 && pane_has "YELLOW ON BLUE"' || fail "$label: fg did not show the picture again"
-diff "$stty_before" "$folder/stty.stopped" >/dev/null || fail "$label: stty -a differs while stopped"
-t send-keys -t test q
-wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after fg"
-t send-keys -t test 'echo "rc=$?"' Enter
-wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
-# What the shell printed while the program was stopped stays, above the rest.
-stopped_row=$(pane | grep -n "Stopped" | head -1 | cut -d: -f1)
-fg_row=$(pane | grep -n "; fg" | head -1 | cut -d: -f1)
-rc_row=$(pane | grep -n "^rc=0" | head -1 | cut -d: -f1)
-[ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
-    [ "$fg_row" -lt "$rc_row" ] ||
-    fail "$label: the shell's lines were overwritten after fg:"$'\n'"$(pane)"
+if [ -n "${VORTANEX_UNDER_VALGRIND:-}" ]; then
+    # Under valgrind a program that raises SIGTSTP to stop does not stop.
+    echo "Ctrl-Z is not checked under valgrind"
+else
+    label="Ctrl-Z in show mode"
+    start_pane 80 25
+    show_picture "./vx pic.txt /c"
+    t send-keys -t test C-z
+    wait_until 'alternate_on 0 && pane_has "Stopped"' || fail "$label: the stop did not give the screen back"
+    cursor_shown 1 || fail "$label: the cursor stayed hidden while stopped"
+    t send-keys -t test "stty -a >'$folder/stty.stopped'; fg" Enter
+    wait_until 'alternate_on 1 && pane_has "YELLOW ON BLUE"' || fail "$label: fg did not show the picture again"
+    diff "$stty_before" "$folder/stty.stopped" >/dev/null || fail "$label: stty -a differs while stopped"
+    t send-keys -t test q
+    wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after fg"
+    t send-keys -t test 'echo "rc=$?"' Enter
+    wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
+    # What the shell printed while the program was stopped stays, above the rest.
+    stopped_row=$(pane | grep -n "Stopped" | head -1 | cut -d: -f1)
+    fg_row=$(pane | grep -n "; fg" | head -1 | cut -d: -f1)
+    rc_row=$(pane | grep -n "^rc=0" | head -1 | cut -d: -f1)
+    [ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
+        [ "$fg_row" -lt "$rc_row" ] ||
+        fail "$label: the shell's lines were overwritten after fg:"$'\n'"$(pane)"
+fi
 
 label="a colour-code target that cannot be created"
 # The one run that leaves its picture: it stays on the normal screen with the
