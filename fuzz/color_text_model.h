@@ -30,10 +30,23 @@ inline ModelDrawing draw_color_text_model(const uint8_t* text, size_t buffer_byt
     auto byte_at = [&](int64_t i) -> uint8_t {
         return i >= 0 && static_cast<size_t>(i) < buffer_bytes ? text[i] : 0;
     };
+    // A bell sounds unless it follows a bell with no cell stored between
+    // them, or the bells of the run have waited 2 s in all.
+    bool bell_rung = false;
+    size_t stored_since_bell = 0;
+    unsigned bell_wait_ms = 0;
     auto store = [&](size_t cell, uint8_t character, uint8_t attribute) {
         if (cell >= cells) return;
         screen[2 * cell] = character;
         screen[2 * cell + 1] = colour_flag ? attribute : 0x07;
+        ++stored_since_bell;
+    };
+    auto bell = [&] {
+        if ((bell_rung && stored_since_bell == 0) || bell_wait_ms + 75 > 2000) return;
+        out.events.push_back(250);
+        bell_wait_ms += 75;
+        bell_rung = true;
+        stored_since_bell = 0;
     };
     auto digit = [](uint8_t c) -> uint8_t {
         return static_cast<uint8_t>(c < 0x41 ? c - 0x30 : c - 0x37);
@@ -70,7 +83,7 @@ inline ModelDrawing draw_color_text_model(const uint8_t* text, size_t buffer_byt
                 if (!equal) continue;
                 matched = true;
                 scan += static_cast<int64_t>(k);
-                if (directive == MODEL_DIRECTIVES[6]) out.events.push_back(250);
+                if (directive == MODEL_DIRECTIVES[6]) bell();
             }
             if (matched) continue;
         }
