@@ -286,8 +286,8 @@ TEST_P(AnsiConsoleScript, EveryCaseDrawsItsScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(File, AnsiConsoleScript, ::testing::ValuesIn(script_files()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = std::filesystem::path(info.param).stem().string();
+                         [](const ::testing::TestParamInfo<std::string>& file) {
+                             std::string name = std::filesystem::path(file.param).stem().string();
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
