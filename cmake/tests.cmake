@@ -8,7 +8,9 @@ include(GoogleTest)
 add_executable(vortanex_tests
   tests/pc/cp437_test.cpp
   tests/pc/files_test.cpp
+  tests/pc/screen_copy_test.cpp
   tests/console/ansi_console_test.cpp
+  tests/console/console_runs_test.cpp
   tests/terminal/painter_test.cpp
   tests/terminal/session_test.cpp
   tests/driver/startup_test.cpp
