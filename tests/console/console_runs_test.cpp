@@ -45,7 +45,7 @@ ScreenState screen_state() {
 
 // Output that takes every path of the console: glyph runs that wrap and
 // scroll, sequences with and without parameters, sequences with control bytes
-// inside, TAB, BEL, BS, 0x1A (which ends a write), wrapping off and on.
+// inside, more parameters than are kept, TAB, BEL, BS, wrapping off and on.
 std::string mixed_output() {
     std::string out = "\x1b[2J\x1b[1;33;44mHello\tworld\x1b[s\x1b[10;70H";
     out += std::string(100, 'x');                // past the last column
@@ -53,10 +53,11 @@ std::string mixed_output() {
     out += std::string(90, 'y') + "\x1b[7h\r\n"; // wrapping on again
     out += "\x1b[1;\r2;3\x1b[5;40Hz\x1b[?7;=1m"; // CR in a sequence, ESC in a sequence
     out += "\x1b[25;1H" + std::string(250, 'w'); // the bottom row: three scrolls
-    out += "\x1b[31;41;5;1;4;7;8;0;32;42;1;2;3;4;5;6;7;8;9m\x1b[286mq\x1b[K"; // 19 parameters
     out += "\x1bX\x1b\x1b[A\x1b[2;2H\x1b[12Z\x1b["; // ESC without [, ESC ESC, an unknown final byte
     for (int row = 0; row < 30; ++row)
         out += "line " + std::to_string(row) + "\x1b[" + std::to_string(30 + row % 8) + "m\n";
+    // 17 parameters: the 17th is not kept; then a value kept modulo 256 (286 is 30).
+    out += "\x1b[0;1;2;3;4;5;6;9;10;11;12;13;14;15;16;3;7mq\x1b[286mr\x1b[K";
     return out;
 }
 
