@@ -12,6 +12,7 @@ add_executable(vortanex_tests
   tests/console/ansi_console_test.cpp
   tests/console/console_runs_test.cpp
   tests/terminal/painter_test.cpp
+  tests/terminal/painter_scroll_test.cpp
   tests/terminal/session_test.cpp
   tests/driver/startup_test.cpp
   tests/driver/startup_conformance_test.cpp
