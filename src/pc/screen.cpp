@@ -25,8 +25,12 @@ void set_text_attribute(uint8_t attribute) {
 }
 
 void clear_screen() {
-    for (size_t cell = 0; cell < screen_cells(); ++cell)
-        store_cell(cell, BLANK, machine.text_attribute);
+    uint8_t* screen = screen_buffer();
+    const uint8_t attribute = machine.text_attribute;
+    for (size_t cell = 0, cells = screen_cells(); cell < cells; ++cell) {
+        screen[2 * cell] = BLANK;
+        screen[2 * cell + 1] = attribute;
+    }
     machine.cursor_column = 1;
     machine.cursor_row = 1;
 }
