@@ -172,11 +172,15 @@ bool take_plain_bytes(RenderState& state) {
 // Takes a colour code at the scan position; false when there is none.
 bool take_colour_code(RenderState& state) {
     int at = state.scan;
-    if (byte_at(state, at) != AT_SIGN || byte_at(state, at + 3) != AT_SIGN ||
-        byte_at(state, at + 1) == CARRIAGE_RETURN)
-        return false;
-    state.attribute = static_cast<uint8_t>(16 * digit_value(byte_at(state, at + 1)) +
-                                           digit_value(byte_at(state, at + 2)));
+    uint8_t code[4];
+    if (static_cast<size_t>(at) + 4 <= state.buffer_bytes) {
+        std::memcpy(code, state.text + at, 4); // within the buffer: read at once
+    } else {
+        for (int i = 0; i < 4; ++i)
+            code[i] = byte_at(state, at + i);
+    }
+    if (code[0] != AT_SIGN || code[3] != AT_SIGN || code[1] == CARRIAGE_RETURN) return false;
+    state.attribute = static_cast<uint8_t>(16 * digit_value(code[1]) + digit_value(code[2]));
     state.scan += 4;
     return true;
 }
@@ -201,6 +205,12 @@ void ring_bell() {
 // the one before; false when none matched.
 bool take_directives(RenderState& state) {
     if (byte_at(state, state.scan) != AT_SIGN) return false;
+    // Most @ signs begin no directive: the letter after them tells.
+    uint8_t letter = fold_letter(byte_at(state, state.scan + 1));
+    if (std::none_of(std::begin(DIRECTIVES), std::end(DIRECTIVES), [letter](const Directive& d) {
+            return static_cast<uint8_t>(d.word[1]) == letter;
+        }))
+        return false;
     bool matched = false;
     for (int entry = 0; entry < static_cast<int>(std::size(DIRECTIVES)); ++entry) {
         if (!matches_directive(state, DIRECTIVES[entry])) continue;
@@ -240,10 +250,14 @@ bool take_line_end(RenderState& state, int rows, int columns) {
 // be gathered when it returns.
 void draw_text(RenderState& state, const ScreenGeometry& geometry) {
     while (state.scan < state.length) {
-        if (take_plain_bytes(state)) continue;
+        // Plain bytes up to the next @ or CR, then most often a colour code
+        // (it begins with @, so it is never the end-of-file byte).
+        take_plain_bytes(state);
+        if (state.scan >= state.length) return;
+        if (take_colour_code(state)) continue;
         uint8_t c = byte_at(state, state.scan);
         if (c == END_OF_FILE && state.scan == state.length - 1) return;
-        if (take_colour_code(state) || take_directives(state)) continue;
+        if (take_directives(state)) continue;
         if (c == CARRIAGE_RETURN && byte_at(state, state.scan + 1) == LINE_FEED) {
             if (!take_line_end(state, geometry.rows, geometry.columns)) return;
             continue;
