@@ -27,6 +27,7 @@ add_executable(vortanex_tests
   tests/display/help_screen_test.cpp
   tests/colortext/color_text_test.cpp
   tests/colortext/color_text_writer_test.cpp
+  tests/colortext/color_text_shown_test.cpp
   tests/tools/record_packer_test.cpp
   tests/faults/seam_faults_test.cpp
   tests/faults/binary_faults_test.cpp
