@@ -125,7 +125,7 @@ void put_word_of_cells(uint8_t* into, uint64_t word, uint8_t attribute) {
         four = (four | four << 16) & 0x0000FFFF0000FFFF;
         return (four | four << 8) & 0x00FF00FF00FF00FF;
     };
-    uint64_t attributes = attribute * 0x0100010001000100;
+    uint64_t attributes = uint64_t{attribute} * 0x0100010001000100;
     uint64_t first = spread(word & 0xFFFFFFFF) | attributes;
     uint64_t second = spread(word >> 32) | attributes;
     std::memcpy(into, &first, sizeof first);
