@@ -31,6 +31,40 @@ void render_32_kb_text(benchmark::State& state) {
 }
 BENCHMARK(render_32_kb_text);
 
+// The same length of text without colour codes: lines of 80 plain cells, so
+// that what is left is the plain cells and the scrolls (about 390), each
+// moving 24 rows of the screen up with the block copy.
+void render_32_kb_text_without_colour_codes(benchmark::State& state) {
+    reset_machine();
+    std::vector<uint8_t> text;
+    while (text.size() < TEXT_BYTES) {
+        text.insert(text.end(), 80, static_cast<uint8_t>('a' + text.size() % 26));
+        text.push_back('\r');
+        text.push_back('\n');
+    }
+    text.resize(TEXT_BYTES);
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
+        render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+        benchmark::DoNotOptimize(screen_buffer()[0]);
+        machine.events.clear();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(render_32_kb_text_without_colour_codes);
+
+// One scroll's block move: the 24 lower rows of the screen up by one row.
+void move_24_rows_up(benchmark::State& state) {
+    reset_machine();
+    uint8_t* screen = screen_buffer();
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
+        copy_bytes(screen, screen + 160, 24 * 160);
+        benchmark::DoNotOptimize(screen[0]);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 24 * 160);
+}
+BENCHMARK(move_24_rows_up);
+
 // Writes a full screen as colour-code text to the named target, again and again.
 void write_full_screen(benchmark::State& state, const std::string& target) {
     reset_machine();
