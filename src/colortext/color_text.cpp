@@ -79,12 +79,12 @@ void store_gathered_cells(RenderState& state) {
 }
 
 // The attribute that drawn cells get.
-uint8_t drawing_attribute(const RenderState& state) {
+uint8_t choose_drawing_attribute(const RenderState& state) {
     return state.colour_flag ? state.attribute : MONOCHROME_ATTRIBUTE;
 }
 
 // Makes room for a word of cells after the gathered ones; gives where they go.
-uint8_t* gathered_room(RenderState& state) {
+uint8_t* make_gathered_room(RenderState& state) {
     if (state.gathered_count >= GATHERED_CELLS) store_gathered_cells(state);
     if (state.gathered_count == 0) state.gathered_first = state.write_cell;
     return state.gathered + 2 * state.gathered_count;
@@ -99,9 +99,9 @@ void count_cells(RenderState& state, size_t n) {
 
 // Draws cells at the write position, a word of them at most at a time.
 void put_cells(RenderState& state, const uint8_t* characters, size_t n) {
-    uint8_t attribute = drawing_attribute(state);
+    uint8_t attribute = choose_drawing_attribute(state);
     while (n > 0) {
-        uint8_t* into = gathered_room(state);
+        uint8_t* into = make_gathered_room(state);
         size_t take = std::min(n, WORD_BYTES);
         for (size_t i = 0; i < take; ++i) {
             into[2 * i] = characters[i];
@@ -134,7 +134,7 @@ void put_word_of_cells(uint8_t* into, uint64_t word, uint8_t attribute) {
 
 // The high bit set in each byte of a word (in memory order from the lowest
 // bit up) that is @ or CR; bytes above such a byte may be marked too.
-uint64_t stop_bytes(uint64_t word) {
+uint64_t mark_stop_bytes(uint64_t word) {
     constexpr uint64_t ONES = 0x0101010101010101;
     constexpr uint64_t HIGH_BITS = 0x8080808080808080;
     auto zero_bytes = [](uint64_t x) { return (x - ONES) & ~x & HIGH_BITS; };
@@ -148,13 +148,13 @@ uint64_t stop_bytes(uint64_t word) {
 bool take_plain_bytes(RenderState& state) {
     int start = state.scan;
     if constexpr (std::endian::native == std::endian::little) {
-        uint8_t attribute = drawing_attribute(state);
+        uint8_t attribute = choose_drawing_attribute(state);
         while (state.plain_end - state.scan >= static_cast<int>(WORD_BYTES)) {
             uint64_t word = 0;
             std::memcpy(&word, state.text + state.scan, WORD_BYTES);
-            uint64_t stops = stop_bytes(word);
+            uint64_t stops = mark_stop_bytes(word);
             size_t plain = stops == 0 ? WORD_BYTES : std::countr_zero(stops) / 8;
-            put_word_of_cells(gathered_room(state), word, attribute);
+            put_word_of_cells(make_gathered_room(state), word, attribute);
             count_cells(state, plain);
             state.scan += static_cast<int>(plain);
             if (plain < WORD_BYTES) return state.scan > start;

@@ -279,7 +279,7 @@ void end_console_write() {
     rules.cursor_moved = false;
 }
 
-int console_cursor_column() {
+int get_console_cursor_column() {
     return rules.at.cursor_column;
 }
 

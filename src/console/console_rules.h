@@ -24,7 +24,7 @@ void begin_console_write();
 // Hands the rules' cursor to the machine's cursor setter when it moved.
 void end_console_write();
 // The cursor column (from 1) as the rules see it during a write.
-int console_cursor_column();
+int get_console_cursor_column();
 // Draws a run of glyphs at the cursor, each as carry_out_byte draws it: bytes
 // that carry_out_byte draws (never ESC, CR, LF, BS or BEL).
 void draw_glyphs(const uint8_t* glyphs, size_t n);

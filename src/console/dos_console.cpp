@@ -35,7 +35,7 @@ bool has_byte_below_escape(uint64_t word) {
 // The bytes of the write that the DOS console passes on unchanged, from
 // `from` up to the next byte that it handles itself; eight bytes at a time
 // where none of them is a control.
-size_t plain_run_end(const uint8_t* bytes, size_t from, size_t n) {
+size_t find_plain_run_end(const uint8_t* bytes, size_t from, size_t n) {
     constexpr size_t WORD_BYTES = sizeof(uint64_t);
     while (from < n) {
         if (n - from >= WORD_BYTES) {
@@ -63,7 +63,7 @@ bool take_dos_byte(uint8_t c) {
         take_console_bytes(CR_LF, 2); // text mode: CR LF for LF
     } else if (c == TAB) {
         // Blanks up to the next tab stop (more from a cursor left of the screen).
-        int spaces = TAB_STOP_COLUMNS - (console_cursor_column() - 1) % TAB_STOP_COLUMNS;
+        int spaces = TAB_STOP_COLUMNS - (get_console_cursor_column() - 1) % TAB_STOP_COLUMNS;
         for (int left = spaces; left > 0; left -= TAB_STOP_COLUMNS)
             take_console_bytes(BLANKS, static_cast<size_t>(std::min(left, TAB_STOP_COLUMNS)));
     } else {
@@ -76,7 +76,7 @@ bool take_dos_byte(uint8_t c) {
 ConsoleWrite write_runs(const uint8_t* bytes, size_t n) {
     size_t i = 0;
     while (i < n) {
-        size_t end = plain_run_end(bytes, i, n);
+        size_t end = find_plain_run_end(bytes, i, n);
         if (end > i) {
             take_console_bytes(bytes + i, end - i);
             i = end;

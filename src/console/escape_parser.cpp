@@ -71,7 +71,7 @@ void begin_sequence() {
 }
 
 // The number of parameters a sequence gave: those begun by a digit or a ';'.
-size_t parameters_given(size_t index, bool open) {
+size_t count_given_parameters(size_t index, bool open) {
     size_t given = index + (open ? 1 : 0);
     return given < MAX_SEQUENCE_PARAMETERS ? given : MAX_SEQUENCE_PARAMETERS;
 }
@@ -79,7 +79,7 @@ size_t parameters_given(size_t index, bool open) {
 // Hands the finished sequence to the rules.
 void finish_sequence(uint8_t final_byte) {
     parser.state = ParseState::TEXT;
-    parser.sequence.count = parameters_given(parser.parameter_index, parser.parameter_open);
+    parser.sequence.count = count_given_parameters(parser.parameter_index, parser.parameter_open);
     parser.sequence.final_byte = final_byte;
     carry_out_sequence(parser.sequence);
 }
@@ -149,7 +149,7 @@ const uint8_t* take_whole_sequence(const uint8_t* at, const uint8_t* end) {
         if (kind == SequenceByte::CONTROL) return nullptr;
         ControlSequence sequence;
         std::memcpy(sequence.parameters, values, sizeof sequence.parameters);
-        sequence.count = parameters_given(index, open);
+        sequence.count = count_given_parameters(index, open);
         sequence.final_byte = c;
         carry_out_sequence(sequence);
         return p;

@@ -155,7 +155,7 @@ void read_row_keys(const PaintScreen& screen, int row, int columns, uint16_t* ke
 
 // About how many bytes painting a row whole costs: its cells that show
 // more than a blank, and a move to it.
-size_t row_paint_bytes(const uint16_t* keys, int columns) {
+size_t estimate_row_bytes(const uint16_t* keys, int columns) {
     size_t bytes = 4;
     for (int c = 0; c < columns; ++c)
         if ((keys[c] & 0xFF) != 0x20) ++bytes;
@@ -177,7 +177,7 @@ int find_scroll(const PaintState& state, const PaintScreen& screen, ShownArea ar
     size_t in_place = 0; // painting every changed row without a scroll
     for (int r = 0; r < area.rows; ++r) {
         read_row_keys(screen, r, area.columns, screen_row(r));
-        row_bytes[static_cast<size_t>(r)] = row_paint_bytes(screen_row(r), area.columns);
+        row_bytes[static_cast<size_t>(r)] = estimate_row_bytes(screen_row(r), area.columns);
         if (!std::equal(screen_row(r), screen_row(r) + columns, shown_row(r)))
             in_place += row_bytes[static_cast<size_t>(r)];
     }
