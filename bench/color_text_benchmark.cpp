@@ -17,10 +17,10 @@ namespace {
 
 constexpr size_t TEXT_BYTES = 32767; // the longest text the renderer draws
 
-// Draws a 32 KB text, scrolling through it (about 250 scrolls), again and again.
-void render_32_kb_text(benchmark::State& state) {
+// Draws a colour-code text of some length, again and again.
+void render_text(benchmark::State& state, size_t bytes) {
     reset_machine();
-    std::vector<uint8_t> text = make_color_code_text(TEXT_BYTES);
+    std::vector<uint8_t> text = make_color_code_text(bytes);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
         benchmark::DoNotOptimize(screen_buffer()[0]);
@@ -29,7 +29,52 @@ void render_32_kb_text(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
 }
+
+// A 32 KB text, scrolling through it (about 220 scrolls).
+void render_32_kb_text(benchmark::State& state) {
+    render_text(state, TEXT_BYTES);
+}
 BENCHMARK(render_32_kb_text);
+
+// Texts of 8 KB and 16 KB: the cost grows with the length.
+void render_text_of_bytes(benchmark::State& state) {
+    render_text(state, static_cast<size_t>(state.range(0)));
+}
+BENCHMARK(render_text_of_bytes)->Arg(8192)->Arg(16384);
+
+// The same length of text without colour codes: lines of 80 plain cells, so
+// that what is left is the plain cells and the scrolls (about 390), each
+// moving 24 rows of the screen up with the block copy.
+void render_32_kb_text_without_colour_codes(benchmark::State& state) {
+    reset_machine();
+    std::vector<uint8_t> text;
+    while (text.size() < TEXT_BYTES) {
+        text.insert(text.end(), 80, static_cast<uint8_t>('a' + text.size() % 26));
+        text.push_back('\r');
+        text.push_back('\n');
+    }
+    text.resize(TEXT_BYTES);
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
+        render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+        benchmark::DoNotOptimize(screen_buffer()[0]);
+        machine.events.clear();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(render_32_kb_text_without_colour_codes);
+
+// One scroll's block move: the 24 lower rows of the screen up by one row.
+void move_24_rows_up(benchmark::State& state) {
+    reset_machine();
+    uint8_t* screen = screen_buffer();
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
+        copy_bytes(screen, screen + 160, 24 * 160);
+        benchmark::DoNotOptimize(screen[0]);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 24 * 160);
+}
+BENCHMARK(move_24_rows_up);
 
 // Writes a full screen as colour-code text to the named target, again and again.
 void write_full_screen(benchmark::State& state, const std::string& target) {

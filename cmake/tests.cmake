@@ -18,8 +18,11 @@ add_executable(vortanex_tests
   tests/support/screen_picture.cpp
   tests/pc/cp437_test.cpp
   tests/pc/files_test.cpp
+  tests/pc/screen_copy_test.cpp
   tests/console/ansi_console_test.cpp
+  tests/console/console_runs_test.cpp
   tests/terminal/painter_test.cpp
+  tests/terminal/painter_scroll_test.cpp
   tests/terminal/session_test.cpp
   tests/platform/same_result_test.cpp
   tests/driver/startup_test.cpp
@@ -33,6 +36,7 @@ add_executable(vortanex_tests
   tests/display/help_screen_test.cpp
   tests/colortext/color_text_test.cpp
   tests/colortext/color_text_writer_test.cpp
+  tests/colortext/color_text_shown_test.cpp
   tests/tools/record_packer_test.cpp
   tests/faults/seam_faults_test.cpp
   tests/faults/binary_faults_test.cpp

@@ -30,8 +30,8 @@ inline ModelDrawing draw_color_text_model(const uint8_t* text, size_t buffer_byt
     auto byte_at = [&](int64_t i) -> uint8_t {
         return i >= 0 && static_cast<size_t>(i) < buffer_bytes ? text[i] : 0;
     };
-    // A bell sounds unless it follows a bell with no cell stored between
-    // them, or the bells of the run have waited 2 s in all.
+    // A bell sounds unless it follows a bell with no cell stored (or
+    // scrolled) between them, or the bells of the run have waited 2 s in all.
     bool bell_rung = false;
     size_t stored_since_bell = 0;
     unsigned bell_wait_ms = 0;
@@ -103,6 +103,7 @@ inline ModelDrawing draw_color_text_model(const uint8_t* text, size_t buffer_byt
             size_t moved = static_cast<size_t>(rows - 1) * columns * 2;
             for (size_t i = 0; i < moved; ++i)
                 screen[i] = screen[i + 2 * columns];
+            stored_since_bell += moved / 2; // the scroll draws
             out.events.push_back(50);
             scan += 2;
             column = 0;

@@ -12,7 +12,9 @@
 // really changed are painted. Show mode pauses, and paints, right after the
 // rows moved up, while the bottom row still holds the line before: so each
 // new line is painted twice, on the bottom row and, after the next scroll, on
-// the row above it. The estimate counts both.
+// the row above it. The estimate counts both. (The painter finds the scrolls
+// itself and sends them as the terminal's own; the estimate does its line
+// feed first, so the painter then finds nothing more to scroll.)
 //
 // Usage: terminal_bytes [FILE]
 #include "colortext/color_text.h"

@@ -36,9 +36,23 @@ size_t trim_row(size_t first_cell) {
     return kept;
 }
 
+// Appends the colour code of an attribute: @, two upper-case hex digits, @.
+char* put_colour_code(char* out, uint8_t attribute) {
+    static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+    out[0] = '@';
+    out[1] = HEX_DIGITS[attribute >> 4];
+    out[2] = HEX_DIGITS[attribute & 0x0F];
+    out[3] = '@';
+    return out + 4;
+}
+
 // Writes one writer row: its cells up to the first 0x00, colour codes where
-// the attribute changes, then the line end.
+// the attribute changes, then the line end; the row is made in a buffer and
+// written at once.
 void write_row(Stream* stream, size_t first_cell, int& attribute_in_force) {
+    constexpr size_t MOST_BYTES_PER_CELL = 5; // a colour code and the character
+    char row[CELLS_PER_ROW * MOST_BYTES_PER_CELL + 1];
+    char* out = row;
     size_t kept = trim_row(first_cell);
     for (size_t column = 0; column < CELLS_PER_ROW; ++column) {
         Cell at = load_cell(first_cell + column);
@@ -46,17 +60,18 @@ void write_row(Stream* stream, size_t first_cell, int& attribute_in_force) {
         uint8_t attribute = at.attribute;
         if (character == SPACE && attribute_in_force != NO_ATTRIBUTE &&
             same_background(attribute, attribute_in_force)) {
-            print_stream(stream, "%c", character);
+            *out++ = static_cast<char>(character);
             continue;
         }
         if (attribute != attribute_in_force) {
-            print_stream(stream, "@%.2X@", attribute);
+            out = put_colour_code(out, attribute);
             attribute_in_force = attribute;
         }
         if (character == 0x00) break;
-        print_stream(stream, "%c", character);
+        *out++ = static_cast<char>(character);
     }
-    print_stream(stream, "\n");
+    *out++ = '\n';
+    write_stream(stream, row, static_cast<size_t>(out - row));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The console rules of the ANSI driver: controls, glyphs with the immediate
 // wrap of the PC's console, cursor moves, erasing, graphic rendition and
 // modes. The screen is changed only through the machine's primitives: cells
-// through store_cell and the block copy, the cursor through its setter.
+// through store_cell and the block copy, the cursor through its setter. During
+// one console write the rules keep the cursor themselves and hand it to the
+// setter when the write ends.
 #include "console/console_rules.h"
 
 #include "console/console.h"
@@ -10,6 +12,7 @@
 #include "pc/pc_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -17,44 +20,75 @@ constexpr uint8_t START_ATTRIBUTE = NORMAL_ATTRIBUTE;
 constexpr uint8_t TEXT_MODE_ATTRIBUTE = NORMAL_ATTRIBUTE;
 constexpr int LARGEST_PARAMETER = 255;
 constexpr int WRAP_MODE = 7;
+constexpr size_t LARGEST_ROW_CELLS = 255; // the widest text mode the machine has
 
 struct ConsoleRules {
     uint8_t attribute = START_ATTRIBUTE;
     bool wrap = true;
     int saved_column = 1;
     int saved_row = 1;
-    bool bell_rung = false; // a BEL was carried out and not yet asked for
+    bool bell_rung = false;    // a BEL was carried out and not yet asked for
+    ScreenGeometry at{};       // during a write: the screen's size and the cursor as moved
+    bool cursor_moved = false; // the cursor moved since the write began
 };
 
 ConsoleRules rules{};
-
-// The cursor and the size of the screen.
-ScreenGeometry screen() {
-    return get_screen_geometry();
-}
 
 // The cell index of a position (column and row from 1).
 size_t cell_index(const ScreenGeometry& at, int column, int row) {
     return static_cast<size_t>(row - 1) * at.columns + static_cast<size_t>(column - 1);
 }
 
+// Moves the rules' cursor (from 1); a position off the screen is ignored, as
+// the machine's cursor setter ignores it.
+void move_cursor(int column, int row) {
+    const ScreenGeometry& at = rules.at;
+    if (column < 1 || row < 1 || column > at.columns || row > at.rows) return;
+    rules.at.cursor_column = column;
+    rules.at.cursor_row = row;
+    rules.cursor_moved = true;
+}
+
+// Stores `count` blanks in one attribute from a cell index on; cells beyond
+// the screen are dropped. Inside the screen they go in by the block copy.
+void store_blanks(size_t first_cell, size_t count, uint8_t attribute) {
+    size_t cells = screen_cells();
+    if (first_cell >= cells || count > cells - first_cell) {
+        for (size_t k = 0; k < count; ++k)
+            store_cell(first_cell + k, BLANK, attribute);
+        return;
+    }
+    uint8_t blanks[2 * LARGEST_ROW_CELLS];
+    size_t chunk = std::min(count, LARGEST_ROW_CELLS);
+    for (size_t k = 0; k < chunk; ++k) {
+        blanks[2 * k] = BLANK;
+        blanks[2 * k + 1] = attribute;
+    }
+    uint8_t* screen = screen_buffer();
+    for (size_t done = 0; done < count; done += chunk) {
+        size_t n = std::min(chunk, count - done);
+        copy_bytes(screen + 2 * (first_cell + done), blanks, 2 * n);
+    }
+}
+
 // Stores blanks in one attribute from a position to the end of its row.
 void blank_to_end_of_row(int column, int row, uint8_t attribute) {
-    ScreenGeometry at = screen();
-    for (int c = column; c <= at.columns; ++c)
-        store_cell(cell_index(at, c, row), BLANK, attribute);
+    const ScreenGeometry& at = rules.at;
+    if (column > at.columns) return;
+    store_blanks(cell_index(at, column, row), static_cast<size_t>(at.columns - column + 1),
+                 attribute);
 }
 
 // Fills the screen with blanks in one attribute and homes the cursor.
 void clear_cells(uint8_t attribute) {
-    for (int row = 1; row <= screen().rows; ++row)
+    for (int row = 1; row <= rules.at.rows; ++row)
         blank_to_end_of_row(1, row, attribute);
-    set_cursor_position(1, 1);
+    move_cursor(1, 1);
 }
 
 // Moves every row up by one; the new bottom row is blanks in the attribute.
 void scroll_screen_up(uint8_t attribute) {
-    ScreenGeometry at = screen();
+    const ScreenGeometry& at = rules.at;
     size_t row_bytes = static_cast<size_t>(at.columns) * 2;
     uint8_t* cells = screen_buffer();
     copy_bytes(cells, cells + row_bytes, (at.rows - 1U) * row_bytes);
@@ -63,48 +97,54 @@ void scroll_screen_up(uint8_t attribute) {
 
 // Moves the cursor down one row, keeping its column; scrolls at the bottom.
 void feed_line() {
-    ScreenGeometry at = screen();
+    const ScreenGeometry& at = rules.at;
     if (at.cursor_row >= at.rows)
         scroll_screen_up(rules.attribute);
     else
-        set_cursor_position(at.cursor_column, at.cursor_row + 1);
+        move_cursor(at.cursor_column, at.cursor_row + 1);
 }
 
 // Draws one glyph at the cursor and advances it, wrapping at once after the
 // last column unless wrapping is off.
 void draw_glyph(uint8_t character) {
-    ScreenGeometry at = screen();
+    const ScreenGeometry& at = rules.at;
     store_cell(cell_index(at, at.cursor_column, at.cursor_row), character, rules.attribute);
     if (at.cursor_column < at.columns) {
-        set_cursor_position(at.cursor_column + 1, at.cursor_row);
+        move_cursor(at.cursor_column + 1, at.cursor_row);
     } else if (rules.wrap) {
-        set_cursor_position(1, at.cursor_row);
+        move_cursor(1, at.cursor_row);
         feed_line();
     }
 }
 
+// What a graphic rendition number does to the attribute: the bits it keeps
+// and the bits it then sets. Numbers without a meaning keep everything.
+struct RenditionChange {
+    uint8_t keep;
+    uint8_t set;
+};
+constexpr std::array<RenditionChange, 256> RENDITION_CHANGES = [] {
+    std::array<RenditionChange, 256> change{};
+    change.fill(RenditionChange{0xFF, 0x00});
+    change[0] = {0x00, START_ATTRIBUTE};
+    change[1] = {0xFF, BRIGHT_BIT};
+    change[4] = {0xF8, 0x01}; // underline: blue
+    change[5] = {0xFF, BLINK_BIT};
+    change[7] = {0xF8, 0x70}; // reverse: black on grey
+    change[8] = {0x88, 0x00}; // concealed: black on black
+    for (size_t colour = 0; colour < 8; ++colour) {
+        change[30 + colour] = {0xF8, ANSI_OF_PC_COLOUR[colour]};
+        change[40 + colour] = {0x8F, static_cast<uint8_t>(ANSI_OF_PC_COLOUR[colour] << 4)};
+    }
+    return change;
+}();
+
 } // namespace
 
 uint8_t attribute_after_rendition(uint8_t attribute, int number) {
-    uint8_t a = attribute;
-    if (number == 0) {
-        a = START_ATTRIBUTE;
-    } else if (number == 1) {
-        a = static_cast<uint8_t>(a | BRIGHT_BIT);
-    } else if (number == 4) {
-        a = static_cast<uint8_t>((a & 0xF8) | 0x01);
-    } else if (number == 5) {
-        a = static_cast<uint8_t>(a | BLINK_BIT);
-    } else if (number == 7) {
-        a = static_cast<uint8_t>((a & 0xF8) | 0x70);
-    } else if (number == 8) {
-        a = static_cast<uint8_t>(a & 0x88);
-    } else if (number >= 30 && number <= 37) {
-        a = static_cast<uint8_t>((a & 0xF8) | ANSI_OF_PC_COLOUR[number - 30]);
-    } else if (number >= 40 && number <= 47) {
-        a = static_cast<uint8_t>((a & 0x8F) | (ANSI_OF_PC_COLOUR[number - 40] << 4));
-    }
-    return a;
+    if (number < 0 || number > 255) return attribute;
+    const RenditionChange& change = RENDITION_CHANGES[static_cast<size_t>(number)];
+    return static_cast<uint8_t>((attribute & change.keep) | change.set);
 }
 
 namespace {
@@ -128,11 +168,11 @@ void set_mode(const ControlSequence& sequence, bool on) {
 
 // ESC [ row ; column H (or f): a row below the screen ignores the sequence.
 void move_cursor_to(const ControlSequence& sequence) {
-    ScreenGeometry at = screen();
+    const ScreenGeometry& at = rules.at;
     int row = read_parameter(sequence, 0, 1, LARGEST_PARAMETER);
     int column = read_parameter(sequence, 1, 1, at.columns);
     if (row > at.rows) return;
-    set_cursor_position(column, row);
+    move_cursor(column, row);
 }
 
 } // namespace
@@ -144,16 +184,16 @@ int read_parameter(const ControlSequence& sequence, size_t index, int fallback, 
 }
 
 void carry_out_byte(uint8_t c) {
-    ScreenGeometry at = screen();
+    const ScreenGeometry& at = rules.at;
     switch (c) {
     case CARRIAGE_RETURN:
-        set_cursor_position(1, at.cursor_row);
+        move_cursor(1, at.cursor_row);
         break;
     case LINE_FEED:
         feed_line();
         break;
     case BACKSPACE:
-        if (at.cursor_column > 1) set_cursor_position(at.cursor_column - 1, at.cursor_row);
+        if (at.cursor_column > 1) move_cursor(at.cursor_column - 1, at.cursor_row);
         break;
     case BELL:
         rules.bell_rung = true; // sounded by whoever writes to the console
@@ -165,20 +205,20 @@ void carry_out_byte(uint8_t c) {
 }
 
 void carry_out_sequence(const ControlSequence& sequence) {
-    ScreenGeometry at = screen();
-    int steps = read_parameter(sequence, 0, 1, LARGEST_PARAMETER);
+    const ScreenGeometry& at = rules.at;
+    auto steps = [&sequence] { return read_parameter(sequence, 0, 1, LARGEST_PARAMETER); };
     switch (sequence.final_byte) {
     case 'A':
-        set_cursor_position(at.cursor_column, std::max(1, at.cursor_row - steps));
+        move_cursor(at.cursor_column, std::max(1, at.cursor_row - steps()));
         break;
     case 'B':
-        set_cursor_position(at.cursor_column, std::min<int>(at.rows, at.cursor_row + steps));
+        move_cursor(at.cursor_column, std::min<int>(at.rows, at.cursor_row + steps()));
         break;
     case 'C':
-        set_cursor_position(std::min<int>(at.columns, at.cursor_column + steps), at.cursor_row);
+        move_cursor(std::min<int>(at.columns, at.cursor_column + steps()), at.cursor_row);
         break;
     case 'D':
-        set_cursor_position(std::max(1, at.cursor_column - steps), at.cursor_row);
+        move_cursor(std::max(1, at.cursor_column - steps()), at.cursor_row);
         break;
     case 'H':
     case 'f':
@@ -195,7 +235,7 @@ void carry_out_sequence(const ControlSequence& sequence) {
         rules.saved_row = at.cursor_row;
         break;
     case 'u':
-        set_cursor_position(rules.saved_column, rules.saved_row);
+        move_cursor(rules.saved_column, rules.saved_row);
         break;
     case 'm':
         set_rendition(sequence);
@@ -208,6 +248,46 @@ void carry_out_sequence(const ControlSequence& sequence) {
         draw_glyph(sequence.final_byte);
         break;
     }
+}
+
+void draw_glyphs(const uint8_t* glyphs, size_t n) {
+    ScreenGeometry& at = rules.at;
+    const uint8_t attribute = rules.attribute;
+    size_t i = 0;
+    while (i < n) {
+        if (at.cursor_row < 1 || at.cursor_row > at.rows || at.cursor_column < 1 ||
+            at.cursor_column >= at.columns) {
+            draw_glyph(glyphs[i++]); // the last column wraps; a cursor off the screen stays
+            continue;
+        }
+        // The glyphs that land before the row's last column go in as one
+        // block of cells; the cursor moves once.
+        size_t take = std::min(static_cast<size_t>(at.columns - at.cursor_column), n - i);
+        uint8_t cells[2 * LARGEST_ROW_CELLS];
+        for (size_t k = 0; k < take; ++k) {
+            cells[2 * k] = glyphs[i + k];
+            cells[2 * k + 1] = attribute;
+        }
+        copy_bytes(screen_buffer() + 2 * cell_index(at, at.cursor_column, at.cursor_row), cells,
+                   2 * take);
+        at.cursor_column += static_cast<int>(take);
+        rules.cursor_moved = true;
+        i += take;
+    }
+}
+
+void begin_console_write() {
+    rules.at = get_screen_geometry();
+    rules.cursor_moved = false;
+}
+
+void end_console_write() {
+    if (rules.cursor_moved) set_cursor_position(rules.at.cursor_column, rules.at.cursor_row);
+    rules.cursor_moved = false;
+}
+
+int get_console_cursor_column() {
+    return rules.at.cursor_column;
 }
 
 bool take_bell() {

@@ -18,6 +18,16 @@ struct ControlSequence {
 // Parameter `index` of a sequence: missing or 0 gives `fallback`, and a value
 // above `maximum` gives `maximum`.
 int read_parameter(const ControlSequence& sequence, size_t index, int fallback, int maximum);
+// Takes the screen's size and cursor at the start of a console write: until
+// end_console_write the rules move a cursor of their own.
+void begin_console_write();
+// Hands the rules' cursor to the machine's cursor setter when it moved.
+void end_console_write();
+// The cursor column (from 1) as the rules see it during a write.
+int get_console_cursor_column();
+// Draws a run of glyphs at the cursor, each as carry_out_byte draws it: bytes
+// that carry_out_byte draws (never ESC, CR, LF, BS or BEL).
+void draw_glyphs(const uint8_t* glyphs, size_t n);
 // Carries out a byte outside an escape sequence (never ESC): a control or a glyph.
 void carry_out_byte(uint8_t c);
 // Carries out a finished sequence by its final byte; an unknown final byte is
@@ -29,5 +39,5 @@ bool take_bell();
 void reset_console_rules();
 // Starts the parser afresh: text, no sequence begun.
 void reset_escape_parser();
-// Takes one byte of console output after the DOS console write.
-void take_console_byte(uint8_t c);
+// Takes console output after the DOS console write, within one console write.
+void take_console_bytes(const uint8_t* bytes, size_t n);

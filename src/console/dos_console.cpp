@@ -4,24 +4,89 @@
 #include "console/console.h"
 
 #include "console/console_rules.h"
-#include "pc/pc.h"
 #include "pc/pc_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr int TAB_STOP_COLUMNS = 8;
 
-// The DOS console write of one byte; false at 0x1A, which ends the write.
-bool take_dos_byte(uint8_t c) {
-    if (c == END_OF_FILE) return false;
-    if (c != TAB) {
-        take_console_byte(c);
-        return true;
+// The bytes that the DOS console write and the text mode handle themselves:
+// LF (written as CR LF), TAB, 0x1A and BEL (after which the write stops).
+constexpr std::array<bool, 256> DOS_BYTES = [] {
+    std::array<bool, 256> handled{};
+    for (uint8_t c : {LINE_FEED, TAB, END_OF_FILE, BELL})
+        handled[c] = true;
+    return handled;
+}();
+
+// Whether any of the eight bytes of a word is below ESC (0x1B), as the bytes
+// that the DOS console handles are.
+bool has_byte_below_escape(uint64_t word) {
+    constexpr uint64_t ONES = 0x0101010101010101;
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080;
+    return ((word - ONES * ESCAPE) & ~word & HIGH_BITS) != 0;
+}
+
+// The bytes of the write that the DOS console passes on unchanged, from
+// `from` up to the next byte that it handles itself; eight bytes at a time
+// where none of them is a control.
+size_t find_plain_run_end(const uint8_t* bytes, size_t from, size_t n) {
+    constexpr size_t WORD_BYTES = sizeof(uint64_t);
+    while (from < n) {
+        if (n - from >= WORD_BYTES) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + from, WORD_BYTES);
+            if (!has_byte_below_escape(word)) {
+                from += WORD_BYTES;
+                continue;
+            }
+        }
+        for (size_t stop = std::min(from + WORD_BYTES, n); from < stop; ++from)
+            if (DOS_BYTES[bytes[from]]) return from;
     }
-    int spaces = TAB_STOP_COLUMNS - (get_screen_geometry().cursor_column - 1) % TAB_STOP_COLUMNS;
-    for (int i = 0; i < spaces; ++i)
-        take_console_byte(BLANK);
+    return n;
+}
+
+// Passes one byte that the DOS console handles to the driver; false at 0x1A,
+// which ends the write.
+bool take_dos_byte(uint8_t c) {
+    static constexpr uint8_t CR_LF[] = {CARRIAGE_RETURN, LINE_FEED};
+    static constexpr uint8_t BLANKS[TAB_STOP_COLUMNS] = {BLANK, BLANK, BLANK, BLANK,
+                                                         BLANK, BLANK, BLANK, BLANK};
+    if (c == END_OF_FILE) return false;
+    if (c == LINE_FEED) {
+        take_console_bytes(CR_LF, 2); // text mode: CR LF for LF
+    } else if (c == TAB) {
+        // Blanks up to the next tab stop (more from a cursor left of the screen).
+        int spaces = TAB_STOP_COLUMNS - (get_console_cursor_column() - 1) % TAB_STOP_COLUMNS;
+        for (int left = spaces; left > 0; left -= TAB_STOP_COLUMNS)
+            take_console_bytes(BLANKS, static_cast<size_t>(std::min(left, TAB_STOP_COLUMNS)));
+    } else {
+        take_console_bytes(&c, 1);
+    }
     return true;
+}
+
+// The console write of the bytes, the driver's cursor kept by the rules.
+ConsoleWrite write_runs(const uint8_t* bytes, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        size_t end = find_plain_run_end(bytes, i, n);
+        if (end > i) {
+            take_console_bytes(bytes + i, end - i);
+            i = end;
+            continue;
+        }
+        if (!take_dos_byte(bytes[i])) return ConsoleWrite{n, false};
+        ++i;
+        if (take_bell()) return ConsoleWrite{i, true};
+    }
+    return ConsoleWrite{n, false};
 }
 
 } // namespace
@@ -32,12 +97,8 @@ void reset_dos_console() {
 }
 
 ConsoleWrite write_dos_console(const char* bytes, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        auto c = static_cast<uint8_t>(bytes[i]);
-        // text mode: CR LF for LF
-        if (c == LINE_FEED && !take_dos_byte(CARRIAGE_RETURN)) return ConsoleWrite{n, false};
-        if (!take_dos_byte(c)) return ConsoleWrite{n, false};
-        if (take_bell()) return ConsoleWrite{i + 1, true};
-    }
-    return ConsoleWrite{n, false};
+    begin_console_write();
+    ConsoleWrite done = write_runs(reinterpret_cast<const uint8_t*>(bytes), n);
+    end_console_write();
+    return done;
 }

@@ -410,10 +410,17 @@ Stream* create_stream(const char* name, bool text_mode) {
 
 void write_stream(Stream* stream, const void* bytes, size_t n) {
     const auto* from = static_cast<const char*>(bytes);
-    for (size_t i = 0; i < n; ++i) {
-        if (stream->text_mode && from[i] == '\n') stream->pending.push_back('\r');
-        stream->pending.push_back(from[i]);
+    const char* end = from + n;
+    if (stream->text_mode) {
+        // Each "\n" as CR LF: the stretches between them appended whole.
+        while (const void* found = std::memchr(from, '\n', static_cast<size_t>(end - from))) {
+            const auto* line_feed = static_cast<const char*>(found);
+            stream->pending.append(from, static_cast<size_t>(line_feed - from));
+            stream->pending.append("\r\n", 2);
+            from = line_feed + 1;
+        }
     }
+    stream->pending.append(from, static_cast<size_t>(end - from));
     if (stream->pending.size() >= 65536) flush_stream(stream);
 }
 

@@ -62,7 +62,8 @@ Cell load_cell(size_t cell_index);
 void copy_bytes(uint8_t* destination, const uint8_t* source, size_t n);
 // Fills n bytes with one value.
 void fill_bytes(uint8_t* destination, uint8_t value, size_t n);
-// How many cells have been stored (store_cell, clear_screen) since start.
+// How many cells have been stored since start: by store_cell and
+// clear_screen, and by the block copy and the fill into video memory.
 uint64_t cells_stored();
 
 // ---- Speaker and clock -------------------------------------------------------

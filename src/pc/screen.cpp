@@ -25,8 +25,13 @@ void set_text_attribute(uint8_t attribute) {
 }
 
 void clear_screen() {
-    for (size_t cell = 0; cell < screen_cells(); ++cell)
-        store_cell(cell, BLANK, machine.text_attribute);
+    uint8_t* screen = screen_buffer();
+    const uint8_t attribute = machine.text_attribute;
+    for (size_t cell = 0, cells = screen_cells(); cell < cells; ++cell) {
+        screen[2 * cell] = BLANK;
+        screen[2 * cell + 1] = attribute;
+    }
+    machine.cells_stored += screen_cells();
     machine.cursor_column = 1;
     machine.cursor_row = 1;
 }
@@ -78,7 +83,19 @@ Cell load_cell(size_t cell_index) {
     return Cell{screen[2 * cell_index], screen[2 * cell_index + 1]};
 }
 
+namespace {
+
+// Counts the cells that a block write puts into video memory.
+void count_video_write(const uint8_t* destination, size_t n) {
+    const uint8_t* video = machine.video.data();
+    if (destination >= video && destination < video + machine.video.size())
+        machine.cells_stored += n / 2;
+}
+
+} // namespace
+
 void copy_bytes(uint8_t* destination, const uint8_t* source, size_t n) {
+    count_video_write(destination, n);
     if (destination <= source || destination >= source + n) {
         // Nothing copied is read again: a copy from the lowest address up
         // gives what a block move gives.
@@ -90,5 +107,6 @@ void copy_bytes(uint8_t* destination, const uint8_t* source, size_t n) {
 }
 
 void fill_bytes(uint8_t* destination, uint8_t value, size_t n) {
+    count_video_write(destination, n);
     std::memset(destination, value, n);
 }

@@ -109,10 +109,12 @@ void set_cursor_visible(std::string& out, PaintState& state, bool visible) {
 
 // Where the rest of a row is blanks of one background and enough of them
 // changed, erases to the end of the line in the pen's background (3 bytes)
-// instead of writing them. The cursor stays.
+// instead of writing them. The cursor stays. Not where the terminal is wider
+// than the picture: the erase would colour the cells beside it.
 bool erase_blank_row_end(std::string& out, PaintState& state, const PaintScreen& screen, int row,
                          int column, int columns) {
     constexpr int ERASE_BYTES = 3;
+    if (state.terminal_columns > columns) return false;
     size_t first = static_cast<size_t>(row) * static_cast<size_t>(screen.columns);
     uint16_t key = shown_cell_key(screen.cells[2 * (first + static_cast<size_t>(column))],
                                   screen.cells[2 * (first + static_cast<size_t>(column)) + 1]);
@@ -128,6 +130,119 @@ bool erase_blank_row_end(std::string& out, PaintState& state, const PaintScreen&
     for (int c = column; c < columns; ++c)
         state.shown[first + static_cast<size_t>(c)] = key;
     return true;
+}
+
+// A key that no cell has (0xFF shows as a blank, so its own key is that of
+// a blank): a cell whose showing the painter does not know.
+constexpr uint16_t UNKNOWN_CELL = 0x00FF;
+// About what a scroll of the terminal costs, in bytes: a scroll region, a
+// cursor move, the line feeds and the region's end.
+constexpr size_t SCROLL_BYTES = 16;
+
+// The rows of the picture that the terminal shows and how wide they are.
+struct ShownArea {
+    int rows;
+    int columns;
+};
+
+// The keys of one screen row's shown cells.
+void read_row_keys(const PaintScreen& screen, int row, int columns, uint16_t* keys) {
+    const uint8_t* cells =
+        screen.cells + 2 * static_cast<size_t>(row) * static_cast<size_t>(screen.columns);
+    for (int c = 0; c < columns; ++c)
+        keys[c] = shown_cell_key(cells[2 * c], cells[2 * c + 1]);
+}
+
+// About how many bytes painting a row whole costs: its cells that show
+// more than a blank, and a move to it.
+size_t estimate_row_bytes(const uint16_t* keys, int columns) {
+    size_t bytes = 4;
+    for (int c = 0; c < columns; ++c)
+        if ((keys[c] & 0xFF) != 0x20) ++bytes;
+    return bytes;
+}
+
+// The number of rows that the screen's rows moved up by against what the
+// terminal shows, when letting the terminal scroll by it and painting the
+// rest costs fewer bytes than painting what changed in place; 0 otherwise.
+int find_scroll(const PaintState& state, const PaintScreen& screen, ShownArea area) {
+    if (area.rows < 2 || area.columns < 1) return 0;
+    auto columns = static_cast<size_t>(area.columns);
+    std::vector<uint16_t> keys(static_cast<size_t>(area.rows) * columns);
+    std::vector<size_t> row_bytes(static_cast<size_t>(area.rows));
+    auto screen_row = [&](int r) { return keys.data() + static_cast<size_t>(r) * columns; };
+    auto shown_row = [&](int r) {
+        return state.shown.data() + static_cast<size_t>(r) * static_cast<size_t>(screen.columns);
+    };
+    size_t in_place = 0; // painting every changed row without a scroll
+    for (int r = 0; r < area.rows; ++r) {
+        read_row_keys(screen, r, area.columns, screen_row(r));
+        row_bytes[static_cast<size_t>(r)] = estimate_row_bytes(screen_row(r), area.columns);
+        if (!std::equal(screen_row(r), screen_row(r) + columns, shown_row(r)))
+            in_place += row_bytes[static_cast<size_t>(r)];
+    }
+    int best = 0;
+    size_t best_bytes = in_place;
+    for (int k = 1; k < area.rows && best_bytes > SCROLL_BYTES; ++k) {
+        size_t bytes = SCROLL_BYTES;
+        for (int r = 0; r < area.rows && bytes < best_bytes; ++r) {
+            bool shown = r + k < area.rows &&
+                         std::equal(screen_row(r), screen_row(r) + columns, shown_row(r + k));
+            if (!shown) bytes += row_bytes[static_cast<size_t>(r)];
+        }
+        if (bytes < best_bytes) {
+            best = k;
+            best_bytes = bytes;
+        }
+    }
+    return best;
+}
+
+// Lets the terminal move the rows of the picture up by `count` rows: line
+// feeds on the picture's bottom row, inside a scroll region of the picture's
+// rows unless the picture fills the terminal from its top row. The rows that
+// moved are taken as shown in their new places, the rows that came in at the
+// bottom as unknown.
+void append_terminal_scroll(std::string& out, PaintState& state, const PaintScreen& screen,
+                            ShownArea area, int count) {
+    int top = state.row_offset;
+    int bottom = state.row_offset + area.rows - 1;
+    bool whole_terminal = top == 0 && bottom == state.terminal_rows - 1;
+    if (state.terminal_columns > area.columns && state.pen != -1) {
+        // The rows that come in take the pen's background on many terminals:
+        // beside the picture they must stay in the terminal's own colours.
+        out += "\x1b[0m";
+        state.pen = -1;
+    }
+    if (!whole_terminal) {
+        out += "\x1b[";
+        append_number(out, top + 1);
+        out.push_back(';');
+        append_number(out, bottom + 1);
+        out.push_back('r');
+        state.cursor_row = -1; // setting the region homes the cursor
+        state.cursor_column = -1;
+    }
+    append_cursor_move(out, state, bottom,
+                       state.cursor_row == bottom && state.cursor_column >= 0 ? state.cursor_column
+                                                                              : 0);
+    out.append(static_cast<size_t>(count), '\n');
+    if (!whole_terminal) {
+        out += "\x1b[r";
+        state.cursor_row = -1;
+        state.cursor_column = -1;
+    }
+    auto columns = static_cast<size_t>(area.columns);
+    auto row_start = [&](int r) {
+        return state.shown.begin() + static_cast<long>(r) * static_cast<long>(screen.columns);
+    };
+    for (int r = 0; r < area.rows; ++r) {
+        if (r + count < area.rows)
+            std::copy(row_start(r + count), row_start(r + count) + static_cast<long>(columns),
+                      row_start(r));
+        else
+            std::fill(row_start(r), row_start(r) + static_cast<long>(columns), UNKNOWN_CELL);
+    }
 }
 
 } // namespace
@@ -198,6 +313,11 @@ void append_screen_update(std::string& out, PaintState& state, const PaintScreen
     bool visible = screen.cursor_visible && cursor_inside;
     // Hidden first, so that the cursor does not run across the picture.
     if (!visible || state.cursor_visible != 1) set_cursor_visible(out, state, false);
+    if (state.cells_known && state.row_offset >= 0) {
+        ShownArea area{rows, columns};
+        if (int count = find_scroll(state, screen, area); count > 0)
+            append_terminal_scroll(out, state, screen, area, count);
+    }
 
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {

@@ -1,7 +1,9 @@
 // A model of a terminal for tests: it understands the sequences the terminal
 // layer sends (cursor moves, colours, cursor visibility, the alternate screen,
-// erasing) and keeps a normal and an alternate screen of glyphs and colours.
-// Anything else it meets is noted as a fault.
+// erasing, the scroll region and line feeds that scroll it) and keeps a normal
+// and an alternate screen of glyphs and colours. Anything else it meets is
+// noted as a fault. Rows that scroll in, and erased cells, take the pen's
+// background, as on most terminals.
 #pragma once
 
 #include "pc/cp437.h"
@@ -30,12 +32,15 @@ struct TerminalModel {
     bool wrap_pending = false;
     int saved_row = 0;
     int saved_column = 0;
+    int top_margin = 0; // the scroll region, rows from 0, both inside it
+    int bottom_margin = 0;
     bool cursor_visible = true;
     ModelCell pen;
     int bells = 0;
     std::vector<std::string> faults;
 
-    TerminalModel(int rows_, int columns_) : rows(rows_), columns(columns_) {
+    TerminalModel(int rows_, int columns_)
+        : rows(rows_), columns(columns_), bottom_margin(rows_ - 1) {
         normal.assign(static_cast<size_t>(rows * columns), ModelCell{});
         alternate = normal;
     }
@@ -43,15 +48,20 @@ struct TerminalModel {
     std::vector<ModelCell>& screen() { return on_alternate ? alternate : normal; }
     ModelCell& at(int r, int c) { return screen()[static_cast<size_t>(r * columns + c)]; }
 
-    // Lines and columns scroll as a terminal's do when the cursor passes the bottom.
+    // A line feed moves the cursor down; on the scroll region's bottom row it
+    // moves the region's rows up instead, and below the region it stops at
+    // the bottom row.
     void line_feed() {
-        if (row + 1 < rows) {
-            ++row;
+        if (row != bottom_margin) {
+            if (row + 1 < rows) ++row;
             return;
         }
         auto& cells = screen();
-        cells.erase(cells.begin(), cells.begin() + columns);
-        cells.insert(cells.end(), static_cast<size_t>(columns), ModelCell{});
+        auto row_start = [&](int r) { return cells.begin() + static_cast<long>(r) * columns; };
+        std::copy(row_start(top_margin + 1), row_start(bottom_margin + 1), row_start(top_margin));
+        ModelCell blank;
+        blank.background = pen.background;
+        std::fill(row_start(bottom_margin), row_start(bottom_margin + 1), blank);
     }
 
     void put(char32_t glyph) {
@@ -124,6 +134,19 @@ struct TerminalModel {
             return;
         }
         switch (final_byte) {
+        case 'r': {
+            int top = first(1);
+            int bottom = parameters.size() > 1 && parameters[1] > 0 ? parameters[1] : rows;
+            if (top < bottom && bottom <= rows) {
+                top_margin = top - 1;
+                bottom_margin = bottom - 1;
+            } else {
+                faults.push_back("scroll region " + body);
+            }
+            row = 0; // the cursor goes home
+            column = 0;
+            break;
+        }
         case 'H':
             row = std::min(first(1), rows) - 1;
             column =

@@ -1,0 +1,119 @@
+// The console takes runs of glyphs and whole sequences at once: a write
+// split anywhere draws what the whole write draws, and runs that reach the
+// last column or the bottom row wrap and scroll as single glyphs do.
+#include "support/screen_picture.h"
+#include "support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A fresh machine (its console draws on the screen).
+void prepare_console(const MachineSetup& setup = MachineSetup{}) {
+    prepare_test_machine(setup);
+}
+
+// Writes console output in pieces of the given sizes (the rest in one piece).
+void write_in_pieces(const std::string& bytes, const std::vector<size_t>& sizes) {
+    size_t at = 0;
+    for (size_t size : sizes) {
+        if (at >= bytes.size()) break;
+        size_t n = std::min(size, bytes.size() - at);
+        write_console(bytes.data() + at, n);
+        at += n;
+    }
+    if (at < bytes.size()) write_console(bytes.data() + at, bytes.size() - at);
+}
+
+// The whole screen and cursor, to compare two runs.
+struct ScreenState {
+    std::vector<uint8_t> cells;
+    int cursor_column;
+    int cursor_row;
+    size_t events;
+    bool operator==(const ScreenState&) const = default;
+};
+
+ScreenState screen_state() {
+    return ScreenState{std::vector<uint8_t>(screen_buffer(), screen_buffer() + 2 * screen_cells()),
+                       machine.cursor_column, machine.cursor_row, machine.events.size()};
+}
+
+// Output that takes every path of the console: glyph runs that wrap and
+// scroll, sequences with and without parameters, sequences with control bytes
+// inside, more parameters than are kept, TAB, BEL, BS, wrapping off and on.
+std::string mixed_output() {
+    std::string out = "\x1b[2J\x1b[1;33;44mHello\tworld\x1b[s\x1b[10;70H";
+    out += std::string(100, 'x');                // past the last column
+    out += "\x1b[0m\x1b[u\x1b[3Cab\bc\a\x1b[7l"; // wrapping off
+    out += std::string(90, 'y') + "\x1b[7h\r\n"; // wrapping on again
+    out += "\x1b[1;\r2;3\x1b[5;40Hz\x1b[?7;=1m"; // CR in a sequence, ESC in a sequence
+    out += "\x1b[25;1H" + std::string(250, 'w'); // the bottom row: three scrolls
+    out += "\x1bX\x1b\x1b[A\x1b[2;2H\x1b[12Z\x1b["; // ESC without [, ESC ESC, an unknown final byte
+    for (int row = 0; row < 30; ++row)
+        out += "line " + std::to_string(row) + "\x1b[" + std::to_string(30 + row % 8) + "m\n";
+    // 17 parameters: the 17th is not kept; then a value kept modulo 256 (286 is 30).
+    out += "\x1b[0;1;2;3;4;5;6;9;10;11;12;13;14;15;16;3;7mq\x1b[286mr\x1b[K";
+    return out;
+}
+
+} // namespace
+
+TEST(ConsoleRuns, AWriteSplitAnywhereDrawsWhatTheWholeWriteDraws) {
+    std::string out = mixed_output();
+    prepare_console();
+    write_in_pieces(out, {});
+    ScreenState whole = screen_state();
+    EXPECT_EQ(machine.events.size(), 3U) << "one bell: a tone, its wait and its end";
+
+    prepare_console();
+    write_in_pieces(out, std::vector<size_t>(out.size(), 1)); // byte by byte
+    EXPECT_EQ(screen_state(), whole) << "byte by byte";
+
+    std::mt19937 random(14);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<size_t> sizes;
+        for (size_t total = 0; total < out.size(); total += sizes.back())
+            sizes.push_back(1 + random() % 12);
+        prepare_console();
+        write_in_pieces(out, sizes);
+        ASSERT_EQ(screen_state(), whole) << "round " << round;
+    }
+}
+
+TEST(ConsoleRuns, ARunOfGlyphsWrapsAndScrollsAsSingleGlyphsDo) {
+    MachineSetup setup;
+    setup.rows = 3;
+    setup.columns = 10;
+    setup.cursor_column = 8;
+    setup.cursor_row = 2;
+    prepare_console(setup);
+    write_console("abcdefghijklmnop", 16); // 3 cells on row 2, then row 3, then a scroll
+    EXPECT_SCREEN({.characters = {"       abc", "defghijklm", "nop"}});
+    EXPECT_EQ(machine.cursor_column, 4);
+    EXPECT_EQ(machine.cursor_row, 3);
+
+    write_console("\x1b[7lQRSTUVWXYZ", 14); // wrapping off: the last column is overwritten
+    EXPECT_SCREEN({.characters = {"       abc", "defghijklm", "nopQRSTUVZ"}});
+    EXPECT_EQ(machine.cursor_column, 10);
+    EXPECT_EQ(machine.cursor_row, 3);
+}
+
+TEST(ConsoleRuns, TheCursorMovesOnlyWhenTheWriteMovesIt) {
+    // A write that draws nothing and moves nothing leaves the cursor alone,
+    // even where it stands off the screen.
+    MachineSetup setup;
+    setup.cursor_column = 81;
+    setup.cursor_row = 26;
+    prepare_console(setup);
+    write_console("\x1b[m\x1b[s", 6);
+    EXPECT_EQ(machine.cursor_column, 81);
+    EXPECT_EQ(machine.cursor_row, 26);
+    write_console("\x1b[3;4H", 6);
+    EXPECT_EQ(machine.cursor_column, 4);
+    EXPECT_EQ(machine.cursor_row, 3);
+}
