@@ -11,21 +11,18 @@
 
 namespace {
 
-// Whether a signal was ignored when the process started (nohup, a shell's
-// background job): such a signal stays ignored.
-bool ignored_at_start(int signal_number) {
-    struct sigaction current {};
-    return ::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
-// Installs a signal handler, unless the signal was ignored at start.
+// Installs a signal handler, unless the signal was ignored when the process
+// started (nohup, a shell's background job): such a signal stays ignored. One
+// system call does both as a rule; a second one puts the ignoring back (the
+// callers block the signals meanwhile, so none meets the handler between).
 void handle_signal(int signal_number, void (*handler)(int), int flags) {
-    if (ignored_at_start(signal_number)) return;
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
-    ::sigaction(signal_number, &action, nullptr);
+    struct sigaction before {};
+    if (::sigaction(signal_number, &action, &before) == 0 && before.sa_handler == SIG_IGN)
+        ::sigaction(signal_number, &before, nullptr);
 }
 
 // A signal that ends the process: the disk and the terminal are left as the
@@ -64,9 +61,19 @@ void resize_on_signal(int /*signal_number*/) {
     note_resized_from_signal();
 }
 
+// Blocks every signal while handlers are installed; gives the mask to put back.
+sigset_t block_signals() {
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
+    return before;
+}
+
 } // namespace
 
 void install_ending_handlers() {
+    sigset_t before = block_signals();
     for (int signal_number : {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                               SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
                               SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS})
@@ -76,11 +83,14 @@ void install_ending_handlers() {
     // A failed write is reported, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void install_terminal_handlers() {
+    sigset_t before = block_signals();
     for (int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU})
         handle_signal(signal_number, stop_on_signal, 0);
     handle_signal(SIGCONT, continue_on_signal, SA_RESTART);
     handle_signal(SIGWINCH, resize_on_signal, SA_RESTART);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
