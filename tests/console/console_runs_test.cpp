@@ -48,11 +48,11 @@ ScreenState screen_state() {
 // inside, more parameters than are kept, TAB, BEL, BS, wrapping off and on.
 std::string mixed_output() {
     std::string out = "\x1b[2J\x1b[1;33;44mHello\tworld\x1b[s\x1b[10;70H";
-    out += std::string(100, 'x');                // past the last column
-    out += "\x1b[0m\x1b[u\x1b[3Cab\bc\a\x1b[7l"; // wrapping off
-    out += std::string(90, 'y') + "\x1b[7h\r\n"; // wrapping on again
-    out += "\x1b[1;\r2;3\x1b[5;40Hz\x1b[?7;=1m"; // CR in a sequence, ESC in a sequence
-    out += "\x1b[25;1H" + std::string(250, 'w'); // the bottom row: three scrolls
+    out += std::string(100, 'x');                   // past the last column
+    out += "\x1b[0m\x1b[u\x1b[3Cab\bc\a\x1b[7l";    // wrapping off
+    out += std::string(90, 'y') + "\x1b[7h\r\n";    // wrapping on again
+    out += "\x1b[1;\r2;3\x1b[5;40Hz\x1b[?7;=1m";    // CR in a sequence, ESC in a sequence
+    out += "\x1b[25;1H" + std::string(250, 'w');    // the bottom row: three scrolls
     out += "\x1bX\x1b\x1b[A\x1b[2;2H\x1b[12Z\x1b["; // ESC without [, ESC ESC, an unknown final byte
     for (int row = 0; row < 30; ++row)
         out += "line " + std::to_string(row) + "\x1b[" + std::to_string(30 + row % 8) + "m\n";

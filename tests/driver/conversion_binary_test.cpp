@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\x1B[1;31mred\x1B[0m\r\n",
                                  {},
                                  "out.pvx",
-                                 HEADER + "r\x0C" + "e\x0C" + "d\x0C" +
-                                     repeat_bytes(" \x0F", 1997),
+                                 HEADER + "r\x0C" + "e\x0C" + "d\x0C" + repeat_bytes(" \x0F", 1997),
                                  ""},
                       Conversion{"colour_codes_not_first_are_ansi_text",
                                  "plain.txt",

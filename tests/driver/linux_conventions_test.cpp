@@ -165,9 +165,10 @@ TEST(LongFiles, ShowModeDrawsALongColourCodeTextWhole) {
     write_bytes(folder.file("long.txt"), text);
     prepare_test_machine(); // no saved screen: the picture stays when show mode ends
     EXPECT_EQ(catch_exit_code([] { show_file(open_read_binary("long.txt"), true); }), 0);
-    EXPECT_SCREEN({.first_row = 24,
-                   .characters = {"line " + std::to_string(std::count(text.begin(), text.end(), '\n')),
-                                  "the last line of the text"}});
+    EXPECT_SCREEN(
+        {.first_row = 24,
+         .characters = {"line " + std::to_string(std::count(text.begin(), text.end(), '\n')),
+                        "the last line of the text"}});
 }
 
 } // namespace

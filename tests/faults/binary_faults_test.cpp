@@ -57,7 +57,8 @@ Running launch(const Launch& how) {
         reset_signals();
         ::dup2(to_child[0], STDIN_FILENO);
         ::dup2(from_child[1], STDOUT_FILENO);
-        int quiet = ::open("/dev/null", O_WRONLY); // the lines on standard error are not checked here
+        int quiet =
+            ::open("/dev/null", O_WRONLY); // the lines on standard error are not checked here
         if (quiet >= 0) ::dup2(quiet, STDERR_FILENO);
         ::close(to_child[1]);
         ::close(from_child[0]);
