@@ -8,10 +8,8 @@
 #include "platform/platform.h"
 
 #include "console/console.h"
-#include "pc/cp437.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "pc/pc_text.h"
 #include "platform/pane_cells.h"
 #include "platform/signals.h"
 #include "terminal/terminal.h"
