@@ -2,10 +2,9 @@
 # make_images.sh BUILD_FOLDER: makes the README's pictures again, each one
 # with the program's own PNG target: the help screen as help mode draws it
 # (captured as a display file), the sample picture, a piece of ANSI art
-# converted to a display file on a terminal of its own (ANSI text reaches the
-# screen of a display-file conversion only on the terminal), and ANSI art
-# straight to a PNG, headless. ANSI_CORPUS names the art folder when it is not
-# ../shared/corpus/ansi beside the repository.
+# converted to a display file and that display file to a PNG, and ANSI art
+# straight to a PNG, all headless. ANSI_CORPUS names the art folder when it is
+# not ../shared/corpus/ansi beside the repository.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: make_images.sh BUILD_FOLDER" >&2; exit 2; }
 build=$(cd "$1" && pwd)
@@ -43,15 +42,8 @@ cp "$root/samples/welcome.txt" "$work/welcome.txt"
 to_png welcome.txt "$images/welcome.png"
 
 cp "$corpus/$art" "$work/$art"
-(cd "$work" && script -qec "stty rows 25 cols 80; '$build/vortanex' '$art' art.pvx" /dev/null \
-  </dev/null >/dev/null)
-if ! has_picture "$work/art.pvx"; then
-  # The ANSI text did not reach the emulated screen through the terminal:
-  # draw it with ansi_capture, which prints it through the same ANSI driver.
-  echo "make_images: the program captured a blank screen from $art; using ansi_capture" >&2
-  "$build/ansi_capture" "$work/$art" "$work/art.pvx" >/dev/null 2>&1
-  check_picture "$work/art.pvx"
-fi
+(cd "$work" && setsid -w "$build/vortanex" "$art" art.pvx </dev/null >/dev/null)
+check_picture "$work/art.pvx"
 to_png art.pvx "$images/converted-ansi.png"
 
 cp "$corpus/$tall_art" "$work/$tall_art"
