@@ -559,13 +559,21 @@ TEST(BinaryWriteFaults, ASignalWhileTheTargetIsWrittenLeavesNoPartFile) {
         Running running = launch(launch_of(
             {"pic.txt", "out.pvx"},
             "exec strace -f -o /dev/null -e inject=fsync:delay_enter=1000000 \"$0\" \"$@\"; :"));
-        ::usleep(500000);
-        // The program is strace's child (the shell became strace).
-        std::ifstream children("/proc/" + std::to_string(running.pid) + "/task/" +
-                               std::to_string(running.pid) + "/children");
+        // The program is strace's child (the shell became strace); it is
+        // signalled once it waits in its fsync (system call 74).
         pid_t program = 0;
-        children >> program;
-        ASSERT_GT(program, 0) << strsignal(signal) << ": strace started no program";
+        bool in_fsync = false;
+        for (int i = 0; i < 20000 && !in_fsync; ++i) { // 20 s at most
+            std::ifstream children("/proc/" + std::to_string(running.pid) + "/task/" +
+                                   std::to_string(running.pid) + "/children");
+            children >> program;
+            std::ifstream syscall("/proc/" + std::to_string(program) + "/syscall");
+            std::string number;
+            syscall >> number;
+            in_fsync = program > 0 && number == "74";
+            if (!in_fsync) ::usleep(1000);
+        }
+        ASSERT_TRUE(in_fsync) << strsignal(signal) << ": the program never waited in its fsync";
         EXPECT_EQ(::kill(program, signal), 0) << strsignal(signal);
         Ended ended = finish(running);
         std::vector<std::string> left = folder_entries();
