@@ -1,13 +1,11 @@
 // Files of the emulated machine: binary reads with the last error number, and
 // output streams that replace an existing file only once all is written.
-#include "pc/host.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,10 +45,6 @@ std::string folder_of(const std::string& path) {
 
 int16_t last_error_number() {
     return machine.last_error;
-}
-
-int last_host_errno() {
-    return machine.last_errno;
 }
 
 const char* last_failure_reason() {
@@ -422,14 +416,6 @@ void write_stream(Stream* stream, const void* bytes, size_t n) {
     }
     stream->pending.append(from, static_cast<size_t>(end - from));
     if (stream->pending.size() >= 65536) flush_stream(stream);
-}
-
-void print_stream(Stream* stream, const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::string text = format_text(format, arguments);
-    va_end(arguments);
-    write_stream(stream, text.data(), text.size());
 }
 
 bool close_stream(Stream* stream) {

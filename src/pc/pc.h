@@ -116,9 +116,8 @@ const char* host_file_name(const char* name);
 // through a link).
 bool names_same_file(const char* a, const char* b);
 
-// The host's own error number (errno) of the last failing file operation,
-// and its text ("No such file or directory").
-int last_host_errno();
+// The text of the host's own error number (errno) of the last failing file
+// operation ("No such file or directory").
 const char* last_failure_reason();
 // The name that the last open or create was given, as it was given.
 const char* last_file_name();
@@ -142,8 +141,6 @@ struct Stream;
 Stream* create_stream(const char* name, bool text_mode);
 // Writes n bytes to a stream.
 void write_stream(Stream* stream, const void* bytes, size_t n);
-// Formatted stream output; understands %c, %.2X and %%.
-void print_stream(Stream* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Closes a stream; gives false when a write or the close failed, in which
 // case the target is left as it was before the stream was created.
 bool close_stream(Stream* stream);

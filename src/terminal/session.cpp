@@ -198,10 +198,6 @@ bool terminal_released() {
     return terminal.released;
 }
 
-size_t console_bytes_at_release() {
-    return terminal.console_bytes_at_release;
-}
-
 void paint_terminal() {
     if (!terminal.open || terminal.released) return;
     if (!terminal.taken_over) {

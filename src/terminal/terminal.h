@@ -42,8 +42,6 @@ void note_terminal_text_shown();
 bool terminal_cut(int& rows, int& columns);
 // Whether the user's screen has been given back.
 bool terminal_released();
-// How many console bytes had been printed when the screen was given back.
-size_t console_bytes_at_release();
 // Paints what changed on the emulated screen (takes the terminal over first,
 // once the screen differs from what the terminal showed at start).
 void paint_terminal();
