@@ -3,6 +3,8 @@
 
 namespace {
 
+constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+
 // The glyph of every CP437 code, row by row of eight codes.
 constexpr char32_t CP437_CODE_POINTS[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, // 00
@@ -53,6 +55,22 @@ int cp437_character(char32_t point, bool controls) {
         if (CP437_CODE_POINTS[c] == point) return c;
     }
     return -1;
+}
+
+char32_t take_utf8(const std::string& text, size_t& at, bool* broken) {
+    auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) return lead;
+    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    char32_t point = extra < 0 ? 0 : lead & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+            extra = -1;
+            break;
+        }
+        point = (point << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    }
+    if (broken != nullptr) *broken = extra < 0;
+    return extra < 0 ? REPLACEMENT_CHARACTER : point;
 }
 
 void append_utf8(std::string& out, char32_t point) {

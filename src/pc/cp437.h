@@ -12,6 +12,9 @@ char32_t cp437_code_point(uint8_t character);
 // code page has none. Line feed and carriage return are found only when
 // `controls` is true, since they may stand for line ends.
 int cp437_character(char32_t point, bool controls);
+// Decodes the UTF-8 sequence at `at` of a text and moves `at` past what it
+// took; U+FFFD for a broken sequence, which `broken` (when given) tells.
+char32_t take_utf8(const std::string& text, size_t& at, bool* broken = nullptr);
 // Appends the UTF-8 bytes of a Unicode code point (below U+10000).
 void append_utf8(std::string& out, char32_t point);
 // Appends the UTF-8 bytes of a CP437 character's glyph.

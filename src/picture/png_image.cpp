@@ -21,16 +21,6 @@ constexpr size_t CELL_HEIGHT_PIXELS = 16;
 constexpr size_t PIXEL_ROW_BYTES = ROW_CELLS * CELL_WIDTH_PIXELS / 2; // two pixels a byte
 constexpr int BITS_PER_PIXEL = 4;
 
-// The PC's colours in its order: black, blue, green, cyan, red, magenta,
-// brown, light grey, then the eight bright ones. Each level is 0x00 or 0xAA,
-// plus 0x55 for a bright colour; brown has green at 0x55 instead of 0xAA.
-constexpr png_color PC_PALETTE[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
 // libpng's error handler: back to the setjmp of encode_screen_png, quietly.
 [[noreturn]] void leave_on_error(png_structp writer, png_const_charp /*message*/) {
     png_longjmp(writer, 1);
@@ -98,7 +88,10 @@ bool encode_screen_png(const uint8_t* cells, size_t rows, bool colour_flag,
                  static_cast<png_uint_32>(rows * CELL_HEIGHT_PIXELS), BITS_PER_PIXEL,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(writer, info, PC_PALETTE, 16);
+    png_color palette[16];
+    for (size_t i = 0; i < 16; ++i)
+        palette[i] = png_color{PC_PALETTE[i].red, PC_PALETTE[i].green, PC_PALETTE[i].blue};
+    png_set_PLTE(writer, info, palette, 16);
     png_write_info(writer, info);
     for (size_t row = 0; row < rows; ++row) {
         for (size_t glyph_row = 0; glyph_row < CELL_HEIGHT_PIXELS; ++glyph_row) {

@@ -3,6 +3,7 @@
 
 #include "pc/cp437.h"
 #include "pc/pc_text.h"
+#include "terminal/painter.h"
 
 namespace {
 
@@ -12,21 +13,6 @@ constexpr int NO_PEN = -1;
 // The attribute a cell is written in.
 uint8_t shown_attribute(const uint8_t* cell, bool colour_flag) {
     return colour_flag ? cell[1] : NORMAL_ATTRIBUTE;
-}
-
-// Appends the whole SGR pen of an attribute, as the terminal painter writes
-// a pen from an unknown one: reset, foreground (90-97 when bright),
-// background, and 5 for blink.
-void append_pen(std::string& text, uint8_t attribute) {
-    int foreground = attribute & FOREGROUND_MASK;
-    int background = (attribute & BACKGROUND_MASK) >> 4;
-    text += "\x1b[0;";
-    text += std::to_string(((foreground & BRIGHT_BIT) != 0 ? 90 : 30) +
-                           ANSI_OF_PC_COLOUR[foreground & 7]);
-    text += ";";
-    text += std::to_string(40 + ANSI_OF_PC_COLOUR[background]);
-    if ((attribute & BLINK_BIT) != 0) text += ";5";
-    text += "m";
 }
 
 // How many cells of a row come before the blanks on black that end it.
@@ -55,7 +41,9 @@ std::string encode_print_text(const uint8_t* cells, size_t rows, bool colour_fla
             bool blank_fits = pen != NO_PEN && cp437_is_blank(character) &&
                               (pen & BACKGROUND_MASK) == (attribute & BACKGROUND_MASK);
             if (pen != attribute && !blank_fits) {
-                append_pen(text, attribute);
+                // The whole pen, as the painter writes one from an unknown
+                // pen: reset, foreground (90-97 when bright), background, blink.
+                append_pen_change(text, -1, attribute);
                 pen = attribute;
             }
             append_cp437_utf8(text, character);

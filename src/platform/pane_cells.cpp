@@ -17,18 +17,12 @@ namespace {
 
 constexpr uint8_t UNKNOWN_GLYPH = '?';
 
+// A colour of a terminal: levels 0 to 255 (an RGB colour of SGR may say more).
 struct Rgb {
     int red;
     int green;
     int blue;
 };
-
-// The PC's sixteen colours, in its order.
-constexpr Rgb PC_PALETTE[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
 
 // The PC colour (0-15, or 0-7 for a background) nearest to a colour.
 int nearest_pc_colour(const Rgb& colour, int count) {
@@ -51,8 +45,8 @@ int nearest_pc_colour(const Rgb& colour, int count) {
 // a 6 x 6 x 6 cube, then 24 greys.
 Rgb palette_colour(int index) {
     if (index < 16) {
-        int pc = ANSI_OF_PC_COLOUR[index & 7] | (index & 8);
-        return PC_PALETTE[pc];
+        const RgbColour& pc = PC_PALETTE[ANSI_OF_PC_COLOUR[index & 7] | (index & 8)];
+        return Rgb{pc.red, pc.green, pc.blue};
     }
     if (index < 232) {
         static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
@@ -100,21 +94,6 @@ uint8_t apply_sgr(uint8_t attribute, const std::vector<int>& numbers) {
         }
     }
     return a;
-}
-
-// Decodes one UTF-8 sequence at `at`, moving past it; U+FFFD when it is broken.
-char32_t take_utf8(const std::string& text, size_t& at) {
-    auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0) return 0xFFFD;
-    char32_t point = lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
-            return 0xFFFD;
-        point = (point << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    }
-    return point;
 }
 
 } // namespace

@@ -36,21 +36,6 @@ constexpr uint8_t HELP_TEXT_ATTRIBUTE = BRIGHT_WHITE_ATTRIBUTE;
     std::exit(1);
 }
 
-// Decodes one UTF-8 sequence at `at`; moves `at` past it.
-char32_t decode_utf8(const std::string& text, size_t& at, const std::string& where) {
-    auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0) fail(where, "not UTF-8");
-    char32_t code_point = lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
-            fail(where, "not UTF-8");
-        code_point = (code_point << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    }
-    return code_point;
-}
-
 // Counts the cells one CP437 line draws: colour codes draw none.
 size_t drawn_cells(const std::string& line) {
     size_t cells = 0;
@@ -88,7 +73,10 @@ std::string read_picture(const std::string& path) {
             continue;
         }
         // The glyphs of LF and CR are refused: the renderer could take them for a line end.
-        int byte = cp437_character(decode_utf8(utf8, at, where), false);
+        bool broken = false;
+        char32_t point = take_utf8(utf8, at, &broken);
+        if (broken) fail(where, "not UTF-8");
+        int byte = cp437_character(point, false);
         if (byte < 0) fail(where, "a character that code page 437 does not have");
         line.push_back(static_cast<char>(byte));
     }
