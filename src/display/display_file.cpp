@@ -182,12 +182,7 @@ void load_display_file(const char* name, bool colour_flag) {
 // process when the file cannot be created or not be written whole.
 void write_display_file(const char* name) {
     Stream* stream = create_stream(name, false);
-    if (stream == nullptr) {
-        restore_screen();
-        print_format("\nUnable to open output file %s!", name);
-        report_failure(name, last_failure_reason());
-        exit_process(1);
-    }
+    if (stream == nullptr) fail_output_create(name);
     write_stream(stream, DISPLAY_HEADER, DISPLAY_HEADER_BYTES);
     write_stream(stream, screen_buffer(), WRITTEN_SCREEN_BYTES);
     if (!close_stream(stream)) fail_output_write(name);

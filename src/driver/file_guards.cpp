@@ -58,6 +58,13 @@ void report_open_error() {
     exit_process(1);
 }
 
+void fail_output_create(const char* name) {
+    restore_screen();
+    print_format("\nUnable to open output file %s!", name);
+    report_failure(name, last_failure_reason());
+    exit_process(1);
+}
+
 // Ends the process after an output file could not be written whole.
 void fail_output_write(const char* name) {
     restore_screen();

@@ -9,6 +9,9 @@ void guard_file_name(char* name);
 // Reports the failed open that came just before, by the last error number,
 // and ends the process; returns when there is nothing to report.
 void report_open_error();
+// Ends the process after a binary output file (a display file, an image)
+// could not be created: puts the saved screen back and names the target.
+[[noreturn]] void fail_output_create(const char* name);
 // Ends the process after an output file could not be written whole: puts the
 // saved screen back and names the target.
 [[noreturn]] void fail_output_write(const char* name);

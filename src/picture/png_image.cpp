@@ -3,7 +3,6 @@
 #include "picture/png_image.h"
 
 #include "driver/file_guards.h"
-#include "driver/saved_screen.h"
 #include "pc/pc_text.h"
 #include "picture/cp437_glyphs.h"
 #include "platform/platform.h"
@@ -113,11 +112,7 @@ void write_png_file(const char* name, uint8_t rows, bool colour_flag) {
     if (!encode_screen_png(screen_buffer(), picture_rows, colour_flag, png))
         fail_output_write(name);
     Stream* stream = create_stream(name, false);
-    if (stream == nullptr) {
-        restore_screen();
-        print_format("\nUnable to open output file %s!", name);
-        exit_process(1);
-    }
+    if (stream == nullptr) fail_output_create(name);
     write_stream(stream, png.data(), png.size());
     if (!close_stream(stream)) fail_output_write(name);
 }
