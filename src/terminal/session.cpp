@@ -90,33 +90,13 @@ void append_cursor_on_normal_screen() {
     append_cursor_move(terminal.out, unknown, std::max(row, 0), std::max(column, 0));
 }
 
-// Takes the terminal again after a stop gave it back: the cursor is asked
-// for anew, since the shell printed below the rows where the program started,
-// and the user's screen is to come back below what it printed.
-void take_over_again() {
-    int row = 0;
-    int column = 0;
-    std::string keys;
-    if (ask_tty_cursor(row, column, keys)) {
-        terminal.pending_keys += keys;
-        terminal.start_row = row;
-        terminal.start_column = column;
-        terminal.normal_row_offset = row - (terminal.start_screen_row - 1);
-        terminal.normal_column_offset = column - (terminal.start_screen_column - 1);
-    }
-    set_tty_raw_modes();
-    terminal.out += ENTER_SCREEN;
-    forget_shown(terminal.paint);
-    note_taken_over_for_handlers(true);
-}
-
-// Notes the terminal's size while it shows the screen.
-void note_size_shown() {
-    if (terminal.smallest_rows == 0 || terminal.paint.terminal_rows < terminal.smallest_rows)
-        terminal.smallest_rows = terminal.paint.terminal_rows;
-    if (terminal.smallest_columns == 0 ||
-        terminal.paint.terminal_columns < terminal.smallest_columns)
-        terminal.smallest_columns = terminal.paint.terminal_columns;
+// Notes where the terminal's cursor stands (from 0): on the normal screen,
+// the row and column of the emulated cursor as it was at start.
+void note_start_cursor(int row, int column) {
+    terminal.start_row = row;
+    terminal.start_column = column;
+    terminal.normal_row_offset = row - (terminal.start_screen_row - 1);
+    terminal.normal_column_offset = column - (terminal.start_screen_column - 1);
 }
 
 // Takes the terminal over: the alternate screen, painted whole from the next update on.
@@ -126,6 +106,25 @@ void take_over() {
     forget_shown(terminal.paint);
     terminal.taken_over = true;
     note_taken_over_for_handlers(true);
+}
+
+// Takes the terminal again after a stop gave it back: the cursor is asked
+// for anew, since the shell printed below the rows where the program started,
+// and the user's screen is to come back below what it printed.
+void take_over_again() {
+    int row = 0;
+    int column = 0;
+    if (ask_tty_cursor(row, column, terminal.pending_keys)) note_start_cursor(row, column);
+    take_over();
+}
+
+// Notes the terminal's size while it shows the screen.
+void note_size_shown() {
+    if (terminal.smallest_rows == 0 || terminal.paint.terminal_rows < terminal.smallest_rows)
+        terminal.smallest_rows = terminal.paint.terminal_rows;
+    if (terminal.smallest_columns == 0 ||
+        terminal.paint.terminal_columns < terminal.smallest_columns)
+        terminal.smallest_columns = terminal.paint.terminal_columns;
 }
 
 // Paints the emulated screen onto the normal screen, in the rows it stood on,
@@ -176,8 +175,7 @@ void begin_terminal_session() {
     ScreenGeometry geometry = get_screen_geometry();
     terminal.start_screen_row = geometry.cursor_row;
     terminal.start_screen_column = geometry.cursor_column;
-    terminal.normal_row_offset = terminal.start_row - (geometry.cursor_row - 1);
-    terminal.normal_column_offset = terminal.start_column - (geometry.cursor_column - 1);
+    note_start_cursor(terminal.start_row, terminal.start_column);
     terminal.start_cells = current_cells();
     terminal.start_shape = machine.cursor_shape;
 }
