@@ -74,7 +74,8 @@ foreach(script
     tests/picture/print_terminal_test.sh
     tests/docs/manual_page_test.sh
     tests/docs/install_test.sh
-    tests/docs/package_test.sh)
+    tests/docs/package_test.sh
+    tests/ci/memcheck_verdict_test.sh)
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME script.${name} COMMAND bash ${PROJECT_SOURCE_DIR}/${script} $<TARGET_FILE:vortanex> ${PROJECT_SOURCE_DIR})
 endforeach()

@@ -108,10 +108,11 @@ Ended ended_with(int status, std::string output) {
     return ended;
 }
 
-// Gives the program its keys, closes its input and waits for its end.
+// Gives the program its keys, closes its input and waits for its end. The
+// program may have ended already (a conversion reads no key): then the keys
+// are not taken, and nothing else happens.
 Ended finish(Running& running, const std::string& keys = "") {
-    if (!keys.empty() && ::write(running.to_child, keys.data(), keys.size()) < 0) {
-    }
+    write_child_input(running.to_child, keys.data(), keys.size());
     ::close(running.to_child);
     std::string output = read_output(running);
     int status = 0;
@@ -185,6 +186,22 @@ void make_socket_file(const std::string& path) {
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
+}
+
+// A key sent to a program that has already ended (a conversion reads none)
+// is not taken; the write's broken pipe must not end the test program.
+TEST(BinaryRuns, AKeyForAProgramThatHasEndedIsNotTaken) {
+    TempFolder folder;
+    write_bytes("pic.txt", "@1F@a picture\r\n");
+    Running running = launch(launch_of({"pic.txt", "out.pvx"}));
+    siginfo_t info{};
+    // Waits for the end without reaping, so that the pipe's reader is gone.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(running.pid), &info, WEXITED | WNOWAIT), 0);
+    Ended ended = finish(running, "k");
+    EXPECT_EQ(ended.exit_code, 0);
+    EXPECT_EQ(read_bytes("out.pvx").size(), 4010u);
+    BinaryRun fed = run_binary({"pic.txt", "again.pvx"}, std::string(1 << 20, 'k'), folder.path);
+    EXPECT_EQ(fed.exit_code, 0) << "a megabyte of keys for a program that reads none";
 }
 
 TEST(BinarySourceFaults, SourcesThatAreNotPlainFiles) {

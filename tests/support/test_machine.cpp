@@ -8,6 +8,9 @@
 #include "support/memory_terminal.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -180,6 +183,34 @@ std::vector<std::string> event_log() {
     return lines;
 }
 
+size_t write_child_input(int fd, const char* bytes, size_t n) {
+    // SIGPIPE blocked for this thread while it writes; one raised by a
+    // write to a pipe with no reader is then taken off before it is unblocked.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+    size_t written = 0;
+    bool broken = false;
+    while (written < n) {
+        ssize_t done = ::write(fd, bytes + written, n - written);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0 && errno == EPIPE) broken = true;
+        if (done <= 0) break;
+        written += static_cast<size_t>(done);
+    }
+    int saved_errno = errno;
+    if (broken && !sigismember(&before, SIGPIPE)) {
+        timespec no_wait{0, 0};
+        while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = saved_errno;
+    return written;
+}
+
 BinaryRun run_binary(const std::vector<std::string>& arguments, const std::string& input,
                      const std::string& folder) {
     int to_child[2];
@@ -210,26 +241,44 @@ BinaryRun run_binary(const std::vector<std::string>& arguments, const std::strin
     ::close(to_child[0]);
     ::close(from_child[1]);
     ::close(errors_from_child[1]);
-    if (!input.empty() && ::write(to_child[1], input.data(), input.size()) < 0) {
+    // The input is fed as the child takes it, while both outputs are read as
+    // they come, so that no pipe fills up; a child that ends before it has
+    // read all of its input ends the feeding.
+    int input_fd = to_child[1];
+    size_t fed = 0;
+    if (input.empty()) {
+        ::close(input_fd);
+        input_fd = -1;
+    } else {
+        ::fcntl(input_fd, F_SETFL, ::fcntl(input_fd, F_GETFL) | O_NONBLOCK);
     }
-    ::close(to_child[1]);
     BinaryRun run;
-    // Both outputs read as they come, so that neither pipe fills up.
-    pollfd outputs[2] = {{from_child[0], POLLIN, 0}, {errors_from_child[0], POLLIN, 0}};
+    pollfd watched[3] = {{from_child[0], POLLIN, 0}, {errors_from_child[0], POLLIN, 0},
+                         {input_fd, POLLOUT, 0}};
     std::string* into[2] = {&run.output, &run.errors};
     int open_outputs = 2;
-    while (open_outputs > 0) {
-        if (::poll(outputs, 2, -1) < 0) continue;
+    while (open_outputs > 0 || input_fd >= 0) {
+        watched[2].fd = input_fd;
+        if (::poll(watched, 3, -1) < 0) continue;
         for (int i = 0; i < 2; ++i) {
-            if (outputs[i].fd < 0 || outputs[i].revents == 0) continue;
+            if (watched[i].fd < 0 || watched[i].revents == 0) continue;
             char chunk[4096];
-            ssize_t got = ::read(outputs[i].fd, chunk, sizeof chunk);
+            ssize_t got = ::read(watched[i].fd, chunk, sizeof chunk);
             if (got > 0) {
                 into[i]->append(chunk, static_cast<size_t>(got));
-            } else {
-                ::close(outputs[i].fd);
-                outputs[i].fd = -1;
+            } else if (got == 0 || errno != EINTR) {
+                ::close(watched[i].fd);
+                watched[i].fd = -1;
                 --open_outputs;
+            }
+        }
+        if (input_fd >= 0 && watched[2].revents != 0) {
+            size_t done = write_child_input(input_fd, input.data() + fed, input.size() - fed);
+            fed += done;
+            bool stuck = done == 0 && errno != EAGAIN && errno != EINTR;
+            if (fed == input.size() || stuck || (watched[2].revents & (POLLERR | POLLHUP)) != 0) {
+                ::close(input_fd);
+                input_fd = -1;
             }
         }
     }

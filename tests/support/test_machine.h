@@ -83,3 +83,8 @@ struct BinaryRun {
 };
 BinaryRun run_binary(const std::vector<std::string>& arguments, const std::string& input = "",
                      const std::string& folder = "");
+// Writes as much of `bytes` to a child's standard input (a pipe) as it takes
+// and gives the count written. A child that has ended, or closed its input,
+// takes nothing: the write fails with EPIPE and its SIGPIPE is taken here,
+// so it never ends the test program.
+size_t write_child_input(int fd, const char* bytes, size_t n);
