@@ -2,6 +2,7 @@
 // the bytes and to real files, and of the record decoder drawing what it wrote.
 #include "bench_support.h"
 #include "display/display_file.h"
+#include "driver/targets.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 
@@ -59,7 +60,7 @@ void render_display_file(benchmark::State& state) {
     std::vector<uint8_t> file(DISPLAY_HEADER, DISPLAY_HEADER + DISPLAY_HEADER_BYTES);
     file.insert(file.end(), screen.begin(), screen.end());
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
-        render_display_records(file.data(), static_cast<int32_t>(file.size()), true);
+        render_display_records(screen_view(), file.data(), static_cast<int32_t>(file.size()), true);
         benchmark::DoNotOptimize(screen_buffer()[0]);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

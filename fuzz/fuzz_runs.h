@@ -87,7 +87,7 @@ inline std::string run_display_records(const uint8_t* data, size_t size) {
     size_t length = size - 1;
     int cursor_column = machine.cursor_column;
     int cursor_row = machine.cursor_row;
-    render_display_records(image, static_cast<int32_t>(length), colour_flag);
+    render_display_records(screen_view(), image, static_cast<int32_t>(length), colour_flag);
 
     std::string fault = first_fault({check_outside_screen(), check_cursor_on_screen(),
                                      colour_flag ? std::string() : check_monochrome_cells()});

@@ -9,6 +9,7 @@
 // error.
 #include "display/display_file.h"
 #include "driver/startup.h"
+#include "driver/targets.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 #include "support/memory_terminal.h"

@@ -2,15 +2,12 @@
 // with a colour code wherever the attribute of the written cells changes.
 #include "colortext/color_text_writer.h"
 
-#include "driver/file_guards.h"
 #include "pc/pc_text.h"
-#include "platform/platform.h"
 
 namespace {
 
 constexpr uint8_t SPACE = BLANK;
-constexpr size_t CELLS_PER_ROW = 80; // the writer's rows, whatever the screen's width
-constexpr int NO_ATTRIBUTE = -1;     // no colour code written yet
+constexpr int NO_ATTRIBUTE = -1; // no colour code written yet
 
 // Tells whether a cell shows nothing: 0x00, space or 0xFF.
 bool is_blank(uint8_t character) {
@@ -24,13 +21,13 @@ bool same_background(int a, int b) {
 
 // Turns the trailing spaces on black of one writer row into 0x00 characters;
 // gives the number of cells before them.
-size_t trim_row(size_t first_cell) {
-    size_t kept = CELLS_PER_ROW;
+size_t trim_row(const ScreenView& screen, size_t first_cell) {
+    size_t kept = COLOR_TEXT_ROW_CELLS;
     while (kept > 0) {
         size_t cell = first_cell + kept - 1;
-        Cell at = load_cell(cell);
+        Cell at = load_view_cell(screen, cell);
         if (at.character != SPACE || !same_background(at.attribute, 0)) break;
-        store_cell(cell, 0x00, at.attribute);
+        store_view_cell(screen, cell, 0x00, at.attribute);
         --kept;
     }
     return kept;
@@ -46,16 +43,17 @@ char* put_colour_code(char* out, uint8_t attribute) {
     return out + 4;
 }
 
-// Writes one writer row: its cells up to the first 0x00, colour codes where
-// the attribute changes, then the line end; the row is made in a buffer and
-// written at once.
-void write_row(Stream* stream, size_t first_cell, int& attribute_in_force) {
+// Appends one writer row: its cells up to the first 0x00, colour codes where
+// the attribute changes, then the line end (CR LF; a cell holding LF is
+// written as CR LF too, as a text-mode stream writes it).
+void append_row(std::string& text, const ScreenView& screen, size_t first_cell,
+                int& attribute_in_force) {
     constexpr size_t MOST_BYTES_PER_CELL = 5; // a colour code and the character
-    char row[CELLS_PER_ROW * MOST_BYTES_PER_CELL + 1];
+    char row[COLOR_TEXT_ROW_CELLS * MOST_BYTES_PER_CELL + 1];
     char* out = row;
-    size_t kept = trim_row(first_cell);
-    for (size_t column = 0; column < CELLS_PER_ROW; ++column) {
-        Cell at = load_cell(first_cell + column);
+    size_t kept = trim_row(screen, first_cell);
+    for (size_t column = 0; column < COLOR_TEXT_ROW_CELLS; ++column) {
+        Cell at = load_view_cell(screen, first_cell + column);
         uint8_t character = column < kept ? at.character : 0x00;
         uint8_t attribute = at.attribute;
         if (character == SPACE && attribute_in_force != NO_ATTRIBUTE &&
@@ -71,40 +69,36 @@ void write_row(Stream* stream, size_t first_cell, int& attribute_in_force) {
         *out++ = static_cast<char>(character);
     }
     *out++ = '\n';
-    write_stream(stream, row, static_cast<size_t>(out - row));
+    for (const char* c = row; c < out; ++c) {
+        if (*c == '\n') text.push_back('\r');
+        text.push_back(*c);
+    }
 }
 
 } // namespace
 
 // Gives blank cells the attribute of the cell after them where the
 // backgrounds agree, over the first rows x columns cells.
-void blend_blank_attributes(uint16_t rows) {
-    size_t cells = static_cast<size_t>(rows) * get_screen_geometry().columns;
-    if (cells > screen_cells()) cells = screen_cells();
+void blend_blank_attributes(const ScreenView& screen, uint16_t rows) {
+    size_t cells = static_cast<size_t>(rows) * screen.columns;
+    if (cells > view_cells(screen)) cells = view_cells(screen);
     if (cells == 0) return;
-    uint8_t following = load_cell(cells - 1).attribute;
+    uint8_t following = load_view_cell(screen, cells - 1).attribute;
     for (size_t cell = cells; cell-- > 0;) {
-        Cell at = load_cell(cell);
+        Cell at = load_view_cell(screen, cell);
         if (is_blank(at.character) && same_background(at.attribute, following))
-            store_cell(cell, at.character, following);
+            store_view_cell(screen, cell, at.character, following);
         else
             following = at.attribute;
     }
 }
 
-// Captures the top line_count rows of the screen as colour-code text.
-void write_color_text(const char* name, uint8_t line_count) {
-    Stream* stream = create_stream(name, true);
-    if (stream == nullptr) {
-        set_cursor_shape(CURSOR_NORMAL);
-        print_format("\n\nERROR opening outputfile %s...\n", name);
-        print_line("\nVORTANEX terminated.\n");
-        report_failure(name, last_failure_reason());
-        exit_process(1);
-    }
+// The top line_count rows of the screen as colour-code text.
+std::string encode_color_text(const ScreenView& screen, uint8_t line_count) {
+    std::string text;
     int attribute_in_force = NO_ATTRIBUTE;
-    blend_blank_attributes(line_count);
+    blend_blank_attributes(screen, line_count);
     for (size_t row = 0; row < line_count; ++row)
-        write_row(stream, row * CELLS_PER_ROW, attribute_in_force);
-    if (!close_stream(stream)) fail_output_write(name);
+        append_row(text, screen, row * COLOR_TEXT_ROW_CELLS, attribute_in_force);
+    return text;
 }

@@ -1,13 +1,8 @@
-// Display files: the header test, the record decoder that draws into the
-// screen buffer, and the loader and writer of whole files.
+// Display files: the header test, the record decoder that draws into a
+// picture, the checks of a whole file, and the encoder of a screen.
 #include "display/display_file.h"
 
-#include "driver/file_guards.h"
-#include "driver/saved_screen.h"
 #include "pc/pc_text.h"
-#include "platform/platform.h"
-
-#include <cstring>
 
 namespace {
 
@@ -15,11 +10,10 @@ constexpr uint8_t STRING_LEAD = 0x00;
 constexpr uint8_t RUN_LEAD = 0xFF;
 constexpr uint8_t MONOCHROME_ATTRIBUTE = NORMAL_ATTRIBUTE;
 constexpr int32_t RUN_RECORD_BYTES = 5;
-constexpr int32_t LONGEST_LOADED_FILE = 4010;
-constexpr size_t WRITTEN_SCREEN_BYTES = 4000; // 80 x 25 cells
 
 // The record decoder's place in the data and on the screen.
 struct RecordDecoder {
+    ScreenView into;
     const uint8_t* data = nullptr;
     int32_t length = 0;
     int32_t offset = 0; // next byte of the data
@@ -34,7 +28,7 @@ uint8_t drawn_attribute(const RecordDecoder& decoder, uint8_t attribute) {
 
 // Stores the next cell; a cell beyond the screen buffer is dropped.
 void draw_cell(RecordDecoder& decoder, uint8_t character, uint8_t attribute) {
-    store_cell(decoder.cell, character, attribute);
+    store_view_cell(decoder.into, decoder.cell, character, attribute);
     ++decoder.cell;
 }
 
@@ -65,7 +59,7 @@ bool draw_run_record(RecordDecoder& decoder) {
     auto count = static_cast<int16_t>((decoder.data[at + 3] << 8) | decoder.data[at + 4]);
     for (int16_t i = 0; i < count; ++i) {
         // Once the screen is full every further copy would be dropped too.
-        if (decoder.cell >= screen_cells()) {
+        if (decoder.cell >= view_cells(decoder.into)) {
             decoder.cell += static_cast<size_t>(count - i);
             break;
         }
@@ -83,15 +77,6 @@ bool draw_literal_record(RecordDecoder& decoder) {
     draw_cell(decoder, decoder.data[at], drawn_attribute(decoder, decoder.data[at + 1]));
     decoder.offset = at + 2;
     return true;
-}
-
-// Ends a failed load: puts the saved screen back, prints the message as a
-// line and says on standard error why the file failed.
-[[noreturn]] void fail_load(const char* message, const char* name, const char* reason) {
-    restore_screen();
-    print_line(message);
-    report_failure(name, reason);
-    exit_process(1);
 }
 
 } // namespace
@@ -115,8 +100,10 @@ bool has_display_header(const uint8_t* data, int32_t length) {
 // a string record without its closing 0x00 draws its characters up to the
 // end of the data; a run record with fewer than five bytes, and a literal or
 // string record without its attribute byte, draw nothing.
-void render_display_records(const uint8_t* data, int32_t length, bool colour_flag) {
+void render_display_records(const ScreenView& into, const uint8_t* data, int32_t length,
+                            bool colour_flag) {
     RecordDecoder decoder;
+    decoder.into = into;
     decoder.data = data;
     decoder.length = length;
     decoder.offset = static_cast<int32_t>(DISPLAY_HEADER_BYTES);
@@ -138,52 +125,20 @@ void render_display_records(const uint8_t* data, int32_t length, bool colour_fla
     }
 }
 
-// Opens, checks and draws a display file; ends the process on any failure.
-void load_display_file(const char* name, bool colour_flag) {
-    int handle = open_read_binary(name);
-    if (handle < 0) {
-        restore_screen();
-        print_format("\nWOOF!  Can't open that puppy!");
-        report_failure(name, last_failure_reason());
-        exit_process(1);
-    }
-    int64_t length = file_length(handle);
-    auto buffer_bytes = static_cast<uint16_t>(length); // buffer sizes are 16 bits
-    auto* buffer = static_cast<uint8_t*>(allocate_block(buffer_bytes));
-    if (buffer == nullptr) {
-        bool regular = is_regular_file(handle);
-        close_file(handle);
-        fail_load("\nVORTANEX reports a memory allocation error!", name,
-                  reason_for_no_buffer(regular, length));
-    }
-    // A short read leaves the bytes it did not deliver out of the picture.
-    std::memset(buffer, 0, buffer_bytes);
-    int32_t got = read_file(handle, buffer, buffer_bytes);
-    close_file(handle);
-    int32_t data_bytes = got < 0 ? 0 : got;
-
-    if (!has_display_header(buffer, data_bytes)) {
-        free_block(buffer);
-        fail_load("\n This is NOT a valid Pelvaro v1.0 display file!", name,
-                  "not a display file: it does not begin with the display header");
-    }
-    if (length > LONGEST_LOADED_FILE) {
-        restore_screen();
-        free_block(buffer);
-        print_line("\nUnknown Pelvaro format!");
-        report_failure(name, "longer than the 4010 bytes of a display file");
-        exit_process(1);
-    }
-    render_display_records(buffer, data_bytes, colour_flag);
-    free_block(buffer);
+DisplayFileCheck check_display_file(const uint8_t* data, int32_t data_bytes, int64_t file_bytes) {
+    // The header is tested first: a long file without it is not a display file.
+    if (!has_display_header(data, data_bytes)) return DisplayFileCheck::NOT_A_DISPLAY_FILE;
+    if (file_bytes > LONGEST_DISPLAY_FILE) return DisplayFileCheck::TOO_LONG;
+    return DisplayFileCheck::VALID;
 }
 
-// Writes the header and the first 4000 bytes of the screen buffer; ends the
-// process when the file cannot be created or not be written whole.
-void write_display_file(const char* name) {
-    Stream* stream = create_stream(name, false);
-    if (stream == nullptr) fail_output_create(name);
-    write_stream(stream, DISPLAY_HEADER, DISPLAY_HEADER_BYTES);
-    write_stream(stream, screen_buffer(), WRITTEN_SCREEN_BYTES);
-    if (!close_stream(stream)) fail_output_write(name);
+std::string encode_display_file(const ScreenView& screen) {
+    std::string file(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
+    file.reserve(DISPLAY_HEADER_BYTES + 2 * DISPLAY_FILE_CELLS);
+    for (size_t cell = 0; cell < DISPLAY_FILE_CELLS; ++cell) {
+        Cell at = load_view_cell(screen, cell);
+        file.push_back(static_cast<char>(at.character));
+        file.push_back(static_cast<char>(at.attribute));
+    }
+    return file;
 }

@@ -1,5 +1,5 @@
-// File guards: forbidden names refused at start-up, failed opens reported by
-// cause, and failed writes of an output file.
+// File guards: forbidden names refused at start-up, and failed opens reported
+// by cause.
 #include "driver/file_guards.h"
 
 #include "driver/saved_screen.h"
@@ -56,26 +56,4 @@ void report_open_error() {
     }
     report_failure(last_file_name(), last_failure_reason());
     exit_process(1);
-}
-
-void fail_output_create(const char* name) {
-    restore_screen();
-    print_format("\nUnable to open output file %s!", name);
-    report_failure(name, last_failure_reason());
-    exit_process(1);
-}
-
-// Ends the process after an output file could not be written whole.
-void fail_output_write(const char* name) {
-    restore_screen();
-    print_format("\nVORTANEX was unable to write output file %s!\n", name);
-    report_failure(name, last_failure_reason());
-    exit_process(1);
-}
-
-const char* reason_for_no_buffer(bool regular, int64_t length) {
-    if (!regular) return "not a regular file: it has no length";
-    if (length == 0) return "the file is empty";
-    if (length % 65536 == 0) return "its length is a multiple of 65,536 bytes";
-    return "out of memory";
 }

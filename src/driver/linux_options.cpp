@@ -55,6 +55,11 @@ constexpr const char USAGE[] =
     std::exit(code);
 }
 
+// Refuses a command line of a known form whose arguments are not all used.
+[[noreturn]] void refuse_extra_arguments() {
+    answer(stderr, "vortanex: too many arguments: a wildcard may have matched several files\n", 1);
+}
+
 } // namespace
 
 void answer_linux_options(int argc, char** argv) {
@@ -63,6 +68,12 @@ void answer_linux_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--version") == 0)
             answer(stdout, "vortanex " VORTANEX_VERSION "\n", 0);
+    if (argc >= 2 && std::strcmp(argv[1], "--print") == 0) {
+        if (argc < 3)
+            answer(stderr, "vortanex: --print needs a SOURCE; vortanex --help tells the forms\n",
+                   1);
+        if (argc > 4) refuse_extra_arguments(); // --print SOURCE [LINES]
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--", 2) != 0) continue;
         if (i == 1 && std::strcmp(argv[i], "--print") == 0) continue; // print mode's own

@@ -5,18 +5,13 @@
 
 #include "driver/conversion_mode.h"
 #include "driver/saved_screen.h"
-#include "driver/startup.h"
+#include "driver/sources.h"
 #include "picture/print_text.h"
 #include "platform/platform.h"
 
-#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
-
-namespace {
-
-constexpr size_t ROW_BYTES = 160; // 80 cells
-
-} // namespace
 
 bool asks_for_print(int argc, char** argv) {
     // Start-up upper-cases the first argument; only "--print" passes the
@@ -25,13 +20,16 @@ bool asks_for_print(int argc, char** argv) {
 }
 
 // Draws the source, prints the screen as text and ends the process.
-void run_print(int argc, char** argv) {
-    draw_conversion_source(argv[2]);
-    ScreenGeometry geometry = get_screen_geometry();
-    size_t rows = choose_line_count(argc > 3 ? argv[3] : nullptr, geometry.rows);
-    rows = std::min(rows, video_memory_bytes() / ROW_BYTES);
-    std::string text = encode_print_text(screen_buffer(), rows, startup_values.colour_display);
+void run_print(int argc, char** argv, bool colour_display) {
+    draw_conversion_source(argv[2], colour_display);
+    size_t rows = choose_line_count(argc > 3 ? argv[3] : nullptr, get_screen_geometry().rows);
+    std::string text = encode_print_text(screen_view(), rows, colour_display);
     restore_screen();
-    write_standard_output(text.data(), text.size());
+    if (!write_standard_output(text.data(), text.size())) {
+        // A full disk, a closed pipe, or no standard output at all: the
+        // picture did not arrive whole.
+        report_failure("standard output", std::strerror(errno));
+        exit_process(1);
+    }
     exit_process(0);
 }

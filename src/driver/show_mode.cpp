@@ -6,9 +6,8 @@
 #include "display/display_file.h"
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
+#include "driver/sources.h"
 #include "platform/platform.h"
-
-#include <cstring>
 
 namespace {
 
@@ -29,31 +28,19 @@ void show_file(int handle, bool colour_flag) {
     report_open_error();
     // An open that failed without a reported condition has nothing to read:
     // it ends as when no buffer is had, rather than drawing an unread buffer.
-    if (handle < 0) fail_show_memory(last_failure_reason());
+    SourceBytes file;
+    if (read_source(handle, SourceRule::WHOLE_FILE, file) != SourceFault::NONE)
+        fail_show_memory(file.reason);
 
-    int64_t file_bytes = file_length(handle);
-    auto length = static_cast<uint16_t>(file_bytes); // modulo 65536
-    auto* buffer = static_cast<uint8_t*>(allocate_block(length));
-    if (buffer == nullptr) {
-        bool regular = is_regular_file(handle);
-        close_file(handle);
-        fail_show_memory(reason_for_no_buffer(regular, file_bytes));
-    }
-    std::memset(buffer, 0, length);
-    int32_t got = read_file(handle, buffer, length);
-    close_file(handle);
-    // Only bytes that were really read are drawn.
-    if (got < 0) got = 0;
-    if (got < length) length = static_cast<uint16_t>(got);
-
-    if (has_display_header(buffer, length)) {
-        ScreenGeometry geometry = get_screen_geometry();
-        fill_bytes(screen_buffer(), 0, static_cast<size_t>(geometry.rows) * geometry.columns * 2);
-        render_display_records(buffer, static_cast<int16_t>(length), colour_flag);
+    auto length = static_cast<uint16_t>(file.read_bytes);
+    if (has_display_header(file.bytes, length)) {
+        fill_bytes(screen_buffer(), 0, screen_cells() * 2);
+        render_display_records(screen_view(), file.bytes, static_cast<int16_t>(length),
+                               colour_flag);
     } else {
-        render_color_text(buffer, colour_flag, length, length); // the whole text
+        render_color_text(file.bytes, colour_flag, length, length); // the whole text
     }
-    free_block(buffer);
+    release_source(file);
 
     while (!key_available()) {
     }

@@ -2,9 +2,9 @@
 // the arguments choose.
 #include "driver/startup.h"
 
-#include "display/help_screen.h"
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
+#include "driver/help_mode.h"
 #include "driver/print_mode.h"
 #include "driver/saved_screen.h"
 #include "driver/show_mode.h"
@@ -12,8 +12,6 @@
 
 #include <cstring>
 #include <string>
-
-StartupValues startup_values;
 
 namespace {
 
@@ -30,9 +28,21 @@ bool target_overwrites_source(const char* source, const char* target) {
 
 } // namespace
 
+StartupValues choose_display(uint16_t equipment_word) {
+    StartupValues values;
+    if ((equipment_word & MONOCHROME_EQUIPMENT_BITS) == MONOCHROME_EQUIPMENT_BITS) {
+        values.screen_segment = MONOCHROME_SEGMENT;
+        values.built_in_screen = BuiltInScreen::MONOCHROME;
+    } else {
+        values.screen_segment = COLOUR_SEGMENT;
+        values.built_in_screen = BuiltInScreen::COLOUR;
+    }
+    values.colour_display = values.screen_segment == COLOUR_SEGMENT;
+    return values;
+}
+
 // Start-up checks, then the run mode chosen by the arguments.
 void run_vortanex(int argc, char** argv) {
-    startup_values = StartupValues{};
     int arguments = argc - 1;
 
     register_exit_hook(restore_cursor_at_exit);
@@ -51,15 +61,8 @@ void run_vortanex(int argc, char** argv) {
         exit_process(0);
     }
 
-    if ((equipment & MONOCHROME_EQUIPMENT_BITS) == MONOCHROME_EQUIPMENT_BITS) {
-        startup_values.screen_segment = MONOCHROME_SEGMENT;
-        startup_values.built_in_screen = BuiltInScreen::MONOCHROME;
-    } else {
-        startup_values.screen_segment = COLOUR_SEGMENT;
-        startup_values.built_in_screen = BuiltInScreen::COLOUR;
-    }
-    startup_values.colour_display = startup_values.screen_segment == COLOUR_SEGMENT;
-    select_screen_segment(startup_values.screen_segment);
+    StartupValues values = choose_display(equipment);
+    select_screen_segment(values.screen_segment);
 
     // Files are opened under the spelling typed; tests and messages see upper case.
     for (int i = 1; i <= 2 && i <= arguments; ++i)
@@ -72,17 +75,17 @@ void run_vortanex(int argc, char** argv) {
 
     save_screen();
 
-    if (arguments < 2) show_help_screen();
-    if (asks_for_print(argc, argv)) run_print(argc, argv);
+    if (arguments < 2) show_help_screen(values.built_in_screen, values.colour_display);
+    if (asks_for_print(argc, argv)) run_print(argc, argv, values.colour_display);
 
     if (target_overwrites_source(argv[1], argv[2])) {
         print_line("\nVORTANEX refuses to overwrite your original file!\n");
-        report_failure(typed_target.c_str(), "refused: the target is the source itself");
+        report_typed_failure(typed_target.c_str(), "refused: the target is the source itself");
         exit_process(1);
     }
 
-    if (std::strlen(argv[2]) > 2) run_conversion(argc, argv);
+    if (std::strlen(argv[2]) > 2) run_conversion(argc, argv, values.colour_display);
     if (equal_ignoring_case(argv[2], "/C")) show_file(open_read_binary(argv[1]), true);
     if (equal_ignoring_case(argv[2], "/M")) show_file(open_read_binary(argv[1]), false);
-    show_help_screen();
+    show_help_screen(values.built_in_screen, values.colour_display);
 }

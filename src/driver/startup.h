@@ -1,20 +1,20 @@
 // Program entry: start-up checks, the command line and the choice of run mode.
 #pragma once
 
+#include "display/help_screen.h"
+
 #include <cstdint>
 
-// Which of the two built-in help screens help mode shows.
-enum class BuiltInScreen { COLOUR, MONOCHROME };
-
-// The process-wide values that start-up sets and the modes read.
+// The values that start-up finds and hands to the mode it runs.
 struct StartupValues {
     uint16_t screen_segment = 0xB800;
     bool colour_display = true;
     BuiltInScreen built_in_screen = BuiltInScreen::COLOUR;
 };
 
-extern StartupValues startup_values;
-
+// The display that an equipment word reports: monochrome only when both of
+// its bits 5-4 are set.
+StartupValues choose_display(uint16_t equipment_word);
 // Runs the program on the command line (arguments after the program's name
 // are argv[1] to argv[argc - 1]); it ends the process and never returns.
 [[noreturn]] void run_vortanex(int argc, char** argv);

@@ -446,6 +446,14 @@ bool close_stream(Stream* stream) {
     return good;
 }
 
+void discard_stream(Stream* stream) {
+    int saved = errno;
+    stream->pending.clear();
+    stream->failed = true;
+    close_stream(stream);
+    errno = saved;
+}
+
 void clean_up_output_from_signal() {
     if (signal_part_set) {
         ::unlink(signal_part_file);

@@ -5,16 +5,17 @@
 #include <cstdio>
 #include <unistd.h>
 
-void write_all_bytes(int fd, const char* bytes, size_t n) {
+bool write_all_bytes(int fd, const char* bytes, size_t n) {
     while (n > 0) {
         ssize_t done = ::write(fd, bytes, n);
         if (done < 0) {
             if (errno == EINTR) continue;
-            return;
+            return false;
         }
         bytes += done;
         n -= static_cast<size_t>(done);
     }
+    return true;
 }
 
 std::string format_text(const char* format, va_list arguments) {

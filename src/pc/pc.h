@@ -3,6 +3,8 @@
 // nothing of terminals; machine.h holds its state.
 #pragma once
 
+#include "pc/screen_view.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -48,11 +50,9 @@ size_t screen_cells();
 // Gives false when the cell was dropped. Every stored cell is counted.
 bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute);
 
-// A cell as video memory holds it: its character byte, then its attribute.
-struct Cell {
-    uint8_t character;
-    uint8_t attribute;
-};
+// The screen buffer as a picture: rows x columns of the text mode, every
+// cell stored into it counted (cells_stored).
+ScreenView screen_view();
 // Loads the cell at a cell index of the screen buffer; a cell beyond video
 // memory reads as character 0 in attribute 0.
 Cell load_cell(size_t cell_index);
@@ -144,6 +144,9 @@ void write_stream(Stream* stream, const void* bytes, size_t n);
 // Closes a stream; gives false when a write or the close failed, in which
 // case the target is left as it was before the stream was created.
 bool close_stream(Stream* stream);
+// Closes a stream without keeping what was written to it: the target is
+// left as it was before the stream was created.
+void discard_stream(Stream* stream);
 // From a signal handler (async-signal-safe): leaves the disk as it was before
 // the open stream, if any: removes its part file, or puts the older bytes of
 // a target written in place back.

@@ -64,13 +64,12 @@ size_t screen_cells() {
     return static_cast<size_t>(machine.rows) * machine.columns;
 }
 
+ScreenView screen_view() {
+    return ScreenView{screen_buffer(), machine.rows, machine.columns, &machine.cells_stored};
+}
+
 bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute) {
-    if (cell_index >= screen_cells()) return false;
-    uint8_t* screen = screen_buffer();
-    screen[2 * cell_index] = character;
-    screen[2 * cell_index + 1] = attribute;
-    ++machine.cells_stored;
-    return true;
+    return store_view_cell(screen_view(), cell_index, character, attribute);
 }
 
 uint64_t cells_stored() {

@@ -1,23 +1,20 @@
-// PNG images of the screen through libpng: a palette image of the sixteen PC
-// colours, made in memory and then written whole through an output stream.
+// PNG images of a picture through libpng: a palette image of the sixteen PC
+// colours, encoded row by row into memory.
 #include "picture/png_image.h"
 
-#include "driver/file_guards.h"
 #include "pc/pc_text.h"
 #include "picture/cp437_glyphs.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
+#include <vector>
 
 namespace {
 
-constexpr size_t ROW_CELLS = 80;
 constexpr size_t CELL_WIDTH_PIXELS = 8;
 constexpr size_t CELL_HEIGHT_PIXELS = 16;
-constexpr size_t PIXEL_ROW_BYTES = ROW_CELLS * CELL_WIDTH_PIXELS / 2; // two pixels a byte
 constexpr int BITS_PER_PIXEL = 4;
 
 // libpng's error handler: back to the setjmp of encode_screen_png, quietly.
@@ -30,8 +27,8 @@ void ignore_warning(png_structp /*writer*/, png_const_charp /*message*/) {}
 
 // libpng's output: appended to the memory block given as its io pointer.
 void append_png_bytes(png_structp writer, png_bytep bytes, size_t n) {
-    auto* block = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(writer));
-    block->insert(block->end(), bytes, bytes + n);
+    auto* block = static_cast<std::string*>(png_get_io_ptr(writer));
+    block->append(reinterpret_cast<const char*>(bytes), n);
 }
 
 // libpng's flush: nothing to flush in memory.
@@ -39,8 +36,9 @@ void flush_nothing(png_structp /*writer*/) {}
 
 // Packs one pixel row of a row of cells: two palette indexes a byte, the
 // left pixel in the high four bits.
-void pack_pixel_row(const uint8_t* row_cells, size_t glyph_row, bool colour_flag, uint8_t* out) {
-    for (size_t column = 0; column < ROW_CELLS; ++column) {
+void pack_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row, bool colour_flag,
+                    uint8_t* out) {
+    for (size_t column = 0; column < columns; ++column) {
         uint8_t character = row_cells[2 * column];
         uint8_t attribute = colour_flag ? row_cells[2 * column + 1] : NORMAL_ATTRIBUTE;
         uint8_t foreground = attribute & FOREGROUND_MASK;
@@ -57,16 +55,11 @@ void pack_pixel_row(const uint8_t* row_cells, size_t glyph_row, bool colour_flag
 
 } // namespace
 
-bool names_png_target(const char* name) {
-    size_t length = std::strlen(name);
-    return length >= 4 && std::strcmp(name + length - 4, ".PNG") == 0;
-}
-
-bool encode_screen_png(const uint8_t* cells, size_t rows, bool colour_flag,
-                       std::vector<uint8_t>& png) {
+bool encode_png(const ScreenView& picture, size_t rows, bool colour_flag, std::string& png) {
     png.clear();
-    if (rows == 0) return false;
-    std::vector<uint8_t> pixel_row(PIXEL_ROW_BYTES);
+    rows = std::min(rows, picture.rows);
+    if (rows == 0 || picture.columns == 0) return false;
+    std::vector<uint8_t> pixel_row(picture.columns * CELL_WIDTH_PIXELS / 2); // two pixels a byte
     png_structp writer =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_on_error, ignore_warning);
     if (writer == nullptr) return false;
@@ -83,7 +76,7 @@ bool encode_screen_png(const uint8_t* cells, size_t rows, bool colour_flag,
         return false;
     }
     png_set_write_fn(writer, &png, append_png_bytes, flush_nothing);
-    png_set_IHDR(writer, info, static_cast<png_uint_32>(ROW_CELLS * CELL_WIDTH_PIXELS),
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(picture.columns * CELL_WIDTH_PIXELS),
                  static_cast<png_uint_32>(rows * CELL_HEIGHT_PIXELS), BITS_PER_PIXEL,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -94,25 +87,12 @@ bool encode_screen_png(const uint8_t* cells, size_t rows, bool colour_flag,
     png_write_info(writer, info);
     for (size_t row = 0; row < rows; ++row) {
         for (size_t glyph_row = 0; glyph_row < CELL_HEIGHT_PIXELS; ++glyph_row) {
-            pack_pixel_row(cells + 2 * ROW_CELLS * row, glyph_row, colour_flag, pixel_row.data());
+            pack_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
+                           colour_flag, pixel_row.data());
             png_write_row(writer, pixel_row.data());
         }
     }
     png_write_end(writer, nullptr);
     png_destroy_write_struct(&writer, &info);
     return true;
-}
-
-// The image is made in memory first, so that a failure of libpng leaves no
-// target behind; the stream then writes it whole or leaves the target as it
-// was.
-void write_png_file(const char* name, uint8_t rows, bool colour_flag) {
-    size_t picture_rows = std::min<size_t>(rows, video_memory_bytes() / (2 * ROW_CELLS));
-    std::vector<uint8_t> png;
-    if (!encode_screen_png(screen_buffer(), picture_rows, colour_flag, png))
-        fail_output_write(name);
-    Stream* stream = create_stream(name, false);
-    if (stream == nullptr) fail_output_create(name);
-    write_stream(stream, png.data(), png.size());
-    if (!close_stream(stream)) fail_output_write(name);
 }

@@ -3,11 +3,12 @@
 
 #include "pc/cp437.h"
 #include "pc/pc_text.h"
-#include "terminal/painter.h"
+#include "pc/sgr_pen.h"
+
+#include <algorithm>
 
 namespace {
 
-constexpr size_t ROW_CELLS = 80;
 constexpr int NO_PEN = -1;
 
 // The attribute a cell is written in.
@@ -16,8 +17,8 @@ uint8_t shown_attribute(const uint8_t* cell, bool colour_flag) {
 }
 
 // How many cells of a row come before the blanks on black that end it.
-size_t count_kept_cells(const uint8_t* row_cells, bool colour_flag) {
-    size_t kept = ROW_CELLS;
+size_t count_kept_cells(const uint8_t* row_cells, size_t columns, bool colour_flag) {
+    size_t kept = columns;
     while (kept > 0) {
         const uint8_t* cell = row_cells + 2 * (kept - 1);
         if (!cp437_is_blank(cell[0]) || (shown_attribute(cell, colour_flag) & BACKGROUND_MASK) != 0)
@@ -29,11 +30,12 @@ size_t count_kept_cells(const uint8_t* row_cells, bool colour_flag) {
 
 } // namespace
 
-std::string encode_print_text(const uint8_t* cells, size_t rows, bool colour_flag) {
+std::string encode_print_text(const ScreenView& picture, size_t rows, bool colour_flag) {
     std::string text;
+    rows = std::min(rows, picture.rows);
     for (size_t row = 0; row < rows; ++row) {
-        const uint8_t* row_cells = cells + 2 * ROW_CELLS * row;
-        size_t kept = count_kept_cells(row_cells, colour_flag);
+        const uint8_t* row_cells = picture.cells + 2 * picture.columns * row;
+        size_t kept = count_kept_cells(row_cells, picture.columns, colour_flag);
         int pen = NO_PEN;
         for (size_t column = 0; column < kept; ++column) {
             uint8_t character = row_cells[2 * column];

@@ -2,16 +2,18 @@
 // a pager or a file.
 #pragma once
 
+#include "pc/screen_view.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// Encodes rows of 80 cells (character byte, then attribute byte) as one line
-// of text each: every character as the UTF-8 of its CP437 glyph, a complete
+// Encodes the top rows of a picture (at most all of its rows) as one line of
+// text each: every character as the UTF-8 of its CP437 glyph, a complete
 // SGR sequence where the colour changes (as the terminal painter writes a
 // pen: ESC [ 0 ; foreground ; background [; 5] m, bright foregrounds as 90-97),
 // none for a blank whose background is already in force. The blanks on a
 // black background that end a row are left out, and every line ends with
 // ESC [ 0 m and a line feed. With the colour flag false every cell is taken
 // in attribute 7.
-std::string encode_print_text(const uint8_t* cells, size_t rows, bool colour_flag);
+std::string encode_print_text(const ScreenView& picture, size_t rows, bool colour_flag);

@@ -239,16 +239,26 @@ void print_line(const char* text) {
     write_message(line.data(), line.size());
 }
 
-void write_standard_output(const char* bytes, size_t n) {
+bool write_standard_output(const char* bytes, size_t n) {
     machine.console_output.append(bytes, n);
-    if (n == 0) return;
-    if (!machine.output_captured) write_all_bytes(STDOUT_FILENO, bytes, n);
+    bool whole = true;
+    if (!machine.output_captured) {
+        // Nothing to write still tells whether there is a standard output.
+        whole = n > 0 ? write_all_bytes(STDOUT_FILENO, bytes, n)
+                      : ::write(STDOUT_FILENO, bytes, 0) == 0;
+    }
+    if (n == 0) return whole;
     platform.output_written = true;
     platform.last_output_byte = bytes[n - 1];
+    return whole;
 }
 
 void report_failure(const char* name, const char* reason) {
-    std::string typed = host_file_name(name);
+    report_typed_failure(host_file_name(name), reason);
+}
+
+void report_typed_failure(const char* typed_name, const char* reason) {
+    std::string typed = typed_name;
     std::string line = "vortanex: " + terminal_safe(typed.data(), typed.size()) + ": " + reason;
     for (char& c : line)
         if (c == '\n' || c == '\r') c = '?';

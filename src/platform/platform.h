@@ -20,12 +20,16 @@ void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // A message followed by one "\n", as print_format.
 void print_line(const char* text);
 // Writes bytes to standard output as they are (the coloured text of print
-// mode); the console does not draw them.
-void write_standard_output(const char* bytes, size_t n);
+// mode); the console does not draw them. False, with errno set, when
+// standard output did not take them all.
+bool write_standard_output(const char* bytes, size_t n);
 // Tells the user on standard error which file failed and why, in one line
 // "vortanex: NAME: REASON", the name as it was typed; the lines are written
 // when the program ends, once the terminal is the user's again.
 void report_failure(const char* name, const char* reason);
+// As report_failure, for a name as it was typed (one that two arguments
+// share once upper-cased would be named by the first of them).
+void report_typed_failure(const char* typed_name, const char* reason);
 // Tells whether a key is waiting, without waiting.
 bool key_available();
 // Waits for a key and reads it, without echo.

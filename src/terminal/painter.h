@@ -31,11 +31,6 @@ struct PaintScreen {
     bool cursor_visible;
 };
 
-// The ANSI colour number (0-7) of a PC colour (0-7): PC 1 is blue, ANSI 4.
-int ansi_colour(int pc_colour);
-// Appends the SGR sequence that turns pen `from` (-1: unknown) into attribute
-// `to`; appends nothing when nothing changes.
-void append_pen_change(std::string& out, int from, uint8_t to);
 // What a cell shows: a blank shows only its background.
 uint16_t shown_cell_key(uint8_t character, uint8_t attribute);
 // Forgets what the terminal shows, so that the next update paints everything.

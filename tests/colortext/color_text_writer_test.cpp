@@ -7,6 +7,7 @@
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
 #include "driver/saved_screen.h"
+#include "driver/targets.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

@@ -2,6 +2,8 @@
 // loader and writer with their failures.
 #include "display/display_file.h"
 #include "driver/saved_screen.h"
+#include "driver/sources.h"
+#include "driver/targets.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -24,7 +26,7 @@ const Legend RECORD_LEGEND = legend_with({{'n', 0x1B}, {'s', 0x2E}, {'t', 0x3C}}
 void draw_image(const std::string& image, bool colour_flag) {
     auto* exact = new uint8_t[image.size()];
     std::copy(image.begin(), image.end(), exact);
-    render_display_records(exact, static_cast<int32_t>(image.size()), colour_flag);
+    render_display_records(screen_view(), exact, static_cast<int32_t>(image.size()), colour_flag);
     delete[] exact;
 }
 
@@ -177,10 +179,10 @@ TEST(RenderDisplayRecords, DecodingStartsAtOffsetTenAndStopsAtTheLength) {
     prepare_test_machine();
     draw_rows({"...."}, 0x07);
     Bytes image = {'n', 'o', 't', ' ', 'a', ' ', 'h', 'e', 'a', 'd', 'A', 0x07, 'B', 0x07};
-    render_display_records(image.data(), 12, true);
+    render_display_records(screen_view(), image.data(), 12, true);
     EXPECT_SCREEN({.characters = {"A..."}});
-    render_display_records(image.data(), -5, true);
-    render_display_records(image.data(), 9, true);
+    render_display_records(screen_view(), image.data(), -5, true);
+    render_display_records(screen_view(), image.data(), 9, true);
     EXPECT_SCREEN({.characters = {"A..."}});
 }
 

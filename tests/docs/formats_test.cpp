@@ -6,6 +6,7 @@
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
+#include "driver/targets.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -272,8 +273,9 @@ TEST(FormatGuide, DisplayFileExamples) {
         const auto* data = reinterpret_cast<const uint8_t*>(file.data());
         auto length = static_cast<int32_t>(file.size());
         EXPECT_TRUE(has_display_header(data, length)) << place(example);
-        expect_drawn_screen(example,
-                            [&] { render_display_records(data, length, colour_flag(example)); });
+        expect_drawn_screen(example, [&] {
+            render_display_records(screen_view(), data, length, colour_flag(example));
+        });
     }
 }
 

@@ -37,6 +37,11 @@ TEST(LinuxOptions, AnsweredBeforeAnythingIsDrawnReadOrWritten) {
          1,
          "",
          "vortanex: --?[2J: unknown option; vortanex --help tells the forms\n"},
+        {{"--print"}, 1, "", "vortanex: --print needs a SOURCE; vortanex --help tells the forms\n"},
+        {{"--print", "pic.txt", "10", "out.txt"},
+         1,
+         "",
+         "vortanex: too many arguments: a wildcard may have matched several files\n"},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -118,6 +123,10 @@ TEST(FailureCauses, EachFailureNamesItsFileAndWhy) {
         {{"pic.txt", "PIC.txt"},
          "\nVORTANEX refuses to overwrite your original file!",
          "vortanex: PIC.txt: refused: the target is the source itself\n"},
+        // The target as typed, though its upper-cased form is the source's too.
+        {{"pic.txt", "PIC.TXT"},
+         "\nVORTANEX refuses to overwrite your original file!",
+         "vortanex: PIC.TXT: refused: the target is the source itself\n"},
         {{"bad\x1b]2;title\a.pvx", "out.txt"},
          "\nWOOF!  Can't open that puppy!",
          "vortanex: bad?]2;title?.pvx: No such file or directory\n"},

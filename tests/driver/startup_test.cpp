@@ -141,10 +141,11 @@ TEST(Startup, MonochromeOnlyWhenBothEquipmentBitsAreSet) {
         setup.equipment_word = c.equipment;
         prepare_test_machine(setup);
         run_program({});
-        EXPECT_EQ(startup_values.screen_segment, c.segment) << std::hex << c.equipment;
-        EXPECT_EQ(machine.screen_segment, c.segment);
-        EXPECT_EQ(startup_values.colour_display, c.segment == COLOUR_SEGMENT);
-        EXPECT_EQ(startup_values.built_in_screen, c.screen);
+        EXPECT_EQ(machine.screen_segment, c.segment) << std::hex << c.equipment;
+        StartupValues values = choose_display(c.equipment);
+        EXPECT_EQ(values.screen_segment, c.segment) << std::hex << c.equipment;
+        EXPECT_EQ(values.colour_display, c.segment == COLOUR_SEGMENT);
+        EXPECT_EQ(values.built_in_screen, c.screen);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "colortext/color_text.h"
 #include "display/display_file.h"
 #include "driver/show_mode.h"
+#include "driver/sources.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

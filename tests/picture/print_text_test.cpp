@@ -7,6 +7,7 @@
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,7 +85,8 @@ TEST(PrintText, TheBytesOfARow) {
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> row = row_of(c.cells, c.fill_attribute);
-        EXPECT_EQ(encode_print_text(row.data(), 1, c.colour), c.text) << c.what;
+        EXPECT_EQ(encode_print_text(ScreenView{row.data(), 1, ROW_CELLS}, 1, c.colour), c.text)
+            << c.what;
     }
 }
 
@@ -94,7 +96,7 @@ TEST(PrintText, AFullRowAndRowsOneAfterAnother) {
         cells.push_back(column < ROW_CELLS ? 'x' : ' ');
         cells.push_back(0x07);
     }
-    EXPECT_EQ(encode_print_text(cells.data(), 2, true),
+    EXPECT_EQ(encode_print_text(ScreenView{cells.data(), 2, ROW_CELLS}, 2, true),
               "\x1b[0;37;40m" + std::string(80, 'x') + "\x1b[0m\n\x1b[0m\n");
 }
 
@@ -251,6 +253,33 @@ TEST(PrintMode, TheProgramPrintsTheSameBytesAndNeverWaits) {
     BinaryRun run = run_binary({"--print", "pic.txt"}, "k", folder.path);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, emulated);
+}
+
+} // namespace
+
+namespace {
+
+// A failed write of the picture to standard output is a failure: exit code 1
+// and the reason on standard error, never a cut picture passed off as whole.
+TEST(PrintMode, AStandardOutputThatTakesNotAllOfThePictureFails) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
+    const struct {
+        const char* redirect;
+        const char* errors;
+    } cases[] = {
+        {">/dev/full", "vortanex: standard output: No space left on device\n"},
+        {">&-", "vortanex: standard output: Bad file descriptor\n"},
+        {">/dev/null", ""},
+    };
+    for (const auto& c : cases) {
+        std::string command = "cd '" + folder.path + "' && '" VORTANEX_BINARY "' --print pic.txt " +
+                              c.redirect + " 2>errors.txt </dev/null; echo $? >status.txt";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.redirect;
+        std::string status = read_bytes(folder.file("status.txt"));
+        EXPECT_EQ(status, std::string(c.errors).empty() ? "0\n" : "1\n") << c.redirect;
+        EXPECT_EQ(read_bytes(folder.file("errors.txt")), c.errors) << c.redirect;
+    }
 }
 
 } // namespace

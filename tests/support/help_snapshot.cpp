@@ -2,7 +2,7 @@
 // emulated machine.
 #include "support/help_snapshot.h"
 
-#include "display/help_screen.h"
+#include "driver/help_mode.h"
 #include "driver/startup.h"
 #include "pc/machine.h"
 #include "support/test_machine.h"
@@ -19,9 +19,8 @@ int draw_help_screen_for_display(bool monochrome) {
     MachineSetup setup;
     setup.equipment_word = monochrome ? MONOCHROME_EQUIPMENT : COLOUR_EQUIPMENT;
     prepare_test_machine(setup); // no saved screen: the picture stays when help mode ends
-    startup_values.screen_segment = monochrome ? MONOCHROME_SEGMENT : COLOUR_SEGMENT;
-    startup_values.colour_display = !monochrome;
-    startup_values.built_in_screen = monochrome ? BuiltInScreen::MONOCHROME : BuiltInScreen::COLOUR;
-    select_screen_segment(startup_values.screen_segment);
-    return catch_exit_code([] { show_help_screen(); });
+    StartupValues values = choose_display(setup.equipment_word);
+    select_screen_segment(values.screen_segment);
+    return catch_exit_code(
+        [values] { show_help_screen(values.built_in_screen, values.colour_display); });
 }

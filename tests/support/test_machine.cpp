@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -36,7 +36,6 @@ void prepare_test_machine(const MachineSetup& setup) {
     machine.exit_throws = true;
     if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
     saved_screen = SavedScreen{};
-    startup_values = StartupValues{};
     reset_help_screens();
 }
 
@@ -253,8 +252,8 @@ BinaryRun run_binary(const std::vector<std::string>& arguments, const std::strin
         ::fcntl(input_fd, F_SETFL, ::fcntl(input_fd, F_GETFL) | O_NONBLOCK);
     }
     BinaryRun run;
-    pollfd watched[3] = {{from_child[0], POLLIN, 0}, {errors_from_child[0], POLLIN, 0},
-                         {input_fd, POLLOUT, 0}};
+    pollfd watched[3] = {
+        {from_child[0], POLLIN, 0}, {errors_from_child[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
     std::string* into[2] = {&run.output, &run.errors};
     int open_outputs = 2;
     while (open_outputs > 0 || input_fd >= 0) {

@@ -3,6 +3,7 @@
 // whether the picture fills the terminal, the terminal shows only some of its
 // rows, the picture starts lower down, or the terminal is wider.
 #include "pc/cp437.h"
+#include "pc/sgr_pen.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"
 #include "terminal/painter.h"

@@ -1,6 +1,7 @@
 // Painting the emulated screen: colours, and updates checked against a model
 // terminal that shows what the bytes would show.
 #include "pc/cp437.h"
+#include "pc/sgr_pen.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"
 #include "terminal/painter.h"

@@ -38,7 +38,7 @@ Bytes screen_bytes() {
 void redraw_packed_screen() {
     std::string image = display_file_with(pack_display_records(screen_buffer(), 2000));
     draw_rows({}, 0x00);
-    render_display_records(reinterpret_cast<const uint8_t*>(image.data()),
+    render_display_records(screen_view(), reinterpret_cast<const uint8_t*>(image.data()),
                            static_cast<int32_t>(image.size()), true);
 }
 

@@ -1,0 +1,30 @@
+// Help mode: the built-in screen for the display chosen at start-up, drawn
+// until a key is pressed.
+#include "driver/help_mode.h"
+
+#include "display/display_file.h"
+#include "driver/saved_screen.h"
+#include "pc/pc_text.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint8_t HELP_TEXT_ATTRIBUTE = BRIGHT_WHITE_ATTRIBUTE;
+
+} // namespace
+
+// Draws the built-in screen, waits for a key, puts the user's screen back and
+// ends with exit code 1.
+void show_help_screen(BuiltInScreen screen, bool colour_flag) {
+    set_cursor_shape(CURSOR_HIDDEN);
+    set_text_attribute(HELP_TEXT_ATTRIBUTE);
+    clear_screen();
+    uint16_t length = 0;
+    const uint8_t* image = take_plain_help_image(screen, length);
+    render_display_records(screen_view(), image, length, colour_flag);
+    while (!key_available()) {
+    }
+    read_key();
+    restore_screen();
+    exit_process(1);
+}

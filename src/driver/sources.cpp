@@ -1,0 +1,191 @@
+// Sources: files measured and read whole into a 16-bit buffer, display files
+// checked and drawn, and text sources drawn as colour-code text or by the
+// console as ANSI text.
+#include "driver/sources.h"
+
+#include "colortext/color_text.h"
+#include "display/display_file.h"
+#include "driver/file_guards.h"
+#include "driver/saved_screen.h"
+#include "pc/pc_text.h"
+#include "platform/platform.h"
+
+#include <cstring>
+
+namespace {
+
+// The longest text source: its buffer, a byte longer, must fit 16 bits.
+constexpr int64_t LONGEST_TEXT_SOURCE = 65534;
+
+// Why an open file of this length got no buffer of (length modulo 65536)
+// bytes, for the line on standard error.
+const char* reason_for_no_buffer(bool regular, int64_t length) {
+    if (!regular) return "not a regular file: it has no length";
+    if (length == 0) return "the file is empty";
+    if (length % 65536 == 0) return "its length is a multiple of 65,536 bytes";
+    return "out of memory";
+}
+
+// Gets the buffer of a rule for a file of `length` bytes, zero-filled; a
+// fault when there is none.
+SourceFault get_source_buffer(int handle, SourceRule rule, SourceBytes& source) {
+    int64_t length = source.file_bytes;
+    if (rule == SourceRule::WHOLE_FILE) {
+        source.buffer_bytes = static_cast<uint16_t>(length); // modulo 65536
+    } else {
+        if (length > LONGEST_TEXT_SOURCE + 1) {
+            source.reason = "too large: a text source is shorter than 65,536 bytes";
+            return SourceFault::TOO_LARGE;
+        }
+        if (length < 0) {
+            source.reason = last_failure_reason();
+            return SourceFault::NO_BUFFER;
+        }
+        // The buffer size is 16 bits: a file of 65,535 bytes cannot be given one.
+        if (length > LONGEST_TEXT_SOURCE) {
+            source.reason = "too large: a text source is shorter than 65,535 bytes";
+            return SourceFault::NO_BUFFER;
+        }
+        source.buffer_bytes = static_cast<size_t>(length + 1);
+    }
+    source.bytes =
+        static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(source.buffer_bytes)));
+    if (source.bytes == nullptr) {
+        source.reason = rule == SourceRule::WHOLE_FILE
+                            ? reason_for_no_buffer(is_regular_file(handle), length)
+                            : "out of memory";
+        return SourceFault::NO_BUFFER;
+    }
+    std::memset(source.bytes, 0, source.buffer_bytes);
+    return SourceFault::NONE;
+}
+
+// Ends the run when a text source's buffer cannot be had.
+[[noreturn]] void fail_conversion_memory(const char* source, const char* reason) {
+    restore_screen();
+    print_line("\nVORTANEX was unable to allocate memory!");
+    report_failure(source, reason);
+    exit_process(1);
+}
+
+// Ends the run when the source is the screen and the terminal's screen
+// cannot be read: a blank picture is never passed off as the user's screen.
+[[noreturn]] void refuse_unreadable_screen(const char* source) {
+    restore_screen();
+    print_line("\nVORTANEX cannot read the screen of this terminal!");
+    report_failure(source, "this terminal's screen cannot be read");
+    exit_process(1);
+}
+
+// Ends a failed load of a display file: puts the saved screen back, prints
+// the message as a line and says on standard error why the file failed.
+[[noreturn]] void fail_load(const char* message, const char* name, const char* reason) {
+    restore_screen();
+    print_line(message);
+    report_failure(name, reason);
+    exit_process(1);
+}
+
+// True when the text, up to its first zero byte, holds ESC followed by [.
+bool holds_escape_sequence(const uint8_t* text) {
+    for (const uint8_t* p = text; p[0] != 0; ++p)
+        if (p[0] == ESCAPE && p[1] == '[') return true;
+    return false;
+}
+
+// Draws a text source: colour-code text when it begins with @ and holds no
+// ESC [, otherwise ANSI text, which the console draws.
+void draw_text_source(const char* source) {
+    clear_screen();
+    int handle = open_read_binary(source);
+    report_open_error();
+    SourceBytes text;
+    switch (read_source(handle, SourceRule::TEXT_SOURCE, text)) {
+    case SourceFault::NONE:
+        break;
+    case SourceFault::TOO_LARGE:
+        restore_screen();
+        print_line("\nVORTANEX reports your file is too large!");
+        report_failure(source, text.reason);
+        exit_process(1);
+    case SourceFault::NOT_OPENED: // a failed open that is not reported
+    case SourceFault::NO_BUFFER:
+        fail_conversion_memory(source, text.reason);
+    }
+    // The file's last byte is never read, and the renderer does not see the
+    // last byte that was read either.
+    if (text.bytes[0] == '@' && !holds_escape_sequence(text.bytes))
+        render_color_text(text.bytes, true, text.read_bytes - 1, text.buffer_bytes);
+    else
+        write_console(reinterpret_cast<const char*>(text.bytes),
+                      std::strlen(reinterpret_cast<const char*>(text.bytes)));
+    release_source(text);
+}
+
+} // namespace
+
+SourceFault read_source(int handle, SourceRule rule, SourceBytes& source) {
+    source = SourceBytes{};
+    if (handle < 0) {
+        source.reason = last_failure_reason();
+        return SourceFault::NOT_OPENED;
+    }
+    source.file_bytes = file_length(handle);
+    SourceFault fault = get_source_buffer(handle, rule, source);
+    if (fault == SourceFault::NO_BUFFER && rule == SourceRule::WHOLE_FILE) close_file(handle);
+    if (fault == SourceFault::TOO_LARGE) close_file(handle);
+    if (fault != SourceFault::NONE) return fault;
+    // A text source's last byte is never read.
+    size_t wanted = rule == SourceRule::WHOLE_FILE ? source.buffer_bytes
+                    : source.file_bytes > 1        ? static_cast<size_t>(source.file_bytes - 1)
+                                                   : 0;
+    int32_t got = wanted > 0 ? read_file(handle, source.bytes, static_cast<uint32_t>(wanted)) : 0;
+    close_file(handle);
+    // Only bytes that were really read are drawn.
+    source.read_bytes = got < 0 ? 0 : got;
+    return SourceFault::NONE;
+}
+
+void release_source(SourceBytes& source) {
+    free_block(source.bytes);
+    source.bytes = nullptr;
+}
+
+// Opens, checks and draws a display file; ends the process on any failure.
+void load_display_file(const char* name, bool colour_flag) {
+    int handle = open_read_binary(name);
+    if (handle < 0) {
+        restore_screen();
+        print_format("\nWOOF!  Can't open that puppy!");
+        report_failure(name, last_failure_reason());
+        exit_process(1);
+    }
+    SourceBytes file;
+    if (read_source(handle, SourceRule::WHOLE_FILE, file) != SourceFault::NONE)
+        fail_load("\nVORTANEX reports a memory allocation error!", name, file.reason);
+    switch (check_display_file(file.bytes, file.read_bytes, file.file_bytes)) {
+    case DisplayFileCheck::VALID:
+        break;
+    case DisplayFileCheck::NOT_A_DISPLAY_FILE:
+        release_source(file);
+        fail_load("\n This is NOT a valid Pelvaro v1.0 display file!", name,
+                  "not a display file: it does not begin with the display header");
+    case DisplayFileCheck::TOO_LONG:
+        release_source(file);
+        fail_load("\nUnknown Pelvaro format!", name,
+                  "longer than the 4010 bytes of a display file");
+    }
+    render_display_records(screen_view(), file.bytes, file.read_bytes, colour_flag);
+    release_source(file);
+}
+
+void draw_conversion_source(const char* source, bool colour_display) {
+    set_cursor_shape(CURSOR_HIDDEN);
+    set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
+    if (std::strstr(source, ".PVX") != nullptr)
+        load_display_file(source, colour_display);
+    else if (!equal_ignoring_case(source, "SCREEN"))
+        draw_text_source(source);
+    else if (!start_screen_known())
+        refuse_unreadable_screen(source);
+}

@@ -1,0 +1,44 @@
+// Sources: the one place where a source file is measured and read into its
+// buffer, and the drawing of a conversion's source on the screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// How a source's bytes are taken into its buffer.
+enum class SourceRule {
+    // A buffer of the length modulo 65,536 bytes, all of them read: a file
+    // shown, a display file.
+    WHOLE_FILE,
+    // A text source of L bytes (L at most 65,534): a zero-filled buffer of
+    // L + 1 bytes holding its first L - 1 bytes.
+    TEXT_SOURCE,
+};
+
+// Why a source could not be read.
+enum class SourceFault { NONE, NOT_OPENED, NO_BUFFER, TOO_LARGE };
+
+// A source read into its buffer.
+struct SourceBytes {
+    uint8_t* bytes = nullptr; // the buffer; release_source frees it
+    size_t buffer_bytes = 0;  // its size
+    int32_t read_bytes = 0;   // how many bytes were read into it
+    int64_t file_bytes = -1;  // the file's length
+    const char* reason = "";  // why it failed, for standard error
+};
+
+// Measures the file open on handle (-1 when its open failed), gets its
+// buffer and reads it as the rule says, and closes it; NONE when the bytes
+// are there. A short read keeps what was read.
+SourceFault read_source(int handle, SourceRule rule, SourceBytes& source);
+// Frees a source's buffer.
+void release_source(SourceBytes& source);
+// Opens, checks and draws a display file on the screen (every cell in
+// attribute 7 when the colour flag is false); ends the process on any failure.
+void load_display_file(const char* name, bool colour_flag);
+// Draws a conversion's source (an upper-cased name) on the screen, cursor
+// hidden and text attribute 15: a display file (with the colour flag of the
+// display), the screen as it is, colour-code text or ANSI text. Ends the
+// process when the source cannot be drawn (or is the screen of a terminal
+// whose screen cannot be read).
+void draw_conversion_source(const char* source, bool colour_display);

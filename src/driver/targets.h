@@ -1,0 +1,48 @@
+// Targets: the table of the picture forms a conversion writes, chosen by the
+// target's name, and the one place where a target is written.
+#pragma once
+
+#include "pc/screen_view.h"
+
+#include <cstdint>
+#include <string>
+
+// How a form tells that its target could not be created.
+enum class CreateFailureMessage {
+    BINARY_FILE, // "Unable to open output file", the user's screen back
+    TEXT_FILE,   // "ERROR opening outputfile", over the picture
+};
+
+// What an encoder is given besides the picture.
+struct TargetOptions {
+    uint8_t line_count = 25; // the rows a target of rows receives
+    bool colour_flag = true; // false: every cell in attribute 7
+};
+
+// One picture form a target can receive.
+struct TargetFormat {
+    const char* name; // as the user names the form: "png", "pvx", "txt"
+    // True when an upper-cased target name asks for this form.
+    bool (*names_target)(const char* name);
+    // Encodes the picture; false, with a reason, when it cannot.
+    bool (*encode)(const ScreenView& picture, const TargetOptions& options, std::string& bytes,
+                   const char*& reason);
+    CreateFailureMessage create_failure;
+};
+
+// The form an upper-cased target name asks for: the first row of the table
+// whose name rule holds (the last row, colour-code text, takes every name).
+const TargetFormat& choose_target_format(const char* name);
+// The form of a name as the user gives it ("png", "pvx", "txt"); null when
+// there is none of that name.
+const TargetFormat* find_target_format(const char* form);
+// Writes a picture to a target as its form says, whole or not at all (an
+// older target is kept when anything fails); ends the process with the form's
+// message when the target cannot be created or written.
+void write_target(const TargetFormat& format, const char* name, const ScreenView& picture,
+                  const TargetOptions& options);
+// Writes the screen to a display file; ends the process when it cannot.
+void write_display_file(const char* name);
+// Writes the top line_count rows of the screen to a colour-code text file;
+// ends the process when it cannot.
+void write_color_text(const char* name, uint8_t line_count);

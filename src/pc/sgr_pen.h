@@ -1,0 +1,14 @@
+// The PC's colours as a terminal's graphic rendition (SGR): the one pen
+// change that the terminal painter and the coloured text of --print share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The ANSI colour number (0-7) of a PC colour (0-7): PC 1 is blue, ANSI 4.
+int ansi_colour(int pc_colour);
+// Appends the SGR sequence that turns pen `from` (-1: unknown) into attribute
+// `to`: from an unknown pen the whole pen (reset, foreground as 30-37 or
+// 90-97 when bright, background, blink), else only what changes; appends
+// nothing when nothing changes.
+void append_pen_change(std::string& out, int from, uint8_t to);
