@@ -55,33 +55,98 @@ constexpr const char USAGE[] =
     std::exit(code);
 }
 
+// Refuses a command line: the message (its %s the argument) on standard
+// error, exit code 1, with no control byte of the argument reaching a terminal.
+[[noreturn]] void refuse(const char* message, const char* argument) {
+    std::string shown = argument;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    std::string line = message;
+    size_t at = line.find("%s");
+    if (at != std::string::npos) line.replace(at, 2, shown);
+    answer(stderr, line.c_str(), 1);
+}
+
 // Refuses a command line of a known form whose arguments are not all used.
 [[noreturn]] void refuse_extra_arguments() {
     answer(stderr, "vortanex: too many arguments: a wildcard may have matched several files\n", 1);
 }
 
+// One option: its long name, its short name (0: none), and the flag it sets
+// of the command line.
+struct Option {
+    const char* name;
+    char short_name;
+    bool CommandLine::*flag;
+};
+
+// The options that start a run or change one; --help and --version are
+// answered at once.
+constexpr Option OPTIONS[] = {
+    {"--print", 0, &CommandLine::print},
+};
+
+// The option an argument names: "--name", or "-x" for its short name.
+const Option* find_option(const char* argument) {
+    for (const Option& option : OPTIONS) {
+        if (std::strcmp(argument, option.name) == 0) return &option;
+        if (option.short_name != 0 && argument[0] == '-' && argument[1] == option.short_name &&
+            argument[2] == '\0')
+            return &option;
+    }
+    return nullptr;
+}
+
+// Whether an argument asks for the usage, or the version.
+bool asks_for(const char* argument, const char* name, const char* short_name) {
+    return std::strcmp(argument, name) == 0 || std::strcmp(argument, short_name) == 0;
+}
+
+// Refuses a command line whose options ask for more than one thing at once,
+// or for a form that cannot be run with the arguments given.
+void check_forms(const CommandLine& line) {
+    size_t given = line.arguments.size() - 1;
+    if (line.print) {
+        if (given == 0)
+            refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--print");
+        if (given > 2) refuse_extra_arguments(); // --print SOURCE [LINES]
+    }
+}
+
 } // namespace
 
-void answer_linux_options(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0) answer(stdout, USAGE, 0);
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--version") == 0)
+CommandLine read_command_line(int argc, char** argv) {
+    // The usage and the version are answered before anything else, wherever
+    // they stand; an unknown option before them does not hide them.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (asks_for(argv[i], "--help", "-h")) answer(stdout, USAGE, 0);
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+        if (asks_for(argv[i], "--version", "-V"))
             answer(stdout, "vortanex " VORTANEX_VERSION "\n", 0);
-    if (argc >= 2 && std::strcmp(argv[1], "--print") == 0) {
-        if (argc < 3)
-            answer(stderr, "vortanex: --print needs a SOURCE; vortanex --help tells the forms\n",
-                   1);
-        if (argc > 4) refuse_extra_arguments(); // --print SOURCE [LINES]
-    }
+
+    CommandLine line;
+    line.arguments.push_back(argc > 0 ? argv[0] : nullptr);
+    bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) != 0) continue;
-        if (i == 1 && std::strcmp(argv[i], "--print") == 0) continue; // print mode's own
-        std::string option = argv[i];
-        for (char& c : option) // no control byte reaches a terminal
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-        std::fprintf(stderr, "vortanex: %s: unknown option; vortanex --help tells the forms\n",
-                     option.c_str());
-        std::exit(1);
+        char* argument = argv[i];
+        if (!options_ended && std::strcmp(argument, "--") == 0) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || std::strncmp(argument, "--", 2) != 0) {
+            const Option* option = options_ended ? nullptr : find_option(argument);
+            if (option == nullptr) {
+                line.arguments.push_back(argument);
+                continue;
+            }
+            line.*(option->flag) = true;
+            continue;
+        }
+        const Option* option = find_option(argument);
+        if (option == nullptr)
+            refuse("vortanex: %s: unknown option; vortanex --help tells the forms\n", argument);
+        line.*(option->flag) = true;
     }
+    check_forms(line);
+    return line;
 }

@@ -13,16 +13,10 @@
 #include <cstring>
 #include <string>
 
-bool asks_for_print(int argc, char** argv) {
-    // Start-up upper-cases the first argument; only "--print" passes the
-    // command line's own check of options.
-    return argc >= 3 && equal_ignoring_case(argv[1], "--print");
-}
-
 // Draws the source, prints the screen as text and ends the process.
 void run_print(int argc, char** argv, bool colour_display) {
-    draw_conversion_source(argv[2], colour_display);
-    size_t rows = choose_line_count(argc > 3 ? argv[3] : nullptr, get_screen_geometry().rows);
+    draw_conversion_source(argv[1], colour_display);
+    size_t rows = choose_line_count(argc > 2 ? argv[2] : nullptr, get_screen_geometry().rows);
     std::string text = encode_print_text(screen_view(), rows, colour_display);
     restore_screen();
     if (!write_standard_output(text.data(), text.size())) {

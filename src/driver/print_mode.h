@@ -2,9 +2,7 @@
 // standard output as coloured text.
 #pragma once
 
-// True when the command line is "--print SOURCE [LINES]".
-bool asks_for_print(int argc, char** argv);
-// Draws argv[2] (argv[3] the optional line count; display files with the
+// Draws argv[1] (argv[2] the optional line count; display files with the
 // colour flag of the display), writes the screen's top rows to standard
 // output as UTF-8 text with SGR colours and ends the process, with no hold
 // and no wait: exit code 0, or 1 when standard output takes not all of it.

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,8 +42,17 @@ StartupValues choose_display(uint16_t equipment_word) {
     return values;
 }
 
-// Start-up checks, then the run mode chosen by the arguments.
 void run_vortanex(int argc, char** argv) {
+    run_command_line(read_command_line(argc, argv));
+}
+
+// Start-up checks, then the run mode chosen by the arguments.
+void run_command_line(const CommandLine& line) {
+    // The PC's forms see the arguments that are not options.
+    std::vector<char*> words = line.arguments;
+    words.push_back(nullptr);
+    int argc = static_cast<int>(line.arguments.size());
+    char** argv = words.data();
     int arguments = argc - 1;
 
     register_exit_hook(restore_cursor_at_exit);
@@ -75,8 +85,8 @@ void run_vortanex(int argc, char** argv) {
 
     save_screen();
 
+    if (line.print) run_print(argc, argv, values.colour_display);
     if (arguments < 2) show_help_screen(values.built_in_screen, values.colour_display);
-    if (asks_for_print(argc, argv)) run_print(argc, argv, values.colour_display);
 
     if (target_overwrites_source(argv[1], argv[2])) {
         print_line("\nVORTANEX refuses to overwrite your original file!\n");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "display/help_screen.h"
+#include "driver/linux_options.h"
 
 #include <cstdint>
 
@@ -15,6 +16,9 @@ struct StartupValues {
 // The display that an equipment word reports: monochrome only when both of
 // its bits 5-4 are set.
 StartupValues choose_display(uint16_t equipment_word);
-// Runs the program on the command line (arguments after the program's name
-// are argv[1] to argv[argc - 1]); it ends the process and never returns.
+// Runs the program on a command line read by read_command_line; it ends the
+// process and never returns.
+[[noreturn]] void run_command_line(const CommandLine& line);
+// Reads the command line (arguments after the program's name are argv[1] to
+// argv[argc - 1]) and runs the program on it.
 [[noreturn]] void run_vortanex(int argc, char** argv);
