@@ -10,7 +10,7 @@ endif()
 # those; the formats (display files, colour-code text, pictures) over the
 # platform; the run modes over the formats; the program's entry over the
 # run modes.
-set(formats display colortext picture)
+set(formats display colortext picture art)
 set(allowed_pc pc)
 set(allowed_console console pc)
 set(allowed_terminal terminal pc)
@@ -18,6 +18,7 @@ set(allowed_platform platform console terminal pc)
 set(allowed_display ${formats} platform pc)
 set(allowed_colortext ${formats} platform pc)
 set(allowed_picture ${formats} pc)
+set(allowed_art ${formats} pc)
 set(allowed_driver driver ${formats} platform pc)
 set(allowed_main driver platform pc)
 

@@ -5,8 +5,9 @@
 
 int main(int argc, char** argv) {
     CommandLine line = read_command_line(argc, argv);
-    // Print mode never opens the terminal: its output is the same anywhere.
-    if (line.print)
+    // Print and info modes never open the terminal: their output is the same
+    // anywhere.
+    if (line.print || line.info)
         start_headless_platform();
     else
         start_platform();

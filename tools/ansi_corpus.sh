@@ -47,12 +47,11 @@ fi
 # Files that ansilove reads as the console does: their capture must match
 # ansilove's picture in every cell, in the window of ansilove's canvas given
 # after the colon (the rows that the screen scrolled past). The second list
-# holds files that match only when their NUL bytes reach the driver too
-# (conversion mode prints the text up to its first zero byte).
+# holds the same for the capture of all bytes written to the console at once.
 MATCHING=(bs-ansilove.ans:0 CONFSCR.ANS:0 MATRIX.ANS:0 rad-PIRANHA.ANS:0 shd-zb.ans:0
     "us-eto orange.ans:0" xk-polit.ans:0 APAM-EXOTICAADD.ANS:48 NAUWH-VN.ANS:75
-    anst-moebius.ans:18 bjasc101.asc:30 bs-alove.ans:16 k1-bombq.ans:118 rad-love.ans:5
-    us-orwell.ans:65)
+    anst-moebius.ans:18 bjasc101.asc:30 bs-alove.ans:35 k1-bombq.ans:118 rad-love.ans:5
+    us-orwell.ans:65 andyh-ansilove.ans:0 x-news_bug.ans:0 jah-menu.ans:0)
 MATCHING_ALL_BYTES=(andyh-ansilove.ans:0 x-news_bug.ans:0 bs-alove.ans:35)
 
 # The window offset listed for a name, or nothing.

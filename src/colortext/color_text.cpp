@@ -287,11 +287,6 @@ void render_color_text(const uint8_t* text, bool colour_flag, int32_t length, si
 
 // Moves every row of the screen up by one; the bottom row is left as it was.
 void scroll_up_one_line() {
-    ScreenGeometry geometry = get_screen_geometry();
-    if (geometry.rows > 1) {
-        size_t row_bytes = static_cast<size_t>(geometry.columns) * 2;
-        uint8_t* screen = screen_buffer();
-        copy_bytes(screen, screen + row_bytes, (geometry.rows - 1U) * row_bytes);
-    }
+    scroll_screen_up_one_row();
     delay_ms(SCROLL_PAUSE_MS);
 }

@@ -88,11 +88,8 @@ void clear_cells(uint8_t attribute) {
 
 // Moves every row up by one; the new bottom row is blanks in the attribute.
 void scroll_screen_up(uint8_t attribute) {
-    const ScreenGeometry& at = rules.at;
-    size_t row_bytes = static_cast<size_t>(at.columns) * 2;
-    uint8_t* cells = screen_buffer();
-    copy_bytes(cells, cells + row_bytes, (at.rows - 1U) * row_bytes);
-    blank_to_end_of_row(1, at.rows, attribute);
+    scroll_screen_up_one_row();
+    blank_to_end_of_row(1, rules.at.rows, attribute);
 }
 
 // Moves the cursor down one row, keeping its column; scrolls at the bottom.

@@ -83,7 +83,9 @@ struct Option {
 // The options that start a run or change one; --help and --version are
 // answered at once.
 constexpr Option OPTIONS[] = {
-    {"--print", 0, &CommandLine::print},
+    {"--print", 0, &CommandLine::print},        {"--info", 0, &CommandLine::info},
+    {"--screen", 0, &CommandLine::screen_only}, {"--ice", 0, &CommandLine::ice_colours},
+    {"--blink", 0, &CommandLine::blink},
 };
 
 // The option an argument names: "--name", or "-x" for its short name.
@@ -106,6 +108,15 @@ bool asks_for(const char* argument, const char* name, const char* short_name) {
 // or for a form that cannot be run with the arguments given.
 void check_forms(const CommandLine& line) {
     size_t given = line.arguments.size() - 1;
+    if (line.ice_colours && line.blink)
+        refuse("vortanex: --ice and --blink ask for opposite things; give one of them\n", "");
+    if (line.print && line.info)
+        refuse("vortanex: --print and --info are two forms; give one of them\n", "");
+    if (line.info) {
+        if (given == 0)
+            refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--info");
+        if (given > 1) refuse_extra_arguments(); // --info SOURCE
+    }
     if (line.print) {
         if (given == 0)
             refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--print");

@@ -11,7 +11,11 @@ struct CommandLine {
     // order (the strings of argv itself, so that start-up can upper-case them
     // in place).
     std::vector<char*> arguments;
-    bool print = false; // --print: the picture to standard output as text
+    bool print = false;       // --print: the picture to standard output as text
+    bool info = false;        // --info: what a file's SAUCE record says
+    bool screen_only = false; // --screen: the last screen, not the whole drawing
+    bool ice_colours = false; // --ice: the blink bit as a bright background
+    bool blink = false;       // --blink: the blink bit as blink, whatever SAUCE says
 };
 
 // Reads the options of a command line. Answers --help (-h: the usage on

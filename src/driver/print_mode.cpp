@@ -12,12 +12,16 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
-// Draws the source, prints the screen as text and ends the process.
-void run_print(int argc, char** argv, bool colour_display) {
-    draw_conversion_source(argv[1], colour_display);
-    size_t rows = choose_line_count(argc > 2 ? argv[2] : nullptr, get_screen_geometry().rows);
-    std::string text = encode_print_text(screen_view(), rows, colour_display);
+// Draws the source, prints the drawing as text and ends the process.
+void run_print(int argc, char** argv, bool colour_display, const CommandLine& line) {
+    DrawnSource drawn = draw_conversion_source(argv[1], colour_display);
+    std::vector<uint8_t> drawing;
+    ScreenView picture = line.screen_only ? screen_view() : whole_drawing_view(drawing);
+    size_t rows = choose_line_count(argc > 2 ? argv[2] : nullptr, picture.rows);
+    std::string text =
+        encode_print_text(picture, rows, choose_picture_colours(colour_display, drawn, line));
     restore_screen();
     if (!write_standard_output(text.data(), text.size())) {
         // A full disk, a closed pipe, or no standard output at all: the

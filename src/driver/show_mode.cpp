@@ -2,11 +2,13 @@
 // with the display header and as colour-code text otherwise, until a key.
 #include "driver/show_mode.h"
 
+#include "art/sauce.h"
 #include "colortext/color_text.h"
 #include "display/display_file.h"
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
+#include "pc/pc_text.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,6 +19,28 @@ namespace {
     print_format("\nVORTANEX reports error allocating memory!");
     report_failure(last_file_name(), reason);
     exit_process(1);
+}
+
+// Whether a file shown is ANSI art: a text that conversion mode would draw
+// as ANSI text and that holds the escape sequences of ANSI art.
+bool is_ansi_art(const uint8_t* text, size_t n) {
+    return !is_color_code_text(text, n) && holds_escape_sequence(text, n, false);
+}
+
+// Draws ANSI art through the console, as conversion mode draws ANSI text (a
+// SAUCE record at its end left out); in monochrome every cell then gets
+// attribute 7, before any of it is shown.
+void draw_ansi_art(const SourceBytes& file, bool colour_flag) {
+    auto n = static_cast<size_t>(file.read_bytes);
+    SauceRecord sauce = read_sauce(file.bytes, n, n);
+    hold_display(true);
+    write_console(reinterpret_cast<const char*>(file.bytes), sauce.art_bytes);
+    if (!colour_flag) {
+        ScreenView screen = screen_view();
+        for (size_t cell = 0; cell < view_cells(screen); ++cell)
+            store_cell(cell, load_cell(cell).character, NORMAL_ATTRIBUTE);
+    }
+    hold_display(false);
 }
 
 } // namespace
@@ -37,6 +61,8 @@ void show_file(int handle, bool colour_flag) {
         fill_bytes(screen_buffer(), 0, screen_cells() * 2);
         render_display_records(screen_view(), file.bytes, static_cast<int16_t>(length),
                                colour_flag);
+    } else if (is_ansi_art(file.bytes, length)) {
+        draw_ansi_art(file, colour_flag);
     } else {
         render_color_text(file.bytes, colour_flag, length, length); // the whole text
     }

@@ -3,6 +3,7 @@
 // console as ANSI text.
 #include "driver/sources.h"
 
+#include "art/sauce.h"
 #include "colortext/color_text.h"
 #include "display/display_file.h"
 #include "driver/file_guards.h"
@@ -10,6 +11,7 @@
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -86,17 +88,47 @@ SourceFault get_source_buffer(int handle, SourceRule rule, SourceBytes& source) 
     exit_process(1);
 }
 
-// True when the text, up to its first zero byte, holds ESC followed by [.
-bool holds_escape_sequence(const uint8_t* text) {
-    for (const uint8_t* p = text; p[0] != 0; ++p)
-        if (p[0] == ESCAPE && p[1] == '[') return true;
+// Draws a text source: colour-code text when it begins with @ and holds no
+// ESC [, otherwise ANSI text, which the console draws whole (zero bytes as
+// the glyph 0, up to the end-of-file byte at which the console stops). A
+// SAUCE record at its end, and the comment block before it, are not drawn.
+// The rows that scroll off the top are kept for the whole drawing.
+DrawnSource draw_text_source(const char* source) {
+    clear_screen();
+    SourceBytes text = read_text_source(source);
+    SauceRecord sauce = read_sauce(text.bytes, static_cast<size_t>(text.read_bytes),
+                                   static_cast<size_t>(std::max<int64_t>(text.file_bytes, 0)));
+    start_keeping_scrolled_rows();
+    if (is_color_code_text(text.bytes, static_cast<size_t>(text.read_bytes))) {
+        // The file's last byte is never read, and the renderer does not see the
+        // last byte that was read either; a text that ends in a SAUCE record
+        // ends where the record (or its comments) begins.
+        int32_t length =
+            sauce.present ? static_cast<int32_t>(sauce.art_bytes) : text.read_bytes - 1;
+        render_color_text(text.bytes, true, length, text.buffer_bytes);
+    } else {
+        write_console(reinterpret_cast<const char*>(text.bytes), sauce.art_bytes);
+    }
+    release_source(text);
+    DrawnSource drawn;
+    drawn.ice_colours = sauce_asks_for_ice_colours(sauce);
+    drawn.title = sauce.title;
+    return drawn;
+}
+
+} // namespace
+
+bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero) {
+    for (size_t i = 0; i + 1 < n && !(up_to_zero && text[i] == 0); ++i)
+        if (text[i] == ESCAPE && text[i + 1] == '[') return true;
     return false;
 }
 
-// Draws a text source: colour-code text when it begins with @ and holds no
-// ESC [, otherwise ANSI text, which the console draws.
-void draw_text_source(const char* source) {
-    clear_screen();
+bool is_color_code_text(const uint8_t* text, size_t n) {
+    return n > 0 && text[0] == '@' && !holds_escape_sequence(text, n, true);
+}
+
+SourceBytes read_text_source(const char* source) {
     int handle = open_read_binary(source);
     report_open_error();
     SourceBytes text;
@@ -112,17 +144,8 @@ void draw_text_source(const char* source) {
     case SourceFault::NO_BUFFER:
         fail_conversion_memory(source, text.reason);
     }
-    // The file's last byte is never read, and the renderer does not see the
-    // last byte that was read either.
-    if (text.bytes[0] == '@' && !holds_escape_sequence(text.bytes))
-        render_color_text(text.bytes, true, text.read_bytes - 1, text.buffer_bytes);
-    else
-        write_console(reinterpret_cast<const char*>(text.bytes),
-                      std::strlen(reinterpret_cast<const char*>(text.bytes)));
-    release_source(text);
+    return text;
 }
-
-} // namespace
 
 SourceFault read_source(int handle, SourceRule rule, SourceBytes& source) {
     source = SourceBytes{};
@@ -179,13 +202,44 @@ void load_display_file(const char* name, bool colour_flag) {
     release_source(file);
 }
 
-void draw_conversion_source(const char* source, bool colour_display) {
+DrawnSource draw_conversion_source(const char* source, bool colour_display) {
     set_cursor_shape(CURSOR_HIDDEN);
     set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
+    DrawnSource drawn;
     if (std::strstr(source, ".PVX") != nullptr)
         load_display_file(source, colour_display);
     else if (!equal_ignoring_case(source, "SCREEN"))
-        draw_text_source(source);
+        drawn = draw_text_source(source);
     else if (!start_screen_known())
         refuse_unreadable_screen(source);
+    if (drawn.title.empty()) drawn.title = host_file_name(source);
+    return drawn;
+}
+
+// Whether a row of a picture shows nothing but one background: blanks, all
+// of one background colour, as a scroll leaves the row it brings in.
+bool row_shows_nothing(const ScreenView& picture, size_t row) {
+    uint8_t background = load_view_cell(picture, row * picture.columns).attribute & BACKGROUND_MASK;
+    for (size_t column = 0; column < picture.columns; ++column) {
+        Cell at = load_view_cell(picture, row * picture.columns + column);
+        bool blank = at.character == 0x00 || at.character == BLANK || at.character == 0xFF;
+        if (!blank || (at.attribute & BACKGROUND_MASK) != background) return false;
+    }
+    return true;
+}
+
+ScreenView whole_drawing_view(std::vector<uint8_t>& storage) {
+    const std::vector<uint8_t>& kept = scrolled_rows();
+    ScreenView screen = screen_view();
+    if (kept.empty() || screen.columns == 0) return screen;
+    storage.assign(kept.begin(), kept.end());
+    storage.insert(storage.end(), screen.cells, screen.cells + 2 * view_cells(screen));
+    size_t kept_rows = kept.size() / (2 * screen.columns);
+    ScreenView drawing{storage.data(), storage.size() / (2 * screen.columns), screen.columns,
+                       nullptr};
+    // The drawing ends with the last row it drew on: a row that a last line
+    // end (or a wrap at the last cell) scrolled in below it shows nothing.
+    while (drawing.rows > kept_rows + 1 && row_shows_nothing(drawing, drawing.rows - 1))
+        --drawing.rows;
+    return drawing;
 }

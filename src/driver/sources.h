@@ -2,8 +2,12 @@
 // buffer, and the drawing of a conversion's source on the screen.
 #pragma once
 
+#include "pc/screen_view.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // How a source's bytes are taken into its buffer.
 enum class SourceRule {
@@ -31,14 +35,35 @@ struct SourceBytes {
 // buffer and reads it as the rule says, and closes it; NONE when the bytes
 // are there. A short read keeps what was read.
 SourceFault read_source(int handle, SourceRule rule, SourceBytes& source);
+// Whether the n bytes of a text hold ESC followed by [, anywhere or (with
+// up_to_zero) before the first zero byte.
+bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero);
+// Whether a text source of n bytes is colour-code text: its first byte is @,
+// and it holds no ESC [ before its first zero byte. Any other text is ANSI
+// text.
+bool is_color_code_text(const uint8_t* text, size_t n);
+// Opens and reads a text source (an upper-cased name) as the rule for text
+// sources says; ends the process with its report when it cannot be read.
+SourceBytes read_text_source(const char* source);
 // Frees a source's buffer.
 void release_source(SourceBytes& source);
 // Opens, checks and draws a display file on the screen (every cell in
 // attribute 7 when the colour flag is false); ends the process on any failure.
 void load_display_file(const char* name, bool colour_flag);
+// What drawing a source told of it besides its cells.
+struct DrawnSource {
+    bool ice_colours = false; // its SAUCE record asked for iCE colours
+    std::string title;        // its SAUCE title, or else its name as typed
+};
+
 // Draws a conversion's source (an upper-cased name) on the screen, cursor
 // hidden and text attribute 15: a display file (with the colour flag of the
-// display), the screen as it is, colour-code text or ANSI text. Ends the
-// process when the source cannot be drawn (or is the screen of a terminal
-// whose screen cannot be read).
-void draw_conversion_source(const char* source, bool colour_display);
+// display), the screen as it is, colour-code text or ANSI text (a SAUCE
+// record at its end left out). Ends the process when the source cannot be
+// drawn (or is the screen of a terminal whose screen cannot be read).
+DrawnSource draw_conversion_source(const char* source, bool colour_display);
+// The whole drawing of the source drawn last: the rows that scrolled off the
+// top of the screen while it was drawn, then the screen as it ends; the
+// screen itself when nothing scrolled. `storage` holds the cells of a taller
+// drawing while the view is used.
+ScreenView whole_drawing_view(std::vector<uint8_t>& storage);

@@ -5,6 +5,7 @@
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
 #include "driver/help_mode.h"
+#include "driver/info_mode.h"
 #include "driver/print_mode.h"
 #include "driver/saved_screen.h"
 #include "driver/show_mode.h"
@@ -85,7 +86,8 @@ void run_command_line(const CommandLine& line) {
 
     save_screen();
 
-    if (line.print) run_print(argc, argv, values.colour_display);
+    if (line.print) run_print(argc, argv, values.colour_display, line);
+    if (line.info) show_source_info(argv[1]);
     if (arguments < 2) show_help_screen(values.built_in_screen, values.colour_display);
 
     if (target_overwrites_source(argv[1], argv[2])) {
@@ -94,7 +96,7 @@ void run_command_line(const CommandLine& line) {
         exit_process(1);
     }
 
-    if (std::strlen(argv[2]) > 2) run_conversion(argc, argv, values.colour_display);
+    if (std::strlen(argv[2]) > 2) run_conversion(argc, argv, values.colour_display, line);
     if (equal_ignoring_case(argv[2], "/C")) show_file(open_read_binary(argv[1]), true);
     if (equal_ignoring_case(argv[2], "/M")) show_file(open_read_binary(argv[1]), false);
     show_help_screen(values.built_in_screen, values.colour_display);

@@ -5,6 +5,7 @@
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
 #include "driver/saved_screen.h"
+#include "picture/html_page.h"
 #include "picture/png_image.h"
 #include "platform/platform.h"
 
@@ -25,6 +26,11 @@ bool names_png_target(const char* name) {
     return ends_with(name, ".PNG");
 }
 
+// An HTML page: a name that ends in .HTML or .HTM.
+bool names_html_target(const char* name) {
+    return ends_with(name, ".HTML") || ends_with(name, ".HTM");
+}
+
 // A display file: a name that holds .PVX anywhere.
 bool names_display_target(const char* name) {
     return std::strstr(name, ".PVX") != nullptr;
@@ -38,9 +44,16 @@ bool names_any_target(const char* /*name*/) {
 // Encodes a PNG image of the top rows.
 bool encode_png_target(const ScreenView& picture, const TargetOptions& options, std::string& bytes,
                        const char*& reason) {
-    if (encode_png(picture, options.line_count, options.colour_flag, bytes)) return true;
+    if (encode_png(picture, options.line_count, options.colours, bytes)) return true;
     reason = "the PNG image could not be encoded";
     return false;
+}
+
+// Encodes an HTML page of the top rows.
+bool encode_html_target(const ScreenView& picture, const TargetOptions& options, std::string& bytes,
+                        const char*& /*reason*/) {
+    bytes = encode_html(picture, options.line_count, options.colours, options.title);
+    return true;
 }
 
 // Encodes a display file of the screen.
@@ -53,15 +66,16 @@ bool encode_display_target(const ScreenView& picture, const TargetOptions& /*opt
 // Encodes colour-code text of the top rows.
 bool encode_color_text_target(const ScreenView& picture, const TargetOptions& options,
                               std::string& bytes, const char*& /*reason*/) {
-    bytes = encode_color_text(picture, options.line_count);
+    bytes = encode_color_text(picture, static_cast<uint8_t>(options.line_count));
     return true;
 }
 
 // The forms in the order their name rules are tried.
 constexpr TargetFormat TARGET_FORMATS[] = {
-    {"png", names_png_target, encode_png_target, CreateFailureMessage::BINARY_FILE},
-    {"pvx", names_display_target, encode_display_target, CreateFailureMessage::BINARY_FILE},
-    {"txt", names_any_target, encode_color_text_target, CreateFailureMessage::TEXT_FILE},
+    {"png", names_png_target, encode_png_target, CreateFailureMessage::BINARY_FILE, true},
+    {"html", names_html_target, encode_html_target, CreateFailureMessage::BINARY_FILE, true},
+    {"pvx", names_display_target, encode_display_target, CreateFailureMessage::BINARY_FILE, false},
+    {"txt", names_any_target, encode_color_text_target, CreateFailureMessage::TEXT_FILE, false},
 };
 
 // Ends the process after a target could not be created, with its form's message.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "pc/screen_view.h"
+#include "picture/picture_colours.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,8 +17,9 @@ enum class CreateFailureMessage {
 
 // What an encoder is given besides the picture.
 struct TargetOptions {
-    uint8_t line_count = 25; // the rows a target of rows receives
-    bool colour_flag = true; // false: every cell in attribute 7
+    size_t line_count = 25; // the rows a target of rows receives
+    PictureColours colours; // how attributes are shown (images and pages)
+    std::string title;      // the picture's title (pages)
 };
 
 // One picture form a target can receive.
@@ -28,6 +31,9 @@ struct TargetFormat {
     bool (*encode)(const ScreenView& picture, const TargetOptions& options, std::string& bytes,
                    const char*& reason);
     CreateFailureMessage create_failure;
+    // True when the form holds the whole drawing (the rows that scrolled off
+    // the screen, then the screen); false when it holds the screen.
+    bool whole_drawing;
 };
 
 // The form an upper-cased target name asks for: the first row of the table

@@ -30,6 +30,10 @@ struct Machine {
     int cursor_shape = 2;
     uint8_t text_attribute = 7;
     uint64_t cells_stored = 0; // by store_cell, since start
+    // The rows that scrolled off the top of the screen since they were first
+    // kept, in order, each of the screen's width.
+    bool keeping_scrolled_rows = false;
+    std::vector<uint8_t> scrolled_rows;
 
     // Keyboard: when keys_scripted, keys are taken from `keys` and the end of
     // the script counts as a key; otherwise a key is a byte of standard input.

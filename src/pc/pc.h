@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // ---- Screen ---------------------------------------------------------------
 
@@ -62,6 +63,16 @@ Cell load_cell(size_t cell_index);
 void copy_bytes(uint8_t* destination, const uint8_t* source, size_t n);
 // Fills n bytes with one value.
 void fill_bytes(uint8_t* destination, uint8_t value, size_t n);
+// Moves every row of the screen up by one, from the lowest address up; the
+// bottom row is left as it was. While scrolled rows are kept, the top row is
+// kept before it is lost.
+void scroll_screen_up_one_row();
+// Keeps, from now on, every row that scrolls off the top of the screen
+// (those kept before are let go).
+void start_keeping_scrolled_rows();
+// The rows kept since start_keeping_scrolled_rows, in order, each of the
+// screen's width: cells, two bytes each.
+const std::vector<uint8_t>& scrolled_rows();
 // How many cells have been stored since start: by store_cell and
 // clear_screen, and by the block copy and the fill into video memory.
 uint64_t cells_stored();

@@ -72,6 +72,23 @@ bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute) {
     return store_view_cell(screen_view(), cell_index, character, attribute);
 }
 
+void scroll_screen_up_one_row() {
+    size_t row_bytes = static_cast<size_t>(machine.columns) * 2;
+    uint8_t* screen = screen_buffer();
+    if (machine.keeping_scrolled_rows)
+        machine.scrolled_rows.insert(machine.scrolled_rows.end(), screen, screen + row_bytes);
+    if (machine.rows > 1) copy_bytes(screen, screen + row_bytes, (machine.rows - 1U) * row_bytes);
+}
+
+void start_keeping_scrolled_rows() {
+    machine.keeping_scrolled_rows = true;
+    machine.scrolled_rows.clear();
+}
+
+const std::vector<uint8_t>& scrolled_rows() {
+    return machine.scrolled_rows;
+}
+
 uint64_t cells_stored() {
     return machine.cells_stored;
 }

@@ -7,7 +7,7 @@ int ansi_colour(int pc_colour) {
     return ANSI_OF_PC_COLOUR[pc_colour & 7];
 }
 
-void append_pen_change(std::string& out, int from, uint8_t to) {
+void append_pen_change(std::string& out, int from, uint8_t to, bool ice_colours) {
     std::string parameters;
     auto add = [&parameters](int value) {
         if (!parameters.empty()) parameters.push_back(';');
@@ -18,11 +18,15 @@ void append_pen_change(std::string& out, int from, uint8_t to) {
     int foreground = to & FOREGROUND_MASK;
     if (!known || (from & FOREGROUND_MASK) != foreground)
         add((foreground & BRIGHT_BIT ? 90 : 30) + ansi_colour(foreground));
-    int background = (to & BACKGROUND_MASK) >> 4;
-    if (!known || (from & BACKGROUND_MASK) >> 4 != background) add(40 + ansi_colour(background));
-    bool blink = (to & BLINK_BIT) != 0;
-    if (blink && (!known || (from & BLINK_BIT) == 0)) add(5);
-    if (!blink && known && (from & BLINK_BIT) != 0) add(25);
+    // With iCE colours the blink bit is the background's bright bit (100-107).
+    int background_mask = ice_colours ? BACKGROUND_MASK | BLINK_BIT : BACKGROUND_MASK;
+    int background = (to & background_mask) >> 4;
+    if (!known || (from & background_mask) >> 4 != background)
+        add((background & BRIGHT_BIT ? 100 : 40) + ansi_colour(background));
+    bool blink = !ice_colours && (to & BLINK_BIT) != 0;
+    bool was_blink = known && !ice_colours && (from & BLINK_BIT) != 0;
+    if (blink && !was_blink) add(5);
+    if (!blink && was_blink) add(25);
     if (parameters.empty()) return;
     out += "\x1b[";
     out += parameters;

@@ -10,5 +10,6 @@ int ansi_colour(int pc_colour);
 // Appends the SGR sequence that turns pen `from` (-1: unknown) into attribute
 // `to`: from an unknown pen the whole pen (reset, foreground as 30-37 or
 // 90-97 when bright, background, blink), else only what changes; appends
-// nothing when nothing changes.
-void append_pen_change(std::string& out, int from, uint8_t to);
+// nothing when nothing changes. With iCE colours the blink bit is a bright
+// background (100-107) and nothing blinks.
+void append_pen_change(std::string& out, int from, uint8_t to, bool ice_colours = false);

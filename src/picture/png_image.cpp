@@ -36,13 +36,15 @@ void flush_nothing(png_structp /*writer*/) {}
 
 // Packs one pixel row of a row of cells: two palette indexes a byte, the
 // left pixel in the high four bits.
-void pack_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row, bool colour_flag,
-                    uint8_t* out) {
+void pack_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
+                    const PictureColours& colours, uint8_t* out) {
     for (size_t column = 0; column < columns; ++column) {
         uint8_t character = row_cells[2 * column];
-        uint8_t attribute = colour_flag ? row_cells[2 * column + 1] : NORMAL_ATTRIBUTE;
+        uint8_t attribute = colours.colour_flag ? row_cells[2 * column + 1] : NORMAL_ATTRIBUTE;
         uint8_t foreground = attribute & FOREGROUND_MASK;
-        uint8_t background = (attribute & BACKGROUND_MASK) >> 4;
+        // With iCE colours the blink bit is the background's bright bit.
+        auto background = static_cast<uint8_t>(
+            colours.ice_colours ? attribute >> 4 : (attribute & BACKGROUND_MASK) >> 4);
         uint8_t bits = CP437_GLYPHS[character][glyph_row];
         for (size_t pixel = 0; pixel < CELL_WIDTH_PIXELS; pixel += 2) {
             uint8_t left = (bits & (0x80 >> pixel)) != 0 ? foreground : background;
@@ -55,7 +57,8 @@ void pack_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row, 
 
 } // namespace
 
-bool encode_png(const ScreenView& picture, size_t rows, bool colour_flag, std::string& png) {
+bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& colours,
+                std::string& png) {
     png.clear();
     rows = std::min(rows, picture.rows);
     if (rows == 0 || picture.columns == 0) return false;
@@ -88,7 +91,7 @@ bool encode_png(const ScreenView& picture, size_t rows, bool colour_flag, std::s
     for (size_t row = 0; row < rows; ++row) {
         for (size_t glyph_row = 0; glyph_row < CELL_HEIGHT_PIXELS; ++glyph_row) {
             pack_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
-                           colour_flag, pixel_row.data());
+                           colours, pixel_row.data());
             png_write_row(writer, pixel_row.data());
         }
     }

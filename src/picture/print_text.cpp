@@ -16,12 +16,18 @@ uint8_t shown_attribute(const uint8_t* cell, bool colour_flag) {
     return colour_flag ? cell[1] : NORMAL_ATTRIBUTE;
 }
 
+// The background of an attribute: bits 4-6, and bit 7 too with iCE colours.
+int background_of(int attribute, bool ice_colours) {
+    return (attribute & (ice_colours ? BACKGROUND_MASK | BLINK_BIT : BACKGROUND_MASK)) >> 4;
+}
+
 // How many cells of a row come before the blanks on black that end it.
-size_t count_kept_cells(const uint8_t* row_cells, size_t columns, bool colour_flag) {
+size_t count_kept_cells(const uint8_t* row_cells, size_t columns, const PictureColours& colours) {
     size_t kept = columns;
     while (kept > 0) {
         const uint8_t* cell = row_cells + 2 * (kept - 1);
-        if (!cp437_is_blank(cell[0]) || (shown_attribute(cell, colour_flag) & BACKGROUND_MASK) != 0)
+        if (!cp437_is_blank(cell[0]) ||
+            background_of(shown_attribute(cell, colours.colour_flag), colours.ice_colours) != 0)
             break;
         --kept;
     }
@@ -30,22 +36,24 @@ size_t count_kept_cells(const uint8_t* row_cells, size_t columns, bool colour_fl
 
 } // namespace
 
-std::string encode_print_text(const ScreenView& picture, size_t rows, bool colour_flag) {
+std::string encode_print_text(const ScreenView& picture, size_t rows,
+                              const PictureColours& colours) {
     std::string text;
     rows = std::min(rows, picture.rows);
     for (size_t row = 0; row < rows; ++row) {
         const uint8_t* row_cells = picture.cells + 2 * picture.columns * row;
-        size_t kept = count_kept_cells(row_cells, picture.columns, colour_flag);
+        size_t kept = count_kept_cells(row_cells, picture.columns, colours);
         int pen = NO_PEN;
         for (size_t column = 0; column < kept; ++column) {
             uint8_t character = row_cells[2 * column];
-            uint8_t attribute = shown_attribute(row_cells + 2 * column, colour_flag);
+            uint8_t attribute = shown_attribute(row_cells + 2 * column, colours.colour_flag);
             bool blank_fits = pen != NO_PEN && cp437_is_blank(character) &&
-                              (pen & BACKGROUND_MASK) == (attribute & BACKGROUND_MASK);
+                              background_of(pen, colours.ice_colours) ==
+                                  background_of(attribute, colours.ice_colours);
             if (pen != attribute && !blank_fits) {
                 // The whole pen, as the painter writes one from an unknown
                 // pen: reset, foreground (90-97 when bright), background, blink.
-                append_pen_change(text, -1, attribute);
+                append_pen_change(text, NO_PEN, attribute, colours.ice_colours);
                 pen = attribute;
             }
             append_cp437_utf8(text, character);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pc/screen_view.h"
+#include "picture/picture_colours.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,5 +16,7 @@
 // none for a blank whose background is already in force. The blanks on a
 // black background that end a row are left out, and every line ends with
 // ESC [ 0 m and a line feed. With the colour flag false every cell is taken
-// in attribute 7.
-std::string encode_print_text(const ScreenView& picture, size_t rows, bool colour_flag);
+// in attribute 7; with iCE colours the blink bit is a bright background
+// (100-107) and nothing blinks.
+std::string encode_print_text(const ScreenView& picture, size_t rows,
+                              const PictureColours& colours);

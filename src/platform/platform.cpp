@@ -31,6 +31,7 @@ constexpr uint64_t BELL_WAIT_LIMIT_MS = 2000; // the bells of one run wait this 
 
 struct PlatformState {
     bool display_open = false;        // a terminal shows the machine
+    bool display_held = false;        // the terminal is not brought up to date
     bool console_is_terminal = false; // standard output is that terminal
     bool start_screen_known = true;   // the start screen is what the user saw
     bool output_written = false;      // something reached standard output
@@ -222,7 +223,7 @@ void end_platform() {
 void write_console(const char* bytes, size_t n) {
     machine.console_output.append(bytes, n);
     draw_on_console(bytes, n, false);
-    if (platform.display_open) paint_terminal();
+    update_display();
 }
 
 void print_format(const char* format, ...) {
@@ -330,7 +331,12 @@ void sound_bell(unsigned frequency_hz, unsigned duration_ms) {
 // ---- Display -------------------------------------------------------------------
 
 void update_display() {
-    if (platform.display_open) paint_terminal();
+    if (platform.display_open && !platform.display_held) paint_terminal();
+}
+
+void hold_display(bool held) {
+    platform.display_held = held;
+    update_display();
 }
 
 void give_back_display() {

@@ -54,6 +54,9 @@ void sound_bell(unsigned frequency_hz, unsigned duration_ms);
 
 // Shows the screen where a person could see it (a no-op when headless).
 void update_display();
+// While held, the screen is not shown as it changes (sounds and waits go on);
+// the release shows it as it then stands.
+void hold_display(bool held);
 // Hands the user's own terminal screen back (a no-op when headless).
 void give_back_display();
 // Whether the screen as it was at start is the screen the user saw: true

@@ -90,14 +90,17 @@ std::vector<std::string> string_literals(const std::string& source) {
 
 // What the program says: every literal in src/ that holds a blank between two
 // letters, as between two words (formats such as "%*c %*d" hold none). Include paths, name patterns
-// and formats such as "%s" hold none; the build tools in src/*/tools are not the program.
+// and formats such as "%s" hold none; the build tools in src/*/tools are not the program. The
+// formats' folders print nothing: their literals are the text of the files they make.
 std::set<std::string> source_messages() {
     std::set<std::string> messages;
     std::filesystem::path src = std::filesystem::path(VORTANEX_SOURCE_DIR) / "src";
+    const std::set<std::string> formats = {"display", "colortext", "picture", "art"};
     for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
         std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-        if (entry.path().parent_path().filename() == "tools") continue;
+        std::string folder = entry.path().parent_path().filename().string();
+        if (folder == "tools" || formats.count(folder) != 0) continue;
         for (const std::string& literal : string_literals(read_text(entry.path()))) {
             if (literal.rfind("Usage: ", 0) == 0) continue; // the --help text, not a message
             for (size_t blank = 1; blank + 1 < literal.size(); ++blank) {

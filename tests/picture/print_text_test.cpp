@@ -85,7 +85,9 @@ TEST(PrintText, TheBytesOfARow) {
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> row = row_of(c.cells, c.fill_attribute);
-        EXPECT_EQ(encode_print_text(ScreenView{row.data(), 1, ROW_CELLS}, 1, c.colour), c.text)
+        EXPECT_EQ(encode_print_text(ScreenView{row.data(), 1, ROW_CELLS}, 1,
+                                    PictureColours{c.colour, false}),
+                  c.text)
             << c.what;
     }
 }
@@ -96,7 +98,7 @@ TEST(PrintText, AFullRowAndRowsOneAfterAnother) {
         cells.push_back(column < ROW_CELLS ? 'x' : ' ');
         cells.push_back(0x07);
     }
-    EXPECT_EQ(encode_print_text(ScreenView{cells.data(), 2, ROW_CELLS}, 2, true),
+    EXPECT_EQ(encode_print_text(ScreenView{cells.data(), 2, ROW_CELLS}, 2, PictureColours{}),
               "\x1b[0;37;40m" + std::string(80, 'x') + "\x1b[0m\n\x1b[0m\n");
 }
 
@@ -207,7 +209,7 @@ TEST(PrintMode, AnsiArtPrintsAsItsDisplayFileShowsIt) {
         std::vector<uint8_t> expected(display_file.begin() + 10, display_file.end());
 
         // The real program, so that standard output holds the printed text alone.
-        BinaryRun run = run_binary({"--print", name}, "", folder.path);
+        BinaryRun run = run_binary({"--print", "--screen", name}, "", folder.path);
         EXPECT_EQ(run.exit_code, 0) << name;
         prepare_test_machine();
         ASSERT_EQ(run_program({"--print", "art.pvx"}), 0) << name;

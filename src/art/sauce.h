@@ -1,0 +1,48 @@
+// SAUCE: the 128-byte record that many art files end with ("SAUCE00" at 128
+// bytes from the end), with an optional comment block before it. It tells a
+// picture's title, author, group and date, its kind and size, and whether it
+// was drawn for iCE colours (the attribute's blink bit as a bright
+// background). Its sizes are often wrong, so nothing in it is trusted: a
+// field out of range is told and ignored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr size_t SAUCE_RECORD_BYTES = 128;
+constexpr size_t SAUCE_COMMENT_LINE_BYTES = 64;
+constexpr uint8_t SAUCE_ICE_COLOURS_FLAG = 0x01;
+
+// What a SAUCE record says, as read from the end of a file.
+struct SauceRecord {
+    bool present = false;
+    std::string title; // the text fields without their padding
+    std::string author;
+    std::string group;
+    std::string date; // CCYYMMDD as written
+    uint32_t file_size = 0;
+    uint8_t data_type = 0;
+    uint8_t file_type = 0;
+    uint16_t type_info[4] = {}; // TInfo1 to TInfo4: width and lines for text
+    uint8_t comment_count = 0;
+    uint8_t flags = 0;
+    std::string font;
+    std::vector<std::string> comments; // the comment block's lines, when it is whole
+    // The bytes of the file before the comment block and the record: the art.
+    size_t art_bytes = 0;
+    // Fields that do not fit the file or the format, one note each; they are
+    // ignored.
+    std::vector<std::string> faults;
+};
+
+// Reads the SAUCE record of a file of `file_bytes` bytes of which the first
+// `n` are at `bytes` (n may fall short of the file's length by a byte or
+// two: bytes of the record that are not there count as zero). When there is
+// none, `present` is false and all `n` bytes are art.
+SauceRecord read_sauce(const uint8_t* bytes, size_t n, size_t file_bytes);
+// Whether a record asks for iCE colours.
+bool sauce_asks_for_ice_colours(const SauceRecord& record);
+// The record as lines of text, one field a line ("title: ...").
+std::string describe_sauce(const SauceRecord& record);

@@ -1,0 +1,19 @@
+// HTML pages of a picture: one self-contained UTF-8 HTML5 file holding the
+// picture as a <pre> of the CP437 glyphs, coloured by CSS classes.
+#pragma once
+
+#include "pc/screen_view.h"
+#include "picture/picture_colours.h"
+
+#include <cstddef>
+#include <string>
+
+// Encodes the top rows of a picture (at most all of its rows) as an HTML
+// page titled `title` (UTF-8; it is escaped here). Each run of cells of one
+// attribute is one span, its classes the foreground (f0-f15) and the
+// background (b0-b7, or b0-b15 with iCE colours); a blinking cell (bit 7,
+// without iCE colours) blinks by a CSS animation. The blanks on black that
+// end a row are left out. With the colour flag false every cell is in
+// attribute 7.
+std::string encode_html(const ScreenView& picture, size_t rows, const PictureColours& colours,
+                        const std::string& title);
