@@ -5,7 +5,7 @@
 //      console write, which stops at the first 0x1A of a write and turns TAB
 //      into blanks up to the next tab stop (dos_console.cpp);
 //   2. the escape parser, which tells text from ESC [ sequences and collects
-//      their parameters (escape_parser.cpp);
+//      their parameters (escape_parser.h);
 //   3. the console rules, which carry out controls, glyphs and sequences on
 //      the screen through the machine's cell primitives (console_rules.cpp).
 #pragma once
@@ -29,3 +29,7 @@ struct ConsoleWrite {
 // returns. It stops after each BEL: the caller sounds the bell and writes the
 // rest.
 ConsoleWrite write_dos_console(const char* bytes, size_t n);
+// Whether the output asked for iCE colours (the blink bit shown as a bright
+// background) with ESC [ ? 33 h, and did not take it back with ESC [ ? 33 l,
+// since the console was reset. The cells keep their bytes either way.
+bool get_console_ice_colours();

@@ -1,9 +1,9 @@
 // The console rules of the ANSI driver: controls, glyphs with the immediate
-// wrap of the PC's console, cursor moves, erasing, graphic rendition and
-// modes. The screen is changed only through the machine's primitives: cells
-// through store_cell and the block copy, the cursor through its setter. During
-// one console write the rules keep the cursor themselves and hand it to the
-// setter when the write ends.
+// wrap of the PC's console, and the sequences by their standard names (cursor
+// moves, erasing, graphic rendition, modes). The screen is changed only
+// through the machine's primitives: cells through store_cell and the block
+// copy, the cursor through its setter. During one console write the rules keep
+// the cursor themselves and hand it to the setter when the write ends.
 #include "console/console_rules.h"
 
 #include "console/console.h"
@@ -21,6 +21,7 @@ constexpr uint8_t TEXT_MODE_ATTRIBUTE = NORMAL_ATTRIBUTE;
 constexpr int LARGEST_PARAMETER = 255;
 constexpr int WRAP_MODE = 7;
 constexpr size_t LARGEST_ROW_CELLS = 255; // the widest text mode the machine has
+constexpr int ICE_COLOURS_MODE = 33;      // the blink bit asked for as a bright background
 
 struct ConsoleRules {
     uint8_t attribute = START_ATTRIBUTE;
@@ -30,6 +31,7 @@ struct ConsoleRules {
     bool bell_rung = false;    // a BEL was carried out and not yet asked for
     ScreenGeometry at{};       // during a write: the screen's size and the cursor as moved
     bool cursor_moved = false; // the cursor moved since the write began
+    bool ice_colours = false;  // ESC [ ? 33 h was the last word on mode 33
 };
 
 ConsoleRules rules{};
@@ -154,11 +156,14 @@ void set_rendition(const ControlSequence& sequence) {
             rules.attribute, read_parameter(sequence, i, 0, LARGEST_PARAMETER));
 }
 
-// ESC [ ... h and l: wrapping on or off, or a text mode being set.
+// ESC [ ... h and l: wrapping on or off, iCE colours asked for or not, or a
+// text mode being set.
 void set_mode(const ControlSequence& sequence, bool on) {
     int mode = read_parameter(sequence, 0, 0, LARGEST_PARAMETER);
     if (mode == WRAP_MODE)
         rules.wrap = on;
+    else if (mode == ICE_COLOURS_MODE)
+        rules.ice_colours = on;
     else if (mode <= 6 || (mode >= 13 && mode <= 19))
         clear_cells(TEXT_MODE_ATTRIBUTE);
 }
@@ -205,44 +210,46 @@ void carry_out_sequence(const ControlSequence& sequence) {
     const ScreenGeometry& at = rules.at;
     auto steps = [&sequence] { return read_parameter(sequence, 0, 1, LARGEST_PARAMETER); };
     switch (sequence.final_byte) {
-    case 'A':
+    case FinalByte::CUU:
         move_cursor(at.cursor_column, std::max(1, at.cursor_row - steps()));
         break;
-    case 'B':
+    case FinalByte::CUD:
         move_cursor(at.cursor_column, std::min<int>(at.rows, at.cursor_row + steps()));
         break;
-    case 'C':
+    case FinalByte::CUF:
         move_cursor(std::min<int>(at.columns, at.cursor_column + steps()), at.cursor_row);
         break;
-    case 'D':
+    case FinalByte::CUB:
         move_cursor(std::max(1, at.cursor_column - steps()), at.cursor_row);
         break;
-    case 'H':
-    case 'f':
+    case FinalByte::CUP:
+    case FinalByte::HVP:
         move_cursor_to(sequence);
         break;
-    case 'J':
+    case FinalByte::ED: // any parameter: the whole screen
         clear_cells(rules.attribute);
         break;
-    case 'K':
+    case FinalByte::EL: // any parameter: to the end of the row
         blank_to_end_of_row(at.cursor_column, at.cursor_row, rules.attribute);
         break;
-    case 's':
+    case FinalByte::SGR:
+        set_rendition(sequence);
+        break;
+    case FinalByte::SM:
+    case FinalByte::RM:
+        set_mode(sequence, sequence.final_byte == FinalByte::SM);
+        break;
+    case FinalByte::SCP:
         rules.saved_column = at.cursor_column;
         rules.saved_row = at.cursor_row;
         break;
-    case 'u':
+    case FinalByte::RCP:
         move_cursor(rules.saved_column, rules.saved_row);
         break;
-    case 'm':
-        set_rendition(sequence);
-        break;
-    case 'h':
-    case 'l':
-        set_mode(sequence, sequence.final_byte == 'h');
-        break;
-    default:
-        draw_glyph(sequence.final_byte);
+    case FinalByte::DSR:              // the report would go to the keyboard, which drops it
+    case FinalByte::CPR:              // a terminal's answer, not the console's to draw
+    case FinalByte::DECLL:            // there are no LEDs to light
+    case FinalByte::KEY_REASSIGNMENT: // the keyboard is not reassigned
         break;
     }
 }
@@ -291,6 +298,10 @@ bool take_bell() {
     bool rung = rules.bell_rung;
     rules.bell_rung = false;
     return rung;
+}
+
+bool get_console_ice_colours() {
+    return rules.ice_colours;
 }
 
 void reset_console_rules() {

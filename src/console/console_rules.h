@@ -1,19 +1,11 @@
 // What the escape parser hands to the console rules: single bytes outside a
-// sequence, and finished ESC [ sequences.
+// sequence, runs of glyphs, and finished ESC [ sequences.
 #pragma once
+
+#include "console/escape_parser.h"
 
 #include <cstddef>
 #include <cstdint>
-
-constexpr size_t MAX_SEQUENCE_PARAMETERS = 16; // more are read but not kept
-
-// A finished ESC [ sequence: its parameters (each kept modulo 256) and its
-// final byte.
-struct ControlSequence {
-    uint8_t parameters[MAX_SEQUENCE_PARAMETERS];
-    size_t count; // parameters given, at most MAX_SEQUENCE_PARAMETERS
-    uint8_t final_byte;
-};
 
 // Parameter `index` of a sequence: missing or 0 gives `fallback`, and a value
 // above `maximum` gives `maximum`.
@@ -28,16 +20,12 @@ int get_console_cursor_column();
 // Draws a run of glyphs at the cursor, each as carry_out_byte draws it: bytes
 // that carry_out_byte draws (never ESC, CR, LF, BS or BEL).
 void draw_glyphs(const uint8_t* glyphs, size_t n);
-// Carries out a byte outside an escape sequence (never ESC): a control or a glyph.
+// Carries out a byte as an ordinary character, outside an escape sequence: a
+// control or a glyph (an ESC that reaches it is a glyph).
 void carry_out_byte(uint8_t c);
-// Carries out a finished sequence by its final byte; an unknown final byte is
-// drawn as a character.
+// Carries out a finished sequence by its final byte.
 void carry_out_sequence(const ControlSequence& sequence);
 // Whether a BEL was carried out since the last call (the rules do not sound it).
 bool take_bell();
 // Puts the rules' own state back as at program start.
 void reset_console_rules();
-// Starts the parser afresh: text, no sequence begun.
-void reset_escape_parser();
-// Takes console output after the DOS console write, within one console write.
-void take_console_bytes(const uint8_t* bytes, size_t n);

@@ -4,6 +4,7 @@
 #include "console/console.h"
 
 #include "console/console_rules.h"
+#include "console/escape_parser.h"
 #include "pc/pc_text.h"
 
 #include <algorithm>

@@ -1,17 +1,23 @@
-// The escape parser of the ANSI driver: bytes are text until an ESC; ESC [
-// begins a control sequence whose parameters are collected up to its final
-// byte, and the finished sequence goes to the console rules. Runs of glyphs
-// go to the rules at once, and a sequence that lies whole within the bytes
-// is read in one go; a sequence split across writes is read byte by byte,
-// the parser keeping where it stands.
-#include "console/console_rules.h"
+// The escape parser of the ANSI driver. Runs of glyphs go to the rules at
+// once, and a sequence that lies whole within the bytes is read in one go
+// with its parameters on the stack; a sequence split across writes, or one of
+// many parameters, is read byte by byte, the parser keeping where it stands.
+// Both loops take each byte of a sequence through one step,
+// collect_parameter_byte.
+#include "console/escape_parser.h"
 
+#include "console/console_rules.h"
 #include "pc/pc_text.h"
 
 #include <array>
-#include <cstring>
+#include <vector>
 
 namespace {
+
+constexpr uint8_t QUOTATION_MARK = '"';
+// The parameters that a sequence read in one go can hold; one of more is
+// read byte by byte, into room that grows.
+constexpr size_t STACK_PARAMETERS = 16;
 
 enum class ParseState {
     TEXT,        // bytes are characters and controls
@@ -19,11 +25,22 @@ enum class ParseState {
     SEQUENCE,    // ESC [ was seen: collecting parameters up to the final byte
 };
 
+// The parameters of an ESC [ sequence as they are collected: those finished
+// in values[0] to values[index - 1], the one that digits go into in `value`.
+// There is always room for it: index < room.
+struct ParameterCollector {
+    uint8_t* values = nullptr; // room for `room` parameters
+    size_t room = 0;
+    size_t index = 0;    // the parameter that digits go into
+    uint8_t value = 0;   // that parameter so far, kept modulo 256
+    bool given = false;  // a digit, a ';' or a quote was seen
+    bool quoted = false; // between the quotes of a "..." parameter
+};
+
 struct EscapeParser {
     ParseState state = ParseState::TEXT;
-    ControlSequence sequence{};  // the parameters collected so far
-    size_t parameter_index = 0;  // the parameter that digits go into
-    bool parameter_open = false; // a digit or ';' was seen in this sequence
+    std::vector<uint8_t> room = std::vector<uint8_t>(STACK_PARAMETERS);
+    ParameterCollector collector{}; // of a sequence begun: its values are in `room`
 };
 
 EscapeParser parser{};
@@ -38,20 +55,72 @@ constexpr std::array<bool, 256> GLYPH_BYTES = [] {
     return glyph;
 }();
 
-// What a byte inside an ESC [ sequence does.
-enum class SequenceByte : uint8_t { DIGIT, SEPARATOR, IGNORED, CONTROL, FINAL };
+// What a byte inside an ESC [ sequence is: a parameter byte, a final byte the
+// console knows, or any other byte, which ends the sequence unused.
+enum class SequenceByte : uint8_t { DIGIT, SEPARATOR, IGNORED, QUOTE, FINAL, OTHER };
 constexpr std::array<SequenceByte, 256> SEQUENCE_BYTES = [] {
     std::array<SequenceByte, 256> kind{};
-    kind.fill(SequenceByte::FINAL);
-    for (int c = 0; c < 0x20; ++c)
-        kind[static_cast<size_t>(c)] = SequenceByte::CONTROL;
+    kind.fill(SequenceByte::OTHER);
     for (int c = '0'; c <= '9'; ++c)
         kind[static_cast<size_t>(c)] = SequenceByte::DIGIT;
     kind[';'] = SequenceByte::SEPARATOR;
     kind['?'] = SequenceByte::IGNORED;
     kind['='] = SequenceByte::IGNORED;
+    kind[QUOTATION_MARK] = SequenceByte::QUOTE;
+    for (FinalByte final_byte : KNOWN_FINAL_BYTES)
+        kind[static_cast<uint8_t>(final_byte)] = SequenceByte::FINAL;
     return kind;
 }();
+
+// What one byte did to a sequence.
+enum class SequenceStep : uint8_t {
+    GO_ON,     // a parameter byte: the sequence goes on
+    NO_ROOM,   // a ';' that began a parameter with no room left for it
+    FINISHED,  // a final byte the console knows
+    ABANDONED, // any other byte: the sequence ends unused
+};
+
+// Takes one byte of an ESC [ sequence into its parameters: digits make a
+// parameter (kept modulo 256), ';' begins the next one, '?' and '=' are
+// ignored, and a "..." string is one parameter whose bytes count for nothing.
+inline SequenceStep collect_parameter_byte(ParameterCollector& collector, uint8_t c) {
+    if (collector.quoted) {
+        collector.quoted = c != QUOTATION_MARK;
+        return SequenceStep::GO_ON;
+    }
+    SequenceByte kind = SEQUENCE_BYTES[c];
+    if (kind == SequenceByte::DIGIT || kind == SequenceByte::SEPARATOR) {
+        // Without a branch on which of the two: a ';' stores the parameter
+        // and moves on to the next one; a digit's store is written over later.
+        bool separator = kind == SequenceByte::SEPARATOR;
+        auto with_digit = static_cast<uint8_t>(collector.value * 10 + (c - '0'));
+        collector.values[collector.index] = collector.value;
+        collector.value = separator ? 0 : with_digit;
+        collector.index += separator ? 1 : 0;
+        collector.given = true;
+        return collector.index < collector.room ? SequenceStep::GO_ON : SequenceStep::NO_ROOM;
+    }
+    switch (kind) {
+    case SequenceByte::IGNORED:
+        return SequenceStep::GO_ON;
+    case SequenceByte::QUOTE:
+        collector.quoted = true;
+        collector.given = true;
+        return SequenceStep::GO_ON;
+    case SequenceByte::FINAL:
+        return SequenceStep::FINISHED;
+    default:
+        return SequenceStep::ABANDONED;
+    }
+}
+
+// Hands a sequence whose final byte was just collected to the rules.
+void carry_out_collected(ParameterCollector& collector, uint8_t final_byte) {
+    collector.values[collector.index] = collector.value;
+    carry_out_sequence(ControlSequence{collector.values,
+                                       collector.index + (collector.given ? 1 : 0),
+                                       static_cast<FinalByte>(final_byte)});
+}
 
 // Takes a byte that is text to the parser: ESC begins an escape, anything
 // else goes to the rules.
@@ -65,94 +134,62 @@ void take_text_byte(uint8_t c) {
 // Starts collecting the parameters of a new ESC [ sequence.
 void begin_sequence() {
     parser.state = ParseState::SEQUENCE;
-    std::memset(parser.sequence.parameters, 0, sizeof parser.sequence.parameters);
-    parser.parameter_index = 0;
-    parser.parameter_open = false;
+    parser.collector = ParameterCollector{parser.room.data(), parser.room.size()};
 }
 
-// The number of parameters a sequence gave: those begun by a digit or a ';'.
-size_t count_given_parameters(size_t index, bool open) {
-    size_t given = index + (open ? 1 : 0);
-    return given < MAX_SEQUENCE_PARAMETERS ? given : MAX_SEQUENCE_PARAMETERS;
+// Doubles the room for the parameters of the sequence being collected.
+void grow_parameter_room() {
+    parser.room.resize(2 * parser.room.size());
+    parser.collector.values = parser.room.data();
+    parser.collector.room = parser.room.size();
 }
 
-// Hands the finished sequence to the rules.
-void finish_sequence(uint8_t final_byte) {
-    parser.state = ParseState::TEXT;
-    parser.sequence.count = count_given_parameters(parser.parameter_index, parser.parameter_open);
-    parser.sequence.final_byte = final_byte;
-    carry_out_sequence(parser.sequence);
-}
-
-// Takes the bytes of an ESC [ sequence from `at` on, up to its final byte or
-// the end of the bytes; gives where it stopped. A control byte inside is
-// carried out (an ESC starts anew), digits and ';' make the parameters, '?'
-// and '=' are ignored, any other byte ends the sequence.
+// Takes the bytes of an ESC [ sequence from `at` on, up to the byte that ends
+// it or the end of the bytes; gives where it stopped.
 const uint8_t* take_sequence_bytes(const uint8_t* at, const uint8_t* end) {
-    size_t index = parser.parameter_index;
-    bool open = parser.parameter_open;
-    uint8_t* parameters = parser.sequence.parameters;
+    ParameterCollector& collector = parser.collector;
     while (at < end) {
         uint8_t c = *at++;
-        switch (SEQUENCE_BYTES[c]) {
-        case SequenceByte::DIGIT:
-            if (index < MAX_SEQUENCE_PARAMETERS) // kept modulo 256
-                parameters[index] = static_cast<uint8_t>(parameters[index] * 10 + (c - '0'));
-            open = true;
+        switch (collect_parameter_byte(collector, c)) {
+        case SequenceStep::GO_ON:
             break;
-        case SequenceByte::SEPARATOR:
-            if (index < MAX_SEQUENCE_PARAMETERS) ++index;
-            open = true;
+        case SequenceStep::NO_ROOM:
+            grow_parameter_room();
             break;
-        case SequenceByte::IGNORED:
-            break;
-        case SequenceByte::CONTROL:
-            take_text_byte(c);
-            if (parser.state != ParseState::SEQUENCE) return at; // an ESC
-            break;
-        case SequenceByte::FINAL:
-            parser.parameter_index = index;
-            parser.parameter_open = open;
-            finish_sequence(c);
+        case SequenceStep::FINISHED:
+            parser.state = ParseState::TEXT;
+            carry_out_collected(collector, c);
+            return at;
+        case SequenceStep::ABANDONED:
+            parser.state = ParseState::TEXT;
+            carry_out_byte(c); // as an ordinary byte: an ESC too is a glyph here
             return at;
         }
     }
-    parser.parameter_index = index;
-    parser.parameter_open = open;
     return at;
 }
 
 // Carries out an ESC [ sequence that begins at `at` (on its ESC) and ends
-// within the bytes with no control byte inside, as most do; gives the byte
-// after it. Gives null, having carried out nothing, for any other sequence.
+// within the bytes, with at most STACK_PARAMETERS parameters, as most do;
+// gives the byte after it. Gives null, having carried out nothing, for any
+// other sequence.
 const uint8_t* take_whole_sequence(const uint8_t* at, const uint8_t* end) {
-    // Digits past the last parameter kept go to a slot of their own.
-    uint8_t values[MAX_SEQUENCE_PARAMETERS + 1] = {};
-    size_t index = 0;
-    uint8_t value = 0; // the parameter that digits go into, also stored at values[index]
-    bool open = false;
+    uint8_t values[STACK_PARAMETERS];
+    ParameterCollector collector{values, STACK_PARAMETERS};
     for (const uint8_t* p = at + 2; p < end;) {
         uint8_t c = *p++;
-        SequenceByte kind = SEQUENCE_BYTES[c];
-        if (kind == SequenceByte::DIGIT || kind == SequenceByte::SEPARATOR) {
-            // Without a branch on which of the two: a digit goes into the
-            // value (kept modulo 256), a ';' moves on to the next one.
-            bool separator = kind == SequenceByte::SEPARATOR;
-            auto with_digit = static_cast<uint8_t>(value * 10 + (c - '0'));
-            values[index] = separator ? value : with_digit;
-            value = separator ? 0 : with_digit;
-            index += separator && index < MAX_SEQUENCE_PARAMETERS ? 1 : 0;
-            open = true;
+        switch (collect_parameter_byte(collector, c)) {
+        case SequenceStep::GO_ON:
             continue;
+        case SequenceStep::NO_ROOM:
+            return nullptr;
+        case SequenceStep::FINISHED:
+            carry_out_collected(collector, c);
+            return p;
+        case SequenceStep::ABANDONED:
+            carry_out_byte(c);
+            return p;
         }
-        if (kind == SequenceByte::IGNORED) continue;
-        if (kind == SequenceByte::CONTROL) return nullptr;
-        ControlSequence sequence;
-        std::memcpy(sequence.parameters, values, sizeof sequence.parameters);
-        sequence.count = count_given_parameters(index, open);
-        sequence.final_byte = c;
-        carry_out_sequence(sequence);
-        return p;
     }
     return nullptr;
 }
@@ -203,5 +240,7 @@ void take_console_bytes(const uint8_t* bytes, size_t n) {
 }
 
 void reset_escape_parser() {
-    parser = EscapeParser{};
+    parser.state = ParseState::TEXT;
+    parser.room.assign(STACK_PARAMETERS, 0);
+    parser.collector = ParameterCollector{};
 }

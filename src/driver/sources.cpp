@@ -111,7 +111,7 @@ DrawnSource draw_text_source(const char* source) {
     }
     release_source(text);
     DrawnSource drawn;
-    drawn.ice_colours = sauce_asks_for_ice_colours(sauce);
+    drawn.ice_colours = sauce_asks_for_ice_colours(sauce) || console_ice_colours();
     drawn.title = sauce.title;
     return drawn;
 }

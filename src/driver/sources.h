@@ -52,7 +52,7 @@ void release_source(SourceBytes& source);
 void load_display_file(const char* name, bool colour_flag);
 // What drawing a source told of it besides its cells.
 struct DrawnSource {
-    bool ice_colours = false; // its SAUCE record asked for iCE colours
+    bool ice_colours = false; // its SAUCE record, or ESC [ ? 33 h, asked for iCE colours
     std::string title;        // its SAUCE title, or else its name as typed
 };
 

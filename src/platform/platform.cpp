@@ -226,6 +226,10 @@ void write_console(const char* bytes, size_t n) {
     update_display();
 }
 
+bool console_ice_colours() {
+    return get_console_ice_colours();
+}
+
 void print_format(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);

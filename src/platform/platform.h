@@ -13,6 +13,9 @@
 // Writes text to the console: the emulated console draws it (the ANSI text
 // of a source); it does not reach the user's standard output.
 void write_console(const char* bytes, size_t n);
+// Whether the console output so far turned iCE colours on (ESC [ ? 33 h, not
+// turned off again): the blink bit then stands for a bright background.
+bool console_ice_colours();
 // A formatted message; understands %s, %u, %c and %%. It reaches the user's
 // standard output: drawn on the picture by the console while a terminal shows
 // the machine through it, else written there.

@@ -211,6 +211,14 @@ int play_script(const std::filesystem::path& path) {
             if (bells != count_bells())
                 fail_at(place, std::to_string(count_bells()) + " bells, expected " +
                                    std::to_string(bells));
+        } else if (line.rfind("ice colours:", 0) == 0) {
+            std::string wanted = value_after(12);
+            if (wanted != "on" && wanted != "off")
+                fail_at(place, "ice colours: takes on or off");
+            else if ((wanted == "on") != get_console_ice_colours())
+                fail_at(place, std::string("iCE colours are ") +
+                                   (get_console_ice_colours() ? "on" : "off") + ", expected " +
+                                   wanted);
         } else {
             fail_at(place, "unknown script line: " + line);
         }
@@ -248,12 +256,15 @@ INSTANTIATE_TEST_SUITE_P(File, AnsiConsoleScript, ::testing::ValuesIn(script_fil
                          });
 
 // The driver's state lasts from one write to the next, and reset_machine
-// starts it afresh: attribute 07, wrapping on, no sequence begun.
-TEST(AnsiConsole, ResetForgetsAttributeWrapAndOpenSequence) {
+// starts it afresh: attribute 07, wrapping on, no iCE colours, no sequence
+// begun.
+TEST(AnsiConsole, ResetForgetsAttributeWrapIceColoursAndOpenSequence) {
     start_case(25, 80);
-    const std::string before = "\x1B[1;44m\x1B[7l\x1B[3";
+    const std::string before = "\x1B[1;44m\x1B[7l\x1B[?33h\x1B[3";
     write_console(before.data(), before.size());
+    ASSERT_TRUE(get_console_ice_colours());
     start_case(25, 80);
+    EXPECT_FALSE(get_console_ice_colours());
     const std::string after = "1mA\x1B[1;80HBC";
     write_console(after.data(), after.size());
     EXPECT_SCREEN({.characters = {"1mA" + std::string(76, ' ') + "B", "C"}, .attributes = {"..."}});

@@ -1,6 +1,7 @@
 // The console takes runs of glyphs and whole sequences at once: a write
 // split anywhere draws what the whole write draws, and runs that reach the
 // last column or the bottom row wrap and scroll as single glyphs do.
+#include "console/console.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -35,29 +36,37 @@ struct ScreenState {
     int cursor_column;
     int cursor_row;
     size_t events;
+    bool ice_colours;
     bool operator==(const ScreenState&) const = default;
 };
 
 ScreenState screen_state() {
     return ScreenState{std::vector<uint8_t>(screen_buffer(), screen_buffer() + 2 * screen_cells()),
-                       machine.cursor_column, machine.cursor_row, machine.events.size()};
+                       machine.cursor_column, machine.cursor_row, machine.events.size(),
+                       get_console_ice_colours()};
 }
 
 // Output that takes every path of the console: glyph runs that wrap and
-// scroll, sequences with and without parameters, sequences with control bytes
-// inside, more parameters than are kept, TAB, BEL, BS, wrapping off and on.
+// scroll, sequences with and without parameters, sequences ended unused by a
+// control byte or an ESC, more parameters than a sequence read in one go
+// holds, quoted strings, TAB, BEL, BS, wrapping off and on, iCE colours.
 std::string mixed_output() {
     std::string out = "\x1b[2J\x1b[1;33;44mHello\tworld\x1b[s\x1b[10;70H";
     out += std::string(100, 'x');                   // past the last column
     out += "\x1b[0m\x1b[u\x1b[3Cab\bc\a\x1b[7l";    // wrapping off
     out += std::string(90, 'y') + "\x1b[7h\r\n";    // wrapping on again
-    out += "\x1b[1;\r2;3\x1b[5;40Hz\x1b[?7;=1m";    // CR in a sequence, ESC in a sequence
+    out += "\x1b[1;\r2;3\x1b[5;40Hz\x1b[?7;=1m";    // a CR ends a sequence, so does an ESC
     out += "\x1b[25;1H" + std::string(250, 'w');    // the bottom row: three scrolls
     out += "\x1bX\x1b\x1b[A\x1b[2;2H\x1b[12Z\x1b["; // ESC without [, ESC ESC, an unknown final byte
     for (int row = 0; row < 30; ++row)
         out += "line " + std::to_string(row) + "\x1b[" + std::to_string(30 + row % 8) + "m\n";
-    // 17 parameters: the 17th is not kept; then a value kept modulo 256 (286 is 30).
+    // 17 parameters, a value kept modulo 256 (286 is 30), then 70 parameters;
+    // iCE colours, a key reassignment whose quoted string holds a ';', a CR
+    // and an ESC, a cursor report, and a sequence that an ESC ends.
     out += "\x1b[0;1;2;3;4;5;6;9;10;11;12;13;14;15;16;3;7mq\x1b[286mr\x1b[K";
+    for (int parameter = 0; parameter < 70; ++parameter)
+        out += (parameter == 0 ? "\x1b[" : ";") + std::to_string(30 + parameter % 18);
+    out += "ms\x1b[?33h\x1b[0;68;\"d;i\rr\x1b[m\";13pt\x1b[6n\x1b[1\x1b[u";
     return out;
 }
 

@@ -209,13 +209,14 @@ std::vector<std::pair<std::string, std::string>> ansi_art() {
     return art;
 }
 
-// The last screen of the art (--screen) is the screen its display file holds.
+// The last screen of the art (--screen), its blink bit as blink (--blink), is
+// the screen its display file holds.
 TEST(PngTarget, AnsiArtGivesTheSameImageDirectlyAndThroughADisplayFile) {
     for (const auto& [name, bytes] : ansi_art()) {
         TempFolder folder;
         write_bytes(name, bytes);
         prepare_test_machine();
-        ASSERT_EQ(run_program({"--screen", name, "direct.png"}), 0) << name;
+        ASSERT_EQ(run_program({"--screen", "--blink", name, "direct.png"}), 0) << name;
 
         // The display file of the same art.
         prepare_test_machine();

@@ -209,7 +209,7 @@ TEST(PrintMode, AnsiArtPrintsAsItsDisplayFileShowsIt) {
         std::vector<uint8_t> expected(display_file.begin() + 10, display_file.end());
 
         // The real program, so that standard output holds the printed text alone.
-        BinaryRun run = run_binary({"--print", "--screen", name}, "", folder.path);
+        BinaryRun run = run_binary({"--print", "--screen", "--blink", name}, "", folder.path);
         EXPECT_EQ(run.exit_code, 0) << name;
         prepare_test_machine();
         ASSERT_EQ(run_program({"--print", "art.pvx"}), 0) << name;
