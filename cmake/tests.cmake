@@ -32,6 +32,7 @@ add_executable(vortanex_tests
   tests/driver/conversion_binary_test.cpp
   tests/driver/file_guards_test.cpp
   tests/driver/linux_conventions_test.cpp
+  tests/driver/whole_art_test.cpp
   tests/display/display_file_test.cpp
   tests/display/help_screen_test.cpp
   tests/colortext/color_text_test.cpp
@@ -46,6 +47,8 @@ add_executable(vortanex_tests
   tests/docs/manual_test.cpp
   tests/picture/png_image_test.cpp
   tests/picture/print_text_test.cpp
+  tests/picture/html_page_test.cpp
+  tests/art/sauce_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
