@@ -98,7 +98,8 @@ DrawnSource draw_text_source(const char* source) {
     SourceBytes text = read_text_source(source);
     SauceRecord sauce = read_sauce(text.bytes, static_cast<size_t>(text.read_bytes),
                                    static_cast<size_t>(std::max<int64_t>(text.file_bytes, 0)));
-    start_keeping_scrolled_rows();
+    // Each byte of a text scrolls the screen once at most.
+    start_keeping_scrolled_rows(static_cast<size_t>(text.read_bytes));
     if (is_color_code_text(text.bytes, static_cast<size_t>(text.read_bytes))) {
         // The file's last byte is never read, and the renderer does not see the
         // last byte that was read either; a text that ends in a SAUCE record
@@ -229,12 +230,12 @@ bool row_shows_nothing(const ScreenView& picture, size_t row) {
 }
 
 ScreenView whole_drawing_view(std::vector<uint8_t>& storage) {
-    const std::vector<uint8_t>& kept = scrolled_rows();
+    storage = take_scrolled_rows();
     ScreenView screen = screen_view();
-    if (kept.empty() || screen.columns == 0) return screen;
-    storage.assign(kept.begin(), kept.end());
+    if (storage.empty() || screen.columns == 0) return screen;
+    size_t kept_rows = storage.size() / (2 * screen.columns);
+    // The room for the screen was made when the rows began to be kept.
     storage.insert(storage.end(), screen.cells, screen.cells + 2 * view_cells(screen));
-    size_t kept_rows = kept.size() / (2 * screen.columns);
     ScreenView drawing{storage.data(), storage.size() / (2 * screen.columns), screen.columns,
                        nullptr};
     // The drawing ends with the last row it drew on: a row that a last line

@@ -68,11 +68,12 @@ void fill_bytes(uint8_t* destination, uint8_t value, size_t n);
 // kept before it is lost.
 void scroll_screen_up_one_row();
 // Keeps, from now on, every row that scrolls off the top of the screen
-// (those kept before are let go).
-void start_keeping_scrolled_rows();
-// The rows kept since start_keeping_scrolled_rows, in order, each of the
-// screen's width: cells, two bytes each.
-const std::vector<uint8_t>& scrolled_rows();
+// (those kept before are let go), with room made at once for `most_rows`
+// rows and a screen more, so that keeping them never copies them.
+void start_keeping_scrolled_rows(size_t most_rows);
+// Hands over the rows kept since start_keeping_scrolled_rows, in order, each
+// of the screen's width (cells, two bytes each), and keeps no more.
+std::vector<uint8_t> take_scrolled_rows();
 // How many cells have been stored since start: by store_cell and
 // clear_screen, and by the block copy and the fill into video memory.
 uint64_t cells_stored();

@@ -80,13 +80,18 @@ void scroll_screen_up_one_row() {
     if (machine.rows > 1) copy_bytes(screen, screen + row_bytes, (machine.rows - 1U) * row_bytes);
 }
 
-void start_keeping_scrolled_rows() {
+void start_keeping_scrolled_rows(size_t most_rows) {
     machine.keeping_scrolled_rows = true;
     machine.scrolled_rows.clear();
+    // Untouched room costs no memory until rows are kept in it.
+    machine.scrolled_rows.reserve((most_rows + machine.rows) * machine.columns * 2);
 }
 
-const std::vector<uint8_t>& scrolled_rows() {
-    return machine.scrolled_rows;
+std::vector<uint8_t> take_scrolled_rows() {
+    machine.keeping_scrolled_rows = false;
+    std::vector<uint8_t> rows;
+    rows.swap(machine.scrolled_rows);
+    return rows;
 }
 
 uint64_t cells_stored() {

@@ -79,6 +79,9 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
         return false;
     }
     png_set_write_fn(writer, &png, append_png_bytes, flush_nothing);
+    // A whole drawing may be taller than libpng's own limit of a million
+    // pixel rows; the format takes 2^31 - 1.
+    png_set_user_limits(writer, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_IHDR(writer, info, static_cast<png_uint_32>(picture.columns * CELL_WIDTH_PIXELS),
                  static_cast<png_uint_32>(rows * CELL_HEIGHT_PIXELS), BITS_PER_PIXEL,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,

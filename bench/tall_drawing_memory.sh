@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Peak memory (the largest resident set, from /usr/bin/time or the kernel's
+# accounting of the process) of whole drawings of the tallest text sources
+# that a conversion takes, as a PNG image, an HTML page and --print:
+#   - ANSI text of 65,534 line feeds: 65,532 scrolls, a drawing of 65,557 rows;
+#   - colour-code text of 21,843 lines "x" ended by CR LF (65,533 bytes);
+#   - ANSI art of 4,300 coloured lines (64,500 bytes).
+# Prints one line a source and target: rows, peak resident set in KB, seconds.
+#   bench/tall_drawing_memory.sh [BINARY]    (default build/vortanex)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+binary=$(realpath "${1:-$here/build/vortanex}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+open(work + "/feeds.ans", "wb").write(b"\n" * 65534)
+open(work + "/lines.txt", "wb").write(b"@07@" + b"x\r\n" * 21843)
+open(work + "/art.ans", "wb").write(b"".join(b"\x1b[3%dmrow %05d\n" % (i % 8, i) for i in range(4300)))
+PY
+printf '%-12s %-6s %8s %10s %8s\n' source target rows peak_KB seconds
+for source in feeds.ans lines.txt art.ans; do
+  for target in png html print; do
+    if [ $target = print ]; then
+      command=("$binary" --print "$work/$source")
+      out=$work/out.print
+    else
+      command=("$binary" "$work/$source" "$work/out.$target")
+      out=$work/out.$target
+    fi
+    /usr/bin/time -f "%M %e" -o "$work/time" "${command[@]}" </dev/null >"$work/out.print" 2>/dev/null
+    read -r peak seconds <"$work/time"
+    case $target in
+      png) rows=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); print(struct.unpack(">I", d[20:24])[0] // 16)' "$out") ;;
+      html) rows=$(python3 -c 'import sys; p=open(sys.argv[1],encoding="utf-8").read(); s=p.index("<pre"); print(p[s:p.index("</pre>")].count("\n"))' "$out") ;;
+      print) rows=$(wc -l <"$out") ;;
+    esac
+    printf '%-12s %-6s %8s %10s %8s\n' "$source" "$target" "$rows" "$peak" "$seconds"
+  done
+done
