@@ -2,8 +2,8 @@
 # make_images.sh BUILD_FOLDER: makes the README's pictures again, each one
 # with the program's own PNG target: the help screen as help mode draws it
 # (captured as a display file), the sample picture, a piece of ANSI art
-# converted to a display file and that display file to a PNG, and ANSI art
-# straight to a PNG, all headless. ANSI_CORPUS names the art folder when it is
+# converted to a display file and that display file to a PNG, and tall ANSI
+# art (the sample) straight to a PNG, whole, all headless. ANSI_CORPUS names the art folder when it is
 # not ../shared/corpus/ansi beside the repository.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: make_images.sh BUILD_FOLDER" >&2; exit 2; }
@@ -46,7 +46,7 @@ cp "$corpus/$art" "$work/$art"
 check_picture "$work/art.pvx"
 to_png art.pvx "$images/converted-ansi.png"
 
-cp "$corpus/$tall_art" "$work/$tall_art"
+cp "$root/samples/$tall_art" "$work/$tall_art"
 to_png "$tall_art" "$images/ansi-art.png"
 
 echo "made help-screen.png, welcome.png, converted-ansi.png and ansi-art.png in $images"

@@ -72,7 +72,8 @@ TEST(LinuxOptions, AnsweredBeforeAnythingIsDrawnReadOrWritten) {
 TEST(LinuxOptions, TheUsageShowsEveryFormWithAnExample) {
     BinaryRun run = run_binary({"--help"});
     for (const char* form :
-         {"FILE /c", "FILE /m", "SOURCE TARGET [LINES]", "--print SOURCE", "--help | --version",
+         {"FILE /c", "FILE /m", "SOURCE TARGET [LINES]", "--print SOURCE", "--info SOURCE",
+          "--help | -h | --version | -V", "--screen", "--ice", "--blink", "art.html",
           "vortanex title.pvx /c", "vortanex menu.txt /m", "vortanex art.ans art.pvx",
           "vortanex SCREEN shot.txt 10", "vortanex art.ans art.png", "vortanex --print art.ans"})
         EXPECT_NE(run.output.find(form), std::string::npos) << form;
