@@ -461,7 +461,7 @@ Stream* create_stream(const char* name, bool text_mode) {
     }
     if (exists && ::access(stream->target.c_str(), W_OK) != 0) return fail_create(errno);
     stream->regular = true;
-    if (exists) note_older_bytes_of_killed_runs(info, name);
+    if (exists) settle_older_bytes_of_killed_runs(stream->target, info, name);
     // A file of several names is written in place, so that every name sees
     // the new picture; so is a writable file in a folder where no new file
     // may be made, and one whose owner or group a new file could not have.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,6 +23,8 @@ constexpr int PART_FOLDER_TRIES = 8;
 constexpr char PART_FOLDER_PREFIX[] = ".vortanex-";
 constexpr size_t RANDOM_LETTERS = 6; // the XXXXXX of mkdtemp and mkstemp
 constexpr char OLDER_COPY_PREFIX[] = "vortanex-older-";
+constexpr mode_t WHOLE_COPY_MODE = 0400; // a copy of older bytes once it is whole
+constexpr time_t EMPTY_COPY_AGE_S = 60;  // an empty copy this old is no running write's
 
 // The reasons of a refused link.
 constexpr char DANGLING_LINK[] = "refused: a link that points to no file";
@@ -123,7 +126,9 @@ int make_older_copy(const std::string& folder, int target_fd, const struct stat&
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     errno = 0;
-    if (!copy_file_bytes(target_fd, fd) || ::fsync(fd) != 0) {
+    // Made read-only once whole: a copy that can still be written was cut
+    // short by a kill before its run touched the target.
+    if (!copy_file_bytes(target_fd, fd) || ::fsync(fd) != 0 || ::fchmod(fd, WHOLE_COPY_MODE) != 0) {
         int saved = errno == 0 ? EIO : errno;
         ::unlink(pattern.c_str());
         ::close(fd);
@@ -134,15 +139,36 @@ int make_older_copy(const std::string& folder, int target_fd, const struct stat&
     return fd;
 }
 
+// Whether an open file holds the same bytes as a named one.
+bool holds_same_bytes(int fd, const std::string& path) {
+    int other = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (other < 0) return false;
+    struct stat one {};
+    struct stat two {};
+    bool same = ::fstat(fd, &one) == 0 && ::fstat(other, &two) == 0 && one.st_size == two.st_size;
+    char a[16384];
+    char b[sizeof a];
+    for (off_t at = 0; same && at < one.st_size;) {
+        ssize_t got = ::pread(fd, a, sizeof a, at);
+        same = got > 0 && ::pread(other, b, static_cast<size_t>(got), at) == got &&
+               std::memcmp(a, b, static_cast<size_t>(got)) == 0;
+        at += got;
+    }
+    ::close(other);
+    return same;
+}
+
 // The folder that TMPDIR names, or null when it names none.
 const char* chosen_temporary_folder() {
     const char* folder = std::getenv("TMPDIR");
     return folder != nullptr && *folder != '\0' ? folder : nullptr;
 }
 
-// Notes the copies of a target's older bytes in one folder that the user's
-// runs left and no run holds.
-void note_older_copies_in(const std::string& folder, const struct stat& target, const char* name) {
+// Settles the copies of a target's older bytes in one folder that the
+// user's killed runs left (no run holds them): a copy made only in part, or
+// one that holds what the target holds, is removed; any other is named.
+void settle_older_copies_in(const std::string& folder, const std::string& target_file,
+                            const struct stat& target, const char* name) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return;
     std::string prefix = OLDER_COPY_PREFIX + std::to_string(target.st_dev) + "-" +
@@ -153,17 +179,23 @@ void note_older_copies_in(const std::string& folder, const struct stat& target, 
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) continue;
         // Looked at only once it is locked: the copy of a run that has just
-        // ended has no name left by then.
+        // ended has no name left by then. A fresh empty one may be a running
+        // write's that is not locked yet.
         struct stat copy {};
         if (::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &copy) == 0 &&
-            S_ISREG(copy.st_mode) && copy.st_uid == ::geteuid() && copy.st_size > 0 &&
-            copy.st_nlink > 0) {
+            S_ISREG(copy.st_mode) && copy.st_uid == ::geteuid() && copy.st_nlink > 0 &&
+            (copy.st_size > 0 || copy.st_mtime + EMPTY_COPY_AGE_S < std::time(nullptr))) {
             std::string copy_path = folder + "/" + entry->d_name;
-            char text[PATH_MAX + 96];
-            std::snprintf(text, sizeof text,
-                          "a run that was killed while writing it left its older bytes in %s",
-                          copy_path.c_str());
-            add_file_note(name, text);
+            if ((copy.st_mode & 07777) != WHOLE_COPY_MODE || copy.st_size == 0 ||
+                holds_same_bytes(fd, target_file)) {
+                ::unlinkat(::dirfd(listing), entry->d_name, 0);
+            } else {
+                char text[PATH_MAX + 96];
+                std::snprintf(text, sizeof text,
+                              "a run that was killed while writing it left its older bytes in %s",
+                              copy_path.c_str());
+                add_file_note(name, text);
+            }
         }
         ::close(fd);
     }
@@ -306,13 +338,14 @@ int keep_older_bytes(int target_fd, const struct stat& target, std::string& path
     return fd;
 }
 
-void note_older_bytes_of_killed_runs(const struct stat& target, const char* name) {
+void settle_older_bytes_of_killed_runs(const std::string& target_file, const struct stat& target,
+                                       const char* name) {
     const char* chosen = chosen_temporary_folder();
     struct stat chosen_info {};
     struct stat system_info {};
     bool apart = chosen == nullptr || ::stat(chosen, &chosen_info) != 0 ||
                  ::stat(P_tmpdir, &system_info) != 0 || chosen_info.st_dev != system_info.st_dev ||
                  chosen_info.st_ino != system_info.st_ino;
-    if (chosen != nullptr) note_older_copies_in(chosen, target, name);
-    if (apart) note_older_copies_in(P_tmpdir, target, name);
+    if (chosen != nullptr) settle_older_copies_in(chosen, target_file, target, name);
+    if (apart) settle_older_copies_in(P_tmpdir, target_file, target, name);
 }

@@ -40,9 +40,13 @@ bool copy_file_bytes(int from, int to);
 // temporary folder is taken instead. `path` is the copy's path.
 int keep_older_bytes(int target_fd, const struct stat& target, std::string& path,
                      std::string& refusal);
-// Notes, for the user, every copy of a target's older bytes that a run
-// killed while writing it in place left behind.
-void note_older_bytes_of_killed_runs(const struct stat& target, const char* name);
+// Settles the copies of a target's older bytes that runs killed while
+// writing it in place left behind: those that the target does not need (made
+// only in part before the target was touched, empty for a minute, or holding
+// what the target holds) are removed, and every other is named in a note,
+// for the user to take back.
+void settle_older_bytes_of_killed_runs(const std::string& target_file, const struct stat& target,
+                                       const char* name);
 
 // Keeps a note for standard error: the name it concerns and what it says.
 void add_file_note(const std::string& name, const std::string& text);

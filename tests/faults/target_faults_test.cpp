@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -218,6 +219,8 @@ TEST(TargetLinks, FollowedOnlyWhereTheKernelWouldFollowThem) {
          "../made.pvx", NOBODY, nullptr, DANGLING},
         {"the user's own dangling link into a folder", "dangling.pvx", "missing/made.pvx", 0,
          nullptr, DANGLING},
+        {"a link that leads to itself", "loop.txt", "loop.txt", 0, nullptr,
+         "Too many levels of symbolic links"},
         {"the user's own link in a sticky folder", "sticky/own.txt", "../secret.txt", 0,
          "secret.txt", nullptr},
         {"another user's link in a folder that is not sticky", "open/planted.txt", "../secret.txt",
@@ -463,34 +466,78 @@ TEST(TargetKills, APartFolderThatNoRunHoldsIsRemovedByTheNextRun) {
     ::close(held);
 }
 
-// A copy of a target's older bytes that a killed run left in the temporary
-// folder is named, on standard error, by the next run that writes the target.
-TEST(TargetKills, TheNextRunNamesTheOlderBytesThatAKilledRunLeft) {
+// The copies of a target's older bytes that killed runs left in the
+// temporary folder are settled by the next run that writes the target: a
+// whole one that differs from the target is named on standard error and kept
+// for the user; one made only in part (still writable), or one that holds
+// what the target holds, is removed, and so is an empty one of some time ago;
+// one that a running write holds, a fresh empty one and another target's are
+// left alone.
+TEST(TargetKills, TheNextRunSettlesTheOlderBytesThatKilledRunsLeft) {
     TempFolder folder;
     write_bytes("picture.txt", PICTURE);
     ASSERT_EQ(::mkdir("tmp", 0700), 0);
-    write_bytes("out.txt", OLDER_TARGET);
-    ASSERT_EQ(::link("out.txt", "other-name.txt"), 0); // written in place
+    const std::string cut = "an older";
+    write_bytes("out.txt", cut);                       // as a kill left it
+    ASSERT_EQ(::link("out.txt", "other-name.txt"), 0); // so it is written in place
     struct stat target = stat_of("out.txt");
-    std::string copy = "tmp/vortanex-older-" + std::to_string(target.st_dev) + "-" +
-                       std::to_string(target.st_ino) + "-Qr90St";
-    write_bytes(copy, OLDER_TARGET);
-    std::string held_copy = "tmp/vortanex-older-" + std::to_string(target.st_dev) + "-" +
-                            std::to_string(target.st_ino) + "-Uv12Wx";
-    write_bytes(held_copy, OLDER_TARGET);
-    int held = ::open(held_copy.c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0); // a run that writes the target now
-    write_bytes("tmp/vortanex-older-1-2-Yz34Ab", "another target's");
+    std::string of_target = "tmp/vortanex-older-" + std::to_string(target.st_dev) + "-" +
+                            std::to_string(target.st_ino) + "-";
+    const struct {
+        const char* what;
+        std::string copy;
+        std::string bytes;
+        mode_t mode;
+        bool held;
+        bool named; // named on standard error
+        bool kept;  // still there after the run
+    } copies[] = {
+        {"a whole copy of other bytes", of_target + "Qr90St", OLDER_TARGET, 0400, false, true,
+         true},
+        {"a copy made in part", of_target + "Ab12Cd", "an ol", 0600, false, false, false},
+        {"a whole copy of what the target holds", of_target + "Ef34Gh", cut, 0400, false, false,
+         false},
+        {"a copy that a running write holds", of_target + "Uv12Wx", OLDER_TARGET, 0400, true, false,
+         true},
+        {"a fresh empty copy (a running write's, not locked yet)", of_target + "Ij56Kl", "", 0600,
+         false, false, true},
+        {"an empty copy of two minutes ago", of_target + "Mn78Op", "", 0600, false, false, false},
+        {"another target's copy", "tmp/vortanex-older-1-2-Yz34Ab", OLDER_TARGET, 0400, false, false,
+         true},
+    };
+    std::vector<int> held;
+    std::string said;
+    for (const auto& c : copies) {
+        write_bytes(c.copy, c.bytes);
+        ASSERT_EQ(::chmod(c.copy.c_str(), c.mode), 0);
+        if (!c.kept && c.bytes.empty()) {
+            timespec two_minutes_ago[2] = {{std::time(nullptr) - 120, 0},
+                                           {std::time(nullptr) - 120, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, c.copy.c_str(), two_minutes_ago, 0), 0);
+        }
+        if (c.held) {
+            held.push_back(::open(c.copy.c_str(), O_RDONLY));
+            ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+        }
+        if (c.named)
+            said += "vortanex: out.txt: a run that was killed while writing it left its older "
+                    "bytes in " +
+                    c.copy + "\n";
+    }
     Start how;
     how.arguments = {"picture.txt", "out.txt"};
     how.tmpdir = "tmp";
     Ended ended = run(how);
-    ::close(held);
+    for (int fd : held)
+        ::close(fd);
     EXPECT_EQ(ended.exit_code, 0);
-    EXPECT_EQ(ended.errors, "vortanex: out.txt: a run that was killed while writing it left its "
-                            "older bytes in " +
-                                copy + "\n");
-    EXPECT_EQ(read_bytes(copy), OLDER_TARGET) << "the copy is the user's to take back";
+    EXPECT_EQ(ended.errors, said);
+    for (const auto& c : copies) {
+        EXPECT_EQ(file_exists(c.copy), c.kept) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(read_bytes(c.copy), c.bytes) << c.what;
+        }
+    }
 }
 
 // One way of writing a target, killed at each of its system calls.
@@ -512,6 +559,8 @@ struct KillCount {
     int lost = 0;         // the target cut short and its older bytes nowhere
     int part_folders = 0; // part folders left
     int copies = 0;       // named copies of older bytes left
+    int named = 0;        // of them, named by the next run
+    int empty_kept = 0;   // of them, empty and left alone by the next run (the rest removed)
 };
 
 // The system calls of one run of the program, in order, by name (from
@@ -621,8 +670,11 @@ TEST(TargetKills, ASigkillAtEachSystemCallOfAWriteLosesNoOlderTarget) {
             count.part_folders += static_cast<int>(parts.size());
             count.copies += static_cast<int>(copies.size());
 
-            // The next run into the folder removes the part folders left, and
-            // names each copy of older bytes left.
+            // The next run into the folder removes the part folders left;
+            // writing the target, it names each copy of older bytes that it
+            // keeps, and the one that a cut target needs is among them.
+            bool cut_short = file_exists("work/out.txt") && read_bytes("work/out.txt") != older &&
+                             read_bytes("work/out.txt") != picture;
             Start next = traced;
             next.wrapper.clear();
             next.arguments = {"second.txt", way.older ? "work/out.txt" : "work/another.txt"};
@@ -631,16 +683,27 @@ TEST(TargetKills, ASigkillAtEachSystemCallOfAWriteLosesNoOlderTarget) {
             for (const std::string& name : folder_entries("work"))
                 EXPECT_NE(name.rfind(".vortanex-", 0), 0u) << what << ": a part folder stays";
             for (const std::string& copy : copies) {
-                if (read_bytes(copy).empty()) continue; // killed before a byte was kept
-                EXPECT_NE(after.errors.find("left its older bytes in " + copy), std::string::npos)
-                    << what << ": " << copy << " is not named: " << after.errors;
+                bool named = after.errors.find("left its older bytes in " + copy + "\n") !=
+                             std::string::npos;
+                if (named) ++count.named;
+                if (!named && file_exists(copy)) ++count.empty_kept;
+                if (file_exists(copy) && !read_bytes(copy).empty()) {
+                    EXPECT_TRUE(named) << what << ": " << copy << " stays unnamed";
+                }
+                if (named) {
+                    EXPECT_EQ(read_bytes(copy), older) << what << ": " << copy;
+                }
+                if (cut_short && read_bytes(copy) == older) {
+                    EXPECT_TRUE(named) << what << ": the copy that the cut target needs";
+                }
             }
         }
         std::cout << way.what << ": " << count.kills << " kills; target as it was "
                   << count.older_whole << ", new picture " << count.new_whole << ", no target "
                   << count.absent << ", cut short with its older bytes kept " << count.cut_kept
                   << ", lost " << count.lost << "; part folders left " << count.part_folders
-                  << ", copies of older bytes left " << count.copies << "\n";
+                  << ", copies of older bytes left " << count.copies << ", named by the next run "
+                  << count.named << ", empty ones left alone " << count.empty_kept << "\n";
         EXPECT_GT(count.kills, 10) << way.what << ": the trace did not reach the write";
         EXPECT_EQ(count.lost, 0) << way.what;
     }
