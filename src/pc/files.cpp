@@ -276,9 +276,10 @@ bool keep_owner_and_mode(int fd, const struct stat& older) {
     return true;
 }
 
-// Removes a stream's part folder (and its part file) and lets its lock go.
+// Removes a stream's part folder (and its part file, unless it was renamed
+// over the target) and lets its lock go.
 void drop_part_folder(Stream* stream) {
-    ::unlink(stream->part_file.c_str());
+    if (!stream->part_file.empty()) ::unlink(stream->part_file.c_str());
     ::rmdir(stream->part_folder.c_str());
     if (stream->part_folder_fd >= 0) ::close(stream->part_folder_fd);
     stream->part_folder_fd = -1;
@@ -319,11 +320,11 @@ int open_part_file(Stream* stream, const struct stat* existing) {
 }
 
 // Opens an existing regular target to be written in place: locked against
-// other runs writing it, and its bytes kept in a named copy in the temporary
-// folder so that a failed write can put them back and a kill cannot lose
-// them. The file keeps its bytes until the new ones are written. -1 (errno
-// set, `refusal` the program's reason where it has one) when that cannot be
-// had.
+// other runs writing it, the copies of its older bytes that killed runs left
+// settled, and its bytes kept in a named copy in the temporary folder so that
+// a failed write can put them back and a kill cannot lose them. The file
+// keeps its bytes until the new ones are written. -1 (errno set, `refusal`
+// the program's reason where it has one) when that cannot be had.
 int open_in_place(Stream* stream, std::string& refusal) {
     int fd = ::open(stream->target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
@@ -331,7 +332,10 @@ int open_in_place(Stream* stream, std::string& refusal) {
     }
     struct stat info {};
     int older = -1;
-    if (::fstat(fd, &info) == 0) older = keep_older_bytes(fd, info, stream->older_file, refusal);
+    if (::fstat(fd, &info) == 0) {
+        settle_older_bytes_of_killed_runs(stream->target, info, stream->name.c_str());
+        older = keep_older_bytes(fd, info, stream->older_file, refusal);
+    }
     if (older < 0) {
         int saved = errno == 0 ? EIO : errno;
         ::close(fd);
@@ -404,15 +408,18 @@ bool end_stream(Stream* stream, int& error) {
         good = false;
         error = errno;
     }
-    if (!stream->part_folder.empty() && good &&
-        ::rename(stream->part_file.c_str(), stream->target.c_str()) != 0) {
-        // A target that cannot be renamed over (a bind mount's EBUSY, a
-        // sticky folder's EPERM) but may be written takes the bytes in place.
-        error = errno;
-        good = false;
-        if (error == EBUSY || error == EPERM) {
-            good = write_part_in_place(stream);
-            if (!good) error = errno;
+    if (good && !stream->part_folder.empty()) {
+        if (::rename(stream->part_file.c_str(), stream->target.c_str()) == 0) {
+            stream->part_file.clear(); // it is the target now
+        } else {
+            // A target that cannot be renamed over (a bind mount's EBUSY, a
+            // sticky folder's EPERM) but may be written takes the bytes in place.
+            error = errno;
+            good = false;
+            if (error == EBUSY || error == EPERM) {
+                good = write_part_in_place(stream);
+                if (!good) error = errno;
+            }
         }
     }
     if (stream->older_fd >= 0) end_in_place(stream, good);
@@ -461,7 +468,6 @@ Stream* create_stream(const char* name, bool text_mode) {
     }
     if (exists && ::access(stream->target.c_str(), W_OK) != 0) return fail_create(errno);
     stream->regular = true;
-    if (exists) settle_older_bytes_of_killed_runs(stream->target, info, name);
     // A file of several names is written in place, so that every name sees
     // the new picture; so is a writable file in a folder where no new file
     // may be made, and one whose owner or group a new file could not have.

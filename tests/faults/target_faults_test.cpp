@@ -467,12 +467,12 @@ TEST(TargetKills, APartFolderThatNoRunHoldsIsRemovedByTheNextRun) {
 }
 
 // The copies of a target's older bytes that killed runs left in the
-// temporary folder are settled by the next run that writes the target: a
-// whole one that differs from the target is named on standard error and kept
-// for the user; one made only in part (still writable), or one that holds
-// what the target holds, is removed, and so is an empty one of some time ago;
-// one that a running write holds, a fresh empty one and another target's are
-// left alone.
+// temporary folder are settled by the next run that writes the target in
+// place: a whole one that differs from the target is named on standard error
+// and kept for the user; one made only in part (still writable), or one that
+// holds what the target holds, is removed, and so is an empty one of some
+// time ago; one that a running write holds, a fresh empty one and another
+// target's are left alone.
 TEST(TargetKills, TheNextRunSettlesTheOlderBytesThatKilledRunsLeft) {
     TempFolder folder;
     write_bytes("picture.txt", PICTURE);
