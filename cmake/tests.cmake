@@ -41,6 +41,7 @@ add_executable(vortanex_tests
   tests/tools/record_packer_test.cpp
   tests/faults/seam_faults_test.cpp
   tests/faults/binary_faults_test.cpp
+  tests/faults/target_faults_test.cpp
   tests/faults/terminal_signals_test.cpp
   tests/faults/fuzz_regression_test.cpp
   tests/docs/formats_test.cpp

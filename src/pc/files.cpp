@@ -2,26 +2,27 @@
 // output streams that replace an existing file only once all is written.
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/target_files.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Records a failed file operation in the last error number.
-void fail_with(int host_errno) {
+// Records a failed file operation in the last error number, with the
+// program's own reason for it when it has one.
+void fail_with(int host_errno, const std::string& reason = {}) {
     machine.last_error = error_number_from_errno(host_errno);
     machine.last_errno = host_errno;
+    machine.last_failure_text = reason;
 }
 
 // True when a name is the upper-cased form of a typed spelling.
@@ -33,14 +34,6 @@ bool names_typed(const std::string& typed, const char* name) {
     return i == typed.size() && name[i] == '\0';
 }
 
-// The folder part of a path, for a new file beside it.
-std::string folder_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 } // namespace
 
 int16_t last_error_number() {
@@ -48,6 +41,7 @@ int16_t last_error_number() {
 }
 
 const char* last_failure_reason() {
+    if (!machine.last_failure_text.empty()) return machine.last_failure_text.c_str();
     return std::strerror(machine.last_errno);
 }
 
@@ -181,24 +175,28 @@ void close_file(int handle) {
 
 // An output stream. A regular or new target is written as a part file of the
 // target's own name inside a part folder beside it, which is renamed over
-// the target once everything is written and synced; any other target is
-// written in place.
+// the target once everything is written and synced. A target that must keep
+// its file (more names than one, an owner that a new file could not have, a
+// folder that takes no new file, a rename that is refused) is written in
+// place, a named copy of its older bytes kept meanwhile; any other target
+// (a device, a FIFO) is written in place as it is.
 struct Stream {
     int fd = -1;
     bool text_mode = false;
     bool failed = false;
-    std::string target;      // where the file ends up (links followed)
+    std::string name;        // the name it was created under, for notes
+    std::string target;      // the file written: the name, or where its links lead
     std::string part_folder; // the part folder; empty when written in place
     std::string part_file;   // the part file in it
+    int part_folder_fd = -1; // the part folder, locked while it is used
     bool regular = false;    // the target is (or becomes) a regular file
-    int older_fd = -1;       // written in place: a temporary copy of the older bytes
+    int older_fd = -1;       // written in place: the named copy of the older bytes
+    std::string older_file;  // its path
     std::string pending;     // bytes not yet written
     long written = 0;
 };
 
 namespace {
-
-constexpr int MOST_LINKS_FOLLOWED = 40;
 
 // What a signal handler needs to leave the disk as it was: the part file and
 // its folder, or the target written in place and the copy of its bytes.
@@ -207,6 +205,7 @@ char signal_part_folder[PATH_MAX];
 volatile sig_atomic_t signal_part_set = 0;
 volatile sig_atomic_t signal_in_place_fd = -1;
 volatile sig_atomic_t signal_older_fd = -1;
+char signal_older_file[PATH_MAX];
 
 // Copies a path into a buffer a signal handler may read; false when too long.
 bool keep_for_signal(char* buffer, const std::string& path) {
@@ -215,58 +214,22 @@ bool keep_for_signal(char* buffer, const std::string& path) {
     return true;
 }
 
-// The last part of a path.
-std::string last_part_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// Forgets the part file that a signal handler would have removed.
+void forget_part_for_signal() {
+    signal_part_set = 0;
 }
 
-// The file a path names once its symbolic links are followed, also when the
-// last link dangles (the file it would create).
-std::string follow_links(std::string path) {
-    for (int i = 0; i < MOST_LINKS_FOLLOWED; ++i) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-        char link[PATH_MAX];
-        ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
-        if (n <= 0) return path;
-        link[n] = '\0';
-        path = link[0] == '/' ? std::string(link) : folder_of(path) + "/" + link;
-    }
-    return path;
+// Forgets the write in place that a signal handler would have undone.
+void forget_in_place_for_signal() {
+    signal_in_place_fd = -1;
+    signal_older_fd = -1;
 }
 
-// Copies all bytes of one open file into another from their starts, with
-// nothing but async-signal-safe calls; false on an error.
-bool copy_file_bytes(int from, int to) {
-    char chunk[65536];
-    off_t at = 0;
-    for (;;) {
-        ssize_t got = ::pread(from, chunk, sizeof chunk, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        ssize_t done = 0;
-        while (done < got) {
-            ssize_t n = ::pwrite(to, chunk + done, static_cast<size_t>(got - done), at + done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += n;
-        }
-        at += got;
-    }
-}
-
-// Puts the older bytes back into a target written in place, the file-size
-// limit raised to its hard limit meanwhile so that it cannot cut them short.
-void put_older_back(int target_fd, int older_fd) {
-    rlimit limit{};
-    bool limited = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != limit.rlim_max;
-    rlimit raised = limit;
-    raised.rlim_cur = limit.rlim_max;
-    if (limited) ::setrlimit(RLIMIT_FSIZE, &raised);
-    if (::ftruncate(target_fd, 0) == 0) copy_file_bytes(older_fd, target_fd);
-    if (limited) ::setrlimit(RLIMIT_FSIZE, &limit);
+// Puts the older bytes back into a target written in place and syncs them
+// (async-signal-safe); false when they could not all go back.
+bool put_older_back(int target_fd, int older_fd) {
+    return ::ftruncate(target_fd, 0) == 0 && copy_file_bytes(older_fd, target_fd) &&
+           ::fsync(target_fd) == 0;
 }
 
 // Writes the pending bytes of a stream; marks it failed on an error.
@@ -297,26 +260,59 @@ void flush_stream(Stream* stream) {
     stream->pending.clear();
 }
 
+// Gives a new file the owner, group and mode of the file it replaces; false
+// (errno EPERM) when the owner or the group cannot be had.
+bool keep_owner_and_mode(int fd, const struct stat& older) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return false;
+    if ((made.st_uid != older.st_uid || made.st_gid != older.st_gid) &&
+        ::fchown(fd, older.st_uid, older.st_gid) != 0) {
+        errno = EPERM;
+        return false;
+    }
+    // After the owner, whose change clears the set-ID bits; the umask does
+    // not apply to a kept mode.
+    ::fchmod(fd, older.st_mode & 07777);
+    return true;
+}
+
+// Removes a stream's part folder (and its part file, unless it was renamed
+// over the target) and lets its lock go.
+void drop_part_folder(Stream* stream) {
+    if (!stream->part_file.empty()) ::unlink(stream->part_file.c_str());
+    ::rmdir(stream->part_folder.c_str());
+    if (stream->part_folder_fd >= 0) ::close(stream->part_folder_fd);
+    stream->part_folder_fd = -1;
+    stream->part_folder.clear();
+    forget_part_for_signal();
+}
+
 // Opens the part file of the target inside a new part folder beside it, with
-// the mode the target has or a new file would get. It bears the target's own
-// name, so that a name the file system refuses is refused here.
+// the mode (and the owner) the target has, or a new file would get; part
+// folders that killed runs left there go first. It bears the target's own
+// name, so that a name the file system refuses is refused here. -1 (errno
+// set) when that cannot be had; EPERM too when the owner cannot be kept.
 int open_part_file(Stream* stream, const struct stat* existing) {
-    std::string pattern = folder_of(stream->target) + "/.vortanex-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return -1;
-    stream->part_folder = pattern;
-    stream->part_file = pattern + "/" + last_part_of(stream->target);
-    mode_t mode = 0666;
-    if (existing != nullptr) mode = existing->st_mode & 07777;
-    int fd =
-        ::open(stream->part_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    std::string folder = folder_of(stream->target);
+    remove_abandoned_part_folders(folder);
+    stream->part_folder_fd = make_part_folder(folder, stream->part_folder);
+    if (stream->part_folder_fd < 0) return -1;
+    std::string last_part = last_part_of(stream->target);
+    stream->part_file = stream->part_folder + "/" + last_part;
+    mode_t mode = existing != nullptr ? existing->st_mode & 07777 : 0666;
+    int fd = ::openat(stream->part_folder_fd, last_part.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0 && existing != nullptr && !keep_owner_and_mode(fd, *existing)) {
+        ::close(fd);
+        fd = -1;
+        errno = EPERM;
+    }
     if (fd < 0) {
         int saved = errno;
-        ::rmdir(stream->part_folder.c_str());
-        stream->part_folder.clear();
+        drop_part_folder(stream);
         errno = saved;
         return -1;
     }
-    if (existing != nullptr) ::fchmod(fd, mode); // the umask does not apply to a kept mode
     if (keep_for_signal(signal_part_file, stream->part_file) &&
         keep_for_signal(signal_part_folder, stream->part_folder))
         signal_part_set = 1;
@@ -324,39 +320,115 @@ int open_part_file(Stream* stream, const struct stat* existing) {
 }
 
 // Opens an existing regular target to be written in place: locked against
-// other runs writing it, and its bytes kept in a temporary file so that a
-// failed write can put them back. -1 (errno set) when that cannot be had.
-int open_in_place(Stream* stream) {
+// other runs writing it, the copies of its older bytes that killed runs left
+// settled, and its bytes kept in a named copy in the temporary folder so that
+// a failed write can put them back and a kill cannot lose them. The file
+// keeps its bytes until the new ones are written. -1 (errno set, `refusal`
+// the program's reason where it has one) when that cannot be had.
+int open_in_place(Stream* stream, std::string& refusal) {
     int fd = ::open(stream->target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    const char* folder = std::getenv("TMPDIR");
-    std::string temporary = std::string(folder != nullptr && *folder ? folder : "/tmp");
-    int older = ::open(temporary.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (older < 0) {
-        std::string pattern = temporary + "/vortanex-older-XXXXXX";
-        older = ::mkstemp(pattern.data());
-        if (older >= 0) ::unlink(pattern.c_str());
+    struct stat info {};
+    int older = -1;
+    if (::fstat(fd, &info) == 0) {
+        settle_older_bytes_of_killed_runs(stream->target, info, stream->name.c_str());
+        older = keep_older_bytes(fd, info, stream->older_file, refusal);
     }
-    if (older < 0 || !copy_file_bytes(fd, older) || ::ftruncate(fd, 0) != 0) {
+    if (older < 0) {
         int saved = errno == 0 ? EIO : errno;
-        if (older >= 0) ::close(older);
         ::close(fd);
         errno = saved;
         return -1;
     }
     stream->older_fd = older;
-    signal_older_fd = older;
-    signal_in_place_fd = fd;
+    if (keep_for_signal(signal_older_file, stream->older_file)) {
+        signal_older_fd = older;
+        signal_in_place_fd = fd;
+    }
     return fd;
 }
 
-// Forgets what a signal handler would have cleaned up.
-void forget_for_signal() {
-    signal_part_set = 0;
-    signal_in_place_fd = -1;
-    signal_older_fd = -1;
+// Ends a stream's write (its bytes flushed and synced; the part file renamed
+// over the target, or a write in place ended); false, with `error` the
+// errno, when anything failed, the target then as it was.
+bool end_stream(Stream* stream, int& error);
+
+// Writes a finished part file into its target in place, for a target that
+// cannot be renamed over; false (errno set) when that fails, the target then
+// as it was.
+bool write_part_in_place(Stream* stream) {
+    Stream in_place;
+    in_place.name = stream->name;
+    in_place.target = stream->target;
+    in_place.regular = true;
+    std::string refusal;
+    in_place.fd = open_in_place(&in_place, refusal);
+    if (in_place.fd < 0) return false;
+    struct stat part {};
+    if (::fstat(stream->fd, &part) == 0 && copy_file_bytes(stream->fd, in_place.fd))
+        in_place.written = static_cast<long>(part.st_size);
+    else
+        in_place.failed = true;
+    int error = errno;
+    bool good = end_stream(&in_place, error);
+    errno = error;
+    return good;
+}
+
+// Ends a write in place: a failed one puts the older bytes back. Their copy
+// is removed once it is no longer needed; when they cannot go back, it is
+// kept, and a note says where.
+void end_in_place(Stream* stream, bool good) {
+    bool safe = good || put_older_back(stream->fd, stream->older_fd);
+    forget_in_place_for_signal();
+    if (safe) {
+        ::unlink(stream->older_file.c_str());
+    } else {
+        char text[PATH_MAX + 64];
+        std::snprintf(text, sizeof text, "its older bytes could not be put back: they are in %s",
+                      stream->older_file.c_str());
+        add_file_note(stream->name, text);
+    }
+    ::close(stream->older_fd); // the target's lock goes with the target's close
+    stream->older_fd = -1;
+}
+
+bool end_stream(Stream* stream, int& error) {
+    flush_stream(stream);
+    error = errno;
+    bool good = !stream->failed;
+    // Written in place, the file ends where the new bytes do.
+    if (good && stream->older_fd >= 0 && ::ftruncate(stream->fd, stream->written) != 0) {
+        good = false;
+        error = errno;
+    }
+    if (good && stream->regular && ::fsync(stream->fd) != 0) {
+        good = false;
+        error = errno;
+    }
+    if (good && !stream->part_folder.empty()) {
+        if (::rename(stream->part_file.c_str(), stream->target.c_str()) == 0) {
+            stream->part_file.clear(); // it is the target now
+        } else {
+            // A target that cannot be renamed over (a bind mount's EBUSY, a
+            // sticky folder's EPERM) but may be written takes the bytes in place.
+            error = errno;
+            good = false;
+            if (error == EBUSY || error == EPERM) {
+                good = write_part_in_place(stream);
+                if (!good) error = errno;
+            }
+        }
+    }
+    if (stream->older_fd >= 0) end_in_place(stream, good);
+    if (::close(stream->fd) != 0 && good) {
+        good = false;
+        error = errno;
+    }
+    if (!stream->part_folder.empty()) drop_part_folder(stream);
+    return good;
 }
 
 } // namespace
@@ -370,13 +442,16 @@ Stream* create_stream(const char* name, bool text_mode) {
     }
     auto* stream = new Stream;
     stream->text_mode = text_mode;
-    stream->target = follow_links(host_file_name(name));
-    auto fail_create = [stream](int host_errno) {
+    stream->name = name;
+    std::string refusal;
+    auto fail_create = [stream, &refusal](int host_errno) {
         delete stream;
-        fail_with(host_errno);
+        fail_with(host_errno, refusal);
         return nullptr;
     };
-    if (stream->target.empty()) return fail_create(ENOENT);
+    std::string typed = host_file_name(name);
+    if (typed.empty()) return fail_create(ENOENT);
+    if (!follow_target_links(typed, stream->target, refusal)) return fail_create(errno);
 
     struct stat info {};
     bool exists = ::stat(stream->target.c_str(), &info) == 0;
@@ -393,11 +468,16 @@ Stream* create_stream(const char* name, bool text_mode) {
     }
     if (exists && ::access(stream->target.c_str(), W_OK) != 0) return fail_create(errno);
     stream->regular = true;
-    stream->fd = open_part_file(stream, exists ? &info : nullptr);
-    // A writable file in a folder where no new file may be made is still
-    // written, in place, as it always could be.
-    if (stream->fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
-        stream->fd = open_in_place(stream);
+    // A file of several names is written in place, so that every name sees
+    // the new picture; so is a writable file in a folder where no new file
+    // may be made, and one whose owner or group a new file could not have.
+    bool in_place = exists && info.st_nlink > 1;
+    if (!in_place) {
+        stream->fd = open_part_file(stream, exists ? &info : nullptr);
+        in_place =
+            stream->fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS);
+    }
+    if (in_place) stream->fd = open_in_place(stream, refusal);
     if (stream->fd < 0) return fail_create(errno);
     return stream;
 }
@@ -419,29 +499,9 @@ void write_stream(Stream* stream, const void* bytes, size_t n) {
 }
 
 bool close_stream(Stream* stream) {
-    flush_stream(stream);
-    int saved = errno;
-    bool good = !stream->failed;
-    if (good && stream->regular && ::fsync(stream->fd) != 0) {
-        good = false;
-        saved = errno;
-    }
-    if (!good && stream->older_fd >= 0) put_older_back(stream->fd, stream->older_fd);
-    if (::close(stream->fd) != 0 && good) {
-        good = false;
-        saved = errno;
-    }
-    if (stream->older_fd >= 0) ::close(stream->older_fd); // the lock goes with the target's close
-    if (!stream->part_folder.empty()) {
-        if (good && ::rename(stream->part_file.c_str(), stream->target.c_str()) != 0) {
-            good = false;
-            saved = errno;
-        }
-        if (!good) ::unlink(stream->part_file.c_str());
-        ::rmdir(stream->part_folder.c_str());
-    }
-    forget_for_signal();
-    if (!good) fail_with(saved);
+    int error = 0;
+    bool good = end_stream(stream, error);
+    if (!good) fail_with(error);
     delete stream;
     return good;
 }
@@ -459,7 +519,21 @@ void clean_up_output_from_signal() {
         ::unlink(signal_part_file);
         ::rmdir(signal_part_folder);
     }
-    if (signal_in_place_fd >= 0 && signal_older_fd >= 0)
-        put_older_back(signal_in_place_fd, signal_older_fd);
-    forget_for_signal();
+    if (signal_in_place_fd >= 0 && signal_older_fd >= 0 &&
+        put_older_back(signal_in_place_fd, signal_older_fd))
+        ::unlink(signal_older_file);
+    forget_part_for_signal();
+    forget_in_place_for_signal();
+}
+
+void add_file_note(const std::string& name, const std::string& text) {
+    machine.file_notes.emplace_back(name, text);
+}
+
+bool take_file_note(std::string& name, std::string& text) {
+    if (machine.file_notes.empty()) return false;
+    name = machine.file_notes.front().first;
+    text = machine.file_notes.front().second;
+    machine.file_notes.erase(machine.file_notes.begin());
+    return true;
 }

@@ -58,6 +58,10 @@ struct Machine {
     int last_errno = 0;         // the host's errno behind last_error
     std::string last_file_name; // the name the last open or create was given
     std::vector<std::string> typed_names;
+    // The program's own reason for the last failure, when it has one, and the
+    // notes kept for standard error: a name and what is said of it.
+    std::string last_failure_text;
+    std::vector<std::pair<std::string, std::string>> file_notes;
     int forced_open_errno = 0;           // next open fails with this errno
     int forced_create_failure = 0;       // next stream create fails with this errno
     long forced_write_limit = -1;        // streams fail after this many bytes

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- Screen ---------------------------------------------------------------
@@ -128,8 +129,9 @@ const char* host_file_name(const char* name);
 // through a link).
 bool names_same_file(const char* a, const char* b);
 
-// The text of the host's own error number (errno) of the last failing file
-// operation ("No such file or directory").
+// Why the last failing file operation failed: the program's own reason where
+// it has one ("refused: a link that points to no file"), else the text of the
+// host's error number (errno), such as "No such file or directory".
 const char* last_failure_reason();
 // The name that the last open or create was given, as it was given.
 const char* last_file_name();
@@ -163,6 +165,10 @@ void discard_stream(Stream* stream);
 // the open stream, if any: removes its part file, or puts the older bytes of
 // a target written in place back.
 void clean_up_output_from_signal();
+// Takes the oldest note that the file layer keeps for standard error (a
+// folder of TMPDIR that failed, the older bytes that a killed run left): the
+// name it concerns and what it says of it; false when none is left.
+bool take_file_note(std::string& name, std::string& text);
 
 // ---- Memory and process ------------------------------------------------------
 

@@ -212,6 +212,10 @@ void end_platform() {
                platform.last_output_byte != '\n') {
         deliver_to_stdout("\n", 1);
     }
+    std::string note_name;
+    std::string note_text;
+    while (take_file_note(note_name, note_text))
+        report_failure(note_name.c_str(), note_text.c_str());
     machine.error_output += platform.error_lines;
     write_error_lines();
 }

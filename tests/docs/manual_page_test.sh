@@ -17,7 +17,7 @@ if [ -n "$warnings" ]; then
 fi
 
 shown=$(MANWIDTH=80 MAN_KEEP_FORMATTING= man -l "$page" 2>&1)
-for section in NAME SYNOPSIS DESCRIPTION "FILE FORMATS" "EXIT STATUS" DIAGNOSTICS NOTES EXAMPLES; do
+for section in NAME SYNOPSIS DESCRIPTION "FILE FORMATS" "EXIT STATUS" ENVIRONMENT DIAGNOSTICS NOTES EXAMPLES; do
   grep -qx "$section" <<<"$shown" || { echo "man -l shows no $section section"; exit 1; }
 done
 wide=$(awk 'length($0) > 80' <<<"$shown")

@@ -541,8 +541,9 @@ TEST(BinaryWriteFaults, AFifoTargetWithoutAReaderIsRefusedAtOnce) {
     EXPECT_EQ(run({"pic.txt", "/dev/null"}).exit_code, 0);
 }
 
-// Names the file system refuses are refused when the target is created, and
-// a link that dangles makes the file it names.
+// Names the file system refuses are refused when the target is created; a
+// link that dangles is refused too, and creates nothing, while a link to a
+// file has that file written.
 TEST(BinaryWriteFaults, TargetNamesAndLinks) {
     TempFolder folder;
     write_bytes("pic.txt", full_screen_text());
@@ -557,11 +558,19 @@ TEST(BinaryWriteFaults, TargetNamesAndLinks) {
 
     ASSERT_EQ(::symlink("made/picture.pvx", "link.pvx"), 0);
     ASSERT_EQ(::mkdir("made", 0755), 0);
+    BinaryRun dangling = run_binary({"pic.txt", "link.pvx"}, "", folder.path);
+    EXPECT_EQ(dangling.exit_code, 1);
+    EXPECT_EQ(dangling.output, "\nUnable to open output file LINK.PVX!");
+    EXPECT_EQ(dangling.errors, "vortanex: link.pvx: refused: a link that points to no file\n");
+    EXPECT_EQ(folder_entries("made"), std::vector<std::string>{}) << "a file was created";
+
+    write_bytes("made/picture.pvx", OLDER_TARGET);
     EXPECT_EQ(run({"pic.txt", "link.pvx"}).exit_code, 0);
     struct stat info {};
     ASSERT_EQ(::lstat("link.pvx", &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced";
     EXPECT_EQ(read_bytes("made/picture.pvx").size(), 4010u);
+    EXPECT_EQ(folder_entries("made"), std::vector<std::string>{"picture.pvx"});
 }
 
 // A signal that ends the run while the target is being written (here held in
