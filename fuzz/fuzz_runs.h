@@ -246,10 +246,10 @@ inline std::string run_show(const uint8_t* data, size_t size) {
     std::vector<uint8_t> users_screen(screen_buffer(), screen_buffer() + screen_bytes());
     machine.keys = "k";
     unsigned fault_kind = (control >> 3) & 3;
-    if (fault_kind == 1) machine.allocations_until_failure = 1;
-    if (fault_kind == 2) machine.forced_open_errno = FORCED_OPEN_ERRNOS[control >> 5];
-    if (fault_kind == 3 && (control >> 5) == 7) machine.forced_read_errno = EIO;
-    if (fault_kind == 3 && (control >> 5) < 7) machine.forced_read_limit = (control >> 5) * 11;
+    if (fault_kind == 1) fault_seams.allocations_until_failure = 1;
+    if (fault_kind == 2) fault_seams.open_errno = FORCED_OPEN_ERRNOS[control >> 5];
+    if (fault_kind == 3 && (control >> 5) == 7) fault_seams.read_errno = EIO;
+    if (fault_kind == 3 && (control >> 5) < 7) fault_seams.read_limit = (control >> 5) * 11;
 
     RunResult run = run_whole({"pic.txt", (control & 1) != 0 ? "/c" : "/m"});
     if (!run.fault.empty()) return run.fault;
@@ -303,10 +303,10 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     std::vector<uint8_t> users_screen(screen_buffer(), screen_buffer() + screen_bytes());
     unsigned fault_kind = (second >> 2) & 7;
     static const long WRITE_LIMITS[] = {-1, 0, 100, 3000};
-    if (fault_kind >= 1 && fault_kind <= 3) machine.forced_write_limit = WRITE_LIMITS[fault_kind];
-    if (fault_kind == 4) machine.allocations_until_failure = 1;
-    if (fault_kind == 5) machine.allocations_until_failure = 2;
-    if (fault_kind == 6) machine.forced_open_errno = FORCED_OPEN_ERRNOS[second >> 5];
+    if (fault_kind >= 1 && fault_kind <= 3) fault_seams.write_limit = WRITE_LIMITS[fault_kind];
+    if (fault_kind == 4) fault_seams.allocations_until_failure = 1;
+    if (fault_kind == 5) fault_seams.allocations_until_failure = 2;
+    if (fault_kind == 6) fault_seams.open_errno = FORCED_OPEN_ERRNOS[second >> 5];
 
     std::vector<std::string> arguments = {source, target};
     if (!line_count.empty()) arguments.push_back(line_count);

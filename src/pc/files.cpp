@@ -98,9 +98,9 @@ bool names_same_file(const char* a, const char* b) {
 
 int open_read_binary(const char* name) {
     machine.last_file_name = name;
-    if (machine.forced_open_errno != 0) {
-        fail_with(machine.forced_open_errno);
-        machine.forced_open_errno = 0;
+    if (fault_seams.open_errno != 0) {
+        fail_with(fault_seams.open_errno);
+        fault_seams.open_errno = 0;
         return -1;
     }
     // Non-blocking, so that a FIFO without a writer cannot hang the open.
@@ -142,14 +142,14 @@ bool is_regular_file(int handle) {
 }
 
 int32_t read_file(int handle, void* buffer, uint32_t n) {
-    if (machine.forced_read_errno != 0) {
-        fail_with(machine.forced_read_errno);
-        machine.forced_read_errno = 0;
+    if (fault_seams.read_errno != 0) {
+        fail_with(fault_seams.read_errno);
+        fault_seams.read_errno = 0;
         return -1;
     }
-    if (machine.forced_read_limit >= 0 && n > static_cast<uint64_t>(machine.forced_read_limit))
-        n = static_cast<uint32_t>(machine.forced_read_limit);
-    machine.forced_read_limit = -1;
+    if (fault_seams.read_limit >= 0 && n > static_cast<uint64_t>(fault_seams.read_limit))
+        n = static_cast<uint32_t>(fault_seams.read_limit);
+    fault_seams.read_limit = -1;
     if (n > INT32_MAX) n = INT32_MAX;
     auto* into = static_cast<char*>(buffer);
     uint32_t total = 0;
@@ -238,8 +238,8 @@ void flush_stream(Stream* stream) {
     size_t left = stream->pending.size();
     while (left > 0 && !stream->failed) {
         size_t chunk = left;
-        if (machine.forced_write_limit >= 0) {
-            long room = machine.forced_write_limit - stream->written;
+        if (fault_seams.write_limit >= 0) {
+            long room = fault_seams.write_limit - stream->written;
             if (room <= 0) {
                 stream->failed = true;
                 errno = ENOSPC;
@@ -435,9 +435,9 @@ bool end_stream(Stream* stream, int& error) {
 
 Stream* create_stream(const char* name, bool text_mode) {
     machine.last_file_name = name;
-    if (machine.forced_create_failure != 0) {
-        fail_with(machine.forced_create_failure);
-        machine.forced_create_failure = 0;
+    if (fault_seams.create_errno != 0) {
+        fail_with(fault_seams.create_errno);
+        fault_seams.create_errno = 0;
         return nullptr;
     }
     auto* stream = new Stream;

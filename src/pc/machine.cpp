@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 Machine machine;
+FaultSeams fault_seams;
 
 namespace {
 
@@ -24,6 +25,7 @@ size_t video_bytes_for(uint8_t rows, uint8_t columns) {
 
 void reset_machine(const MachineSetup& setup) {
     machine = Machine{};
+    fault_seams = FaultSeams{};
     machine.rows = setup.rows;
     machine.columns = setup.columns;
     machine.dos_major = setup.dos_major;
@@ -65,8 +67,8 @@ uint16_t get_equipment_word() {
 
 void* allocate_block(uint32_t size) {
     if (size == 0) return nullptr;
-    if (machine.allocations_until_failure == 0) return nullptr;
-    if (machine.allocations_until_failure > 0) --machine.allocations_until_failure;
+    if (fault_seams.allocations_until_failure == 0) return nullptr;
+    if (fault_seams.allocations_until_failure > 0) --fault_seams.allocations_until_failure;
     return std::malloc(size);
 }
 

@@ -2,6 +2,7 @@
 // sees it only through pc.h; tests set it up and observe it here.
 #pragma once
 
+#include "pc/fault_seams.h"
 #include "pc/pc.h"
 
 #include <cstdint>
@@ -62,12 +63,6 @@ struct Machine {
     // notes kept for standard error: a name and what is said of it.
     std::string last_failure_text;
     std::vector<std::pair<std::string, std::string>> file_notes;
-    int forced_open_errno = 0;           // next open fails with this errno
-    int forced_create_failure = 0;       // next stream create fails with this errno
-    long forced_write_limit = -1;        // streams fail after this many bytes
-    int forced_read_errno = 0;           // next read fails with this errno
-    long forced_read_limit = -1;         // next read delivers at most this many bytes
-    long allocations_until_failure = -1; // allocation fails when this hits 0
 
     // Process.
     std::vector<void (*)()> exit_hooks;

@@ -236,7 +236,7 @@ TEST(WriteColorText, TargetThatCannotBeCreatedEndsWithTheScreenLeftDrawn) {
         save_screen();
         draw_picture({"A ", " "}, {"a.", "."});
         machine.cursor_shape = CURSOR_HIDDEN;
-        machine.forced_create_failure = failure.forced_errno;
+        fault_seams.create_errno = failure.forced_errno;
 
         EXPECT_EQ(catch_exit_code([&] { write_color_text(failure.name, 2); }), 1);
 
@@ -259,7 +259,7 @@ TEST(WriteColorText, FailedWriteLeavesTheTargetAsItWasAndNamesIt) {
     draw_picture({"USER "}, {"."});
     save_screen();
     draw_picture({"A ", "B "}, {"a.", "a."});
-    machine.forced_write_limit = 10;
+    fault_seams.write_limit = 10;
 
     EXPECT_EQ(catch_exit_code([] { write_color_text("OUT.TXT", 25); }), 1);
 

@@ -247,7 +247,7 @@ TEST(LoadDisplayFile, NoBufferIsAMemoryError) {
     TempFolder folder;
     write_bytes(folder.file("PIC.PVX"), display_file_of("Pic", 0x1F));
     prepare_saved_users_screen();
-    machine.allocations_until_failure = 0;
+    fault_seams.allocations_until_failure = 0;
     EXPECT_EQ(catch_exit_code([] { load_display_file("PIC.PVX", true); }), 1);
     EXPECT_EQ(machine.console_output, "\nVORTANEX reports a memory allocation error!\n");
     EXPECT_SCREEN({.characters = {"the user's screen"}});
@@ -299,7 +299,7 @@ TEST(WriteDisplayFile, AWriteFailureLeavesTheOlderTargetIntact) {
     write_bytes(folder.file("SHOT.PVX"), "the older picture");
     prepare_saved_users_screen();
     draw_rows({"new picture"}, 0x07);
-    machine.forced_write_limit = 1000;
+    fault_seams.write_limit = 1000;
     EXPECT_EQ(catch_exit_code([] { write_display_file("SHOT.PVX"); }), 1);
     EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file SHOT.PVX!\n");
     EXPECT_SCREEN({.characters = {"the user's screen"}});

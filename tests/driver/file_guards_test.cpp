@@ -52,7 +52,7 @@ std::pair<int, std::string> report_after_open_failing_with(int host_errno) {
     draw_rows({"users screen"}, 0x07);
     save_screen();
     draw_rows({"drawn by the mode"}, 0x1F);
-    machine.forced_open_errno = host_errno;
+    fault_seams.open_errno = host_errno;
     int handle = open_read_binary("ANY.TXT");
     EXPECT_EQ(handle, -1);
     int exit_code = catch_exit_code([] { report_open_error(); });

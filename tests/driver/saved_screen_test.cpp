@@ -74,7 +74,7 @@ TEST(SavedScreen, TheSavedSizeHoldsEvenWhenTheGeometryChangesLater) {
 
 TEST(SavedScreen, NoMemoryForTheCopyEndsWithAnAllocationMessage) {
     prepare_test_machine(screen_of(25, 1, 2));
-    machine.allocations_until_failure = 0;
+    fault_seams.allocations_until_failure = 0;
     EXPECT_THROW(save_screen(), ProcessExit);
     EXPECT_EQ(machine.exit_code, 1);
     EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to allocate memory!\n");

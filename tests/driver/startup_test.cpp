@@ -160,7 +160,7 @@ TEST(StartupModes, SlashCXIsAConversionToATargetNamedSlashCX) {
     TempFolder folder;
     write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
     prepare_test_machine();
-    machine.forced_create_failure = EACCES; // nothing is created at the root
+    fault_seams.create_errno = EACCES; // nothing is created at the root
     EXPECT_EQ(run_program({"pic.txt", "/cx"}), 1);
     EXPECT_EQ(machine.console_output,
               "\n\nERROR opening outputfile /CX...\n\nVORTANEX terminated.\n\n");

@@ -56,7 +56,7 @@ TEST(OpenFaults, EveryConditionForEveryReader) {
             TempFolder folder;
             write_bytes(reader.file, reader.content);
             prepare_users_screen();
-            machine.forced_open_errno = condition.host_errno;
+            fault_seams.open_errno = condition.host_errno;
             std::string what =
                 std::string(reader.what) + ", errno " + std::to_string(condition.host_errno);
             EXPECT_EQ(run_program(reader.arguments), 1) << what;
@@ -76,7 +76,7 @@ TEST(OpenFaults, TheDisplayFileLoaderHasOneMessageForEveryFailedOpen) {
         TempFolder folder;
         write_bytes("pic.pvx", display_file_of("AB", 0x1F));
         prepare_users_screen();
-        machine.forced_open_errno = host_errno;
+        fault_seams.open_errno = host_errno;
         EXPECT_EQ(run_program({"pic.pvx", "out.txt"}), 1) << host_errno;
         EXPECT_EQ(machine.console_output, WOOF) << host_errno;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << host_errno;
@@ -88,7 +88,7 @@ TEST(CreateFaults, ADisplayFileTargetPutsTheScreenBack) {
     TempFolder folder;
     write_bytes("out.pvx", OLDER_TARGET);
     prepare_users_screen();
-    machine.forced_create_failure = EACCES;
+    fault_seams.create_errno = EACCES;
     EXPECT_EQ(run_program({"screen", "out.pvx"}), 1);
     EXPECT_EQ(machine.console_output, "\nUnable to open output file OUT.PVX!");
     EXPECT_SCREEN({.characters = {USERS_ROW}});
@@ -101,7 +101,7 @@ TEST(CreateFaults, AColourCodeTextTargetLeavesThePictureOnTheScreen) {
     write_bytes("pic.txt", "@1F@drawn picture\r\n");
     write_bytes("out.txt", OLDER_TARGET);
     prepare_users_screen();
-    machine.forced_create_failure = ENOSPC;
+    fault_seams.create_errno = ENOSPC;
     EXPECT_EQ(run_program({"pic.txt", "out.txt"}), 1);
     EXPECT_EQ(machine.console_output,
               "\n\nERROR opening outputfile OUT.TXT...\n\nVORTANEX terminated.\n\n");
@@ -121,7 +121,7 @@ TEST(WriteFaults, AFailedWriteLeavesTheOlderTargetAndNoPartFile) {
             TempFolder folder;
             if (older) write_bytes(c.target, OLDER_TARGET);
             prepare_users_screen();
-            machine.forced_write_limit = c.limit_bytes;
+            fault_seams.write_limit = c.limit_bytes;
             std::string what = std::string(c.target) + " limited to " +
                                std::to_string(c.limit_bytes) + (older ? ", older target" : "");
             EXPECT_EQ(run_program({"screen", c.target}), 1) << what;
@@ -141,7 +141,7 @@ TEST(WriteFaults, AFailedWriteLeavesTheOlderTargetAndNoPartFile) {
 TEST(WriteFaults, AWriteThatFitsTheLimitSucceeds) {
     TempFolder folder;
     prepare_users_screen();
-    machine.forced_write_limit = 4010;
+    fault_seams.write_limit = 4010;
     EXPECT_EQ(run_program({"screen", "out.pvx"}), 0);
     EXPECT_EQ(read_bytes("out.pvx").size(), 4010u);
 }
@@ -176,7 +176,7 @@ TEST(AllocationFaults, EachAllocationInTurn) {
         write_bytes("pic.txt", "@1F@picture");
         write_bytes("pic.pvx", display_file_of("AB", 0x1F));
         prepare_users_screen();
-        machine.allocations_until_failure = c.allocations_until_failure;
+        fault_seams.allocations_until_failure = c.allocations_until_failure;
         EXPECT_EQ(run_program(c.arguments), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what << ": the user's screen is back";
@@ -194,8 +194,8 @@ void show_with_faulty_read(const std::string& content, long read_limit, int read
     machine.keys = "k";
     int handle = open_read_binary("pic.bin");
     ASSERT_GE(handle, 0);
-    machine.forced_read_limit = read_limit;
-    machine.forced_read_errno = read_errno;
+    fault_seams.read_limit = read_limit;
+    fault_seams.read_errno = read_errno;
     EXPECT_THROW(show_file(handle, colour_flag), ProcessExit);
 }
 
@@ -238,8 +238,8 @@ TEST(ReadFaults, AConversionDrawsOnlyTheBytesThatWereRead) {
         TempFolder folder;
         write_bytes("pic.txt", "@1F@ABCDEFGH\r\n");
         prepare_users_screen();
-        machine.forced_read_limit = c.read_limit;
-        machine.forced_read_errno = c.read_errno;
+        fault_seams.read_limit = c.read_limit;
+        fault_seams.read_errno = c.read_errno;
         EXPECT_EQ(run_program({"pic.txt", "out.txt"}), 0) << c.read_limit;
         render_written_text(read_bytes("out.txt"));
         EXPECT_SCREEN({.characters = {c.first_row, ""}}) << c.read_limit;
@@ -256,8 +256,8 @@ TEST(ReadFaults, TheDisplayFileLoaderDrawsNoBytesThatWereNotRead) {
         write_bytes("pic.pvx", display_file_of("ABCDEFGH", 0x1E));
         prepare_test_machine();
         draw_rows({"users screen"}, 0x07);
-        machine.forced_read_limit = c.read_limit;
-        machine.forced_read_errno = c.read_errno;
+        fault_seams.read_limit = c.read_limit;
+        fault_seams.read_errno = c.read_errno;
         std::string what = "read limit " + std::to_string(c.read_limit);
         int exit_code = catch_exit_code([] { load_display_file("pic.pvx", true); });
         if (exit_code != -1) {

@@ -283,8 +283,8 @@ TEST(PngTarget, ATargetThatCannotBeCreatedOrWrittenWholeLeavesNoFile) {
             draw_fixture();
             std::vector<uint8_t> users_screen(screen_buffer(),
                                               screen_buffer() + 2 * screen_cells());
-            machine.forced_create_failure = c.create_errno;
-            machine.forced_write_limit = c.write_limit_bytes;
+            fault_seams.create_errno = c.create_errno;
+            fault_seams.write_limit = c.write_limit_bytes;
             EXPECT_EQ(run_program({"screen", "out.png"}), 1) << what;
             EXPECT_EQ(machine.console_output, c.printed) << what;
             EXPECT_TRUE(std::equal(users_screen.begin(), users_screen.end(), screen_buffer()))
@@ -301,7 +301,7 @@ TEST(PngTarget, ATargetThatCannotBeCreatedOrWrittenWholeLeavesNoFile) {
     TempFolder folder;
     prepare_test_machine();
     draw_fixture();
-    machine.forced_write_limit = static_cast<long>(whole_bytes);
+    fault_seams.write_limit = static_cast<long>(whole_bytes);
     EXPECT_EQ(run_program({"screen", "out.png"}), 0) << "a disk with just room enough";
     EXPECT_EQ(read_bytes("out.png").size(), whole_bytes);
 }
