@@ -282,6 +282,14 @@ TEST(PrintMode, AStandardOutputThatTakesNotAllOfThePictureFails) {
         EXPECT_EQ(status, std::string(c.errors).empty() ? "0\n" : "1\n") << c.redirect;
         EXPECT_EQ(read_bytes(folder.file("errors.txt")), c.errors) << c.redirect;
     }
+    // A pipe that its reader closes early: a drawing far longer than a pipe holds.
+    write_bytes(folder.file("tall.ans"), std::string(20000, '\n'));
+    std::string command = "cd '" + folder.path + "' && bash -c '\"$0\" --print tall.ans 2>errors.txt"
+                          " </dev/null | head -c 10 >/dev/null; echo ${PIPESTATUS[0]} >status.txt' '" +
+                          VORTANEX_BINARY + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_bytes(folder.file("status.txt")), "1\n");
+    EXPECT_EQ(read_bytes(folder.file("errors.txt")), "vortanex: standard output: Broken pipe\n");
 }
 
 } // namespace
