@@ -283,7 +283,7 @@ TEST(PrintMode, AStandardOutputThatTakesNotAllOfThePictureFails) {
         EXPECT_EQ(read_bytes(folder.file("errors.txt")), c.errors) << c.redirect;
     }
     // A pipe that its reader closes early: a drawing far longer than a pipe holds.
-    write_bytes(folder.file("tall.ans"), std::string(20000, '\n'));
+    write_bytes(folder.file("tall.ans"), std::string(60000, '\n'));
     std::string command = "cd '" + folder.path + "' && bash -c '\"$0\" --print tall.ans 2>errors.txt"
                           " </dev/null | head -c 10 >/dev/null; echo ${PIPESTATUS[0]} >status.txt' '" +
                           VORTANEX_BINARY + "'";
