@@ -79,6 +79,10 @@ Ended run(const Start& how) {
         if (how.user != 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(how.user) != 0 || ::setuid(how.user) != 0))
             ::_exit(125);
+        // A leak checker cannot watch a process that strace traces: under
+        // the sanitizers it would end the run with a fault of its own.
+        if (how.wrapper.find("strace") != std::string::npos)
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         std::vector<std::string> words;
         if (!how.wrapper.empty())
             words = {"/bin/sh", "-c", how.wrapper, VORTANEX_BINARY};
