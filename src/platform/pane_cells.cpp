@@ -4,10 +4,10 @@
 // nearest of its sixteen.
 #include "platform/pane_cells.h"
 
-#include "console/console.h"
 #include "pc/cp437.h"
 #include "pc/pc.h"
 #include "pc/pc_text.h"
+#include "pc/rendition.h"
 
 #include <cstdint>
 #include <string>
