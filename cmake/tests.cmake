@@ -24,6 +24,7 @@ add_executable(vortanex_tests
   tests/terminal/painter_test.cpp
   tests/terminal/painter_scroll_test.cpp
   tests/terminal/session_test.cpp
+  tests/terminal/pane_cells_test.cpp
   tests/platform/same_result_test.cpp
   tests/driver/startup_test.cpp
   tests/driver/saved_screen_test.cpp

@@ -10,7 +10,6 @@
 #include "console/console.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "platform/pane_cells.h"
 #include "platform/signals.h"
 #include "terminal/terminal.h"
 
@@ -142,28 +141,31 @@ void write_message(const char* bytes, size_t n) {
     deliver_to_stdout(bytes, n);
 }
 
-// Sets the machine from what the terminal showed at start: a Linux console's
-// own text mode and cells, a tmux pane's cells, or the cursor alone.
-void apply_terminal_start(const TerminalStart& found) {
-    platform.console_is_terminal = found.console_is_terminal;
-    platform.start_screen_known = found.screen_read || found.pane_read;
-    if (found.screen_read) {
-        const ConsoleScreen& screen = found.screen;
+// Stores the cells that the terminal showed at start into the screen buffer,
+// as far as both reach; a Linux console's size is first made the text mode.
+void store_start_screen(const ScreenCells& screen, bool is_text_mode) {
+    if (is_text_mode)
         set_screen_geometry(static_cast<uint8_t>(std::clamp(screen.rows, 1, 255)),
                             static_cast<uint8_t>(std::clamp(screen.columns, 1, 255)));
-        ScreenGeometry geometry = get_screen_geometry();
-        for (int row = 0; row < geometry.rows; ++row) {
-            for (int column = 0; column < geometry.columns; ++column) {
-                size_t at = 2 * (static_cast<size_t>(row) * static_cast<size_t>(screen.columns) +
-                                 static_cast<size_t>(column));
-                store_cell(static_cast<size_t>(row) * geometry.columns +
-                               static_cast<size_t>(column),
-                           screen.cells[at], screen.cells[at + 1]);
-            }
+    ScreenGeometry geometry = get_screen_geometry();
+    size_t screen_columns = static_cast<size_t>(std::max(screen.columns, 0));
+    size_t rows = std::min<size_t>(geometry.rows, static_cast<size_t>(std::max(screen.rows, 0)));
+    size_t columns = std::min<size_t>(geometry.columns, screen_columns);
+    if (screen.cells.size() < 2 * rows * screen_columns) return;
+    for (size_t row = 0; row < rows; ++row) {
+        for (size_t column = 0; column < columns; ++column) {
+            size_t at = 2 * (row * screen_columns + column);
+            store_cell(row * geometry.columns + column, screen.cells[at], screen.cells[at + 1]);
         }
-    } else if (found.pane_read) {
-        store_pane_cells(found.pane);
     }
+}
+
+// Sets the machine from what the terminal showed at start: its cells (and a
+// Linux console's own text mode), or the cursor alone.
+void apply_terminal_start(const TerminalStart& found) {
+    platform.console_is_terminal = found.console_is_terminal;
+    platform.start_screen_known = found.screen_read;
+    if (found.screen_read) store_start_screen(found.screen, found.screen_is_text_mode);
     ScreenGeometry geometry = get_screen_geometry();
     int row = std::min(found.cursor_row + 1, static_cast<int>(geometry.rows));
     int column = std::min(found.cursor_column + 1, static_cast<int>(geometry.columns));

@@ -7,6 +7,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "terminal/painter.h"
+#include "terminal/pane_cells.h"
 #include "terminal/sequences.h"
 #include "terminal/tty.h"
 
@@ -154,14 +155,17 @@ bool open_terminal(TerminalStart& found) {
     found.columns = terminal.paint.terminal_columns;
     found.console_is_terminal = terminal.console_is_terminal;
     note_taken_over_for_handlers(false);
-    found.screen_read = read_tty_console_screen(found.screen);
-    found.pane_read = !found.screen_read && read_tty_tmux_pane(found.pane);
+    TmuxPane pane;
+    if (read_tty_console_screen(found.screen)) {
+        found.screen_read = true;
+        found.screen_is_text_mode = true;
+    } else if (read_tty_tmux_pane(pane)) {
+        found.screen = decode_pane_cells(pane);
+        found.screen_read = true;
+    }
     if (found.screen_read) {
         found.cursor_row = found.screen.cursor_row;
         found.cursor_column = found.screen.cursor_column;
-    } else if (found.pane_read) {
-        found.cursor_row = found.pane.cursor_row;
-        found.cursor_column = found.pane.cursor_column;
     } else if (!ask_tty_cursor(found.cursor_row, found.cursor_column, terminal.pending_keys)) {
         found.cursor_row = 0; // no answer: the top-left corner
         found.cursor_column = 0;

@@ -171,7 +171,7 @@ bool read_tty_size(int& rows, int& columns) {
     return true;
 }
 
-bool read_tty_console_screen(ConsoleScreen& screen) {
+bool read_tty_console_screen(ScreenCells& screen) {
     // The device of the controlling terminal (opened as /dev/tty, which names none).
     unsigned long device = controlling_terminal_device();
     unsigned major_number = proc_major(device);

@@ -5,8 +5,9 @@
 # that the pane then shows what it showed before with the messages on the rows
 # where they belong, that a smaller pane shows the top-left part of the screen
 # and says so afterwards, that the picture left by a target that cannot be
-# created stays on the normal screen, that SCREEN reads the pane in tmux and is
-# refused where the screen cannot be read, and that Ctrl-C and Ctrl-Z leave the
+# created stays on the normal screen, that SCREEN reads the pane in tmux (wide
+# glyphs in two cells, combining accents on their letter) and is refused where
+# the screen cannot be read, and that Ctrl-C and Ctrl-Z leave the
 # terminal in its normal state, and so do SIGTERM, SIGHUP and a crash signal.
 # Usage: bash terminal_tmux_test.sh BINARY SOURCE_DIR
 set -u
@@ -212,11 +213,19 @@ label="SCREEN in tmux"
 start_pane 80 25
 t send-keys -t test "printf '\\033[1;33;44mYELLOW\\033[0m plain\\n\\033[32mgreen\\033[0m\\n'" Enter
 wait_until 'pane_has "green"' || fail "$label: the pane did not show the colours"
+# Two CJK glyphs, an emoji and an e with a combining accent, as tmux lays them out.
+t send-keys -t test "printf '\\xe4\\xb8\\xad\\xe4\\xb8\\xad|\\xf0\\x9f\\x98\\x80|e\\xcc\\x81|\\n'" Enter
+wait_until 'pane_has "中中|"' || fail "$label: the pane did not show the wide glyphs"
 type_command "./vx SCREEN shot.pvx; echo \"rc=\$?\""
 wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
 [ "$(cell_of shot.pvx 1 0)" = 591e ] || fail "$label: Y on row 2 is $(cell_of shot.pvx 1 0), not 591e"
 [ "$(cell_of shot.pvx 1 7)" = 7007 ] || fail "$label: p on row 2 is $(cell_of shot.pvx 1 7), not 7007"
 [ "$(cell_of shot.pvx 2 0)" = 6702 ] || fail "$label: g on row 3 is $(cell_of shot.pvx 2 0), not 6702"
+# Each wide glyph takes two cells, '?' then a blank; the accent joins its e.
+wide_row=""
+for column in $(seq 0 9); do wide_row+="$(cell_of shot.pvx 4 "$column") "; done
+[ "$wide_row" = "3f07 2007 3f07 2007 7c07 3f07 2007 7c07 8207 7c07 " ] ||
+    fail "$label: the row of wide glyphs reads $wide_row"
 
 label="SCREEN where the screen cannot be read"
 type_command "rm -f shot.pvx; env -u TMUX ./vx SCREEN shot.pvx; echo \"rc=\$?\""
