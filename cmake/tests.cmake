@@ -41,7 +41,9 @@ add_executable(vortanex_tests
   tests/tools/record_packer_test.cpp
   tests/faults/seam_faults_test.cpp
   tests/faults/binary_faults_test.cpp
+  tests/faults/terminal_run.cpp
   tests/faults/terminal_signals_test.cpp
+  tests/faults/tmux_child_test.cpp
   tests/faults/fuzz_regression_test.cpp
   tests/docs/formats_test.cpp
   tests/docs/manual_test.cpp
