@@ -73,6 +73,6 @@ void note_taken_over_for_handlers(bool taken_over);
 // Whether a signal asked for the whole screen to be painted again (resize,
 // continue after a stop); clears the request.
 bool take_repaint_request();
-// Whether the process continued after a stop that gave the terminal back;
-// clears the request.
+// Whether the process continued after a stop while the terminal was open
+// (taken over or not); clears the request.
 bool take_continue_request();

@@ -42,11 +42,21 @@ volatile sig_atomic_t speaker = 0;       // a Linux console whose speaker may be
 termios user_modes{};
 termios raw_modes{};
 
+// Sets keyboard modes until they hold (async-signal-safe). A process in the
+// background of a shell that sets them is stopped (SIGTTOU), and its call is
+// interrupted once it continues: it sets them again then, and is stopped
+// again while it is still in the background. False on any other error.
+bool set_modes_until_held(int when, const termios& modes) {
+    while (::tcsetattr(tty_fd, when, &modes) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
 // Sets keyboard modes, noting first that they are not the user's, so that a
 // signal in between puts the user's back.
 void set_modes(const termios& modes) {
     modes_changed = 1;
-    ::tcsetattr(tty_fd, TCSADRAIN, &modes);
+    set_modes_until_held(TCSADRAIN, modes);
 }
 
 // The device number of the process's controlling terminal, as the kernel
@@ -325,7 +335,7 @@ bool ask_tty_cursor(int& row, int& column, std::string& keys) {
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     modes_changed = 1;
-    if (::tcsetattr(tty_fd, TCSANOW, &quiet) != 0) {
+    if (!set_modes_until_held(TCSANOW, quiet)) {
         modes_changed = 0;
         return false;
     }
@@ -353,7 +363,7 @@ bool ask_tty_cursor(int& row, int& column, std::string& keys) {
             answered = true;
         }
     }
-    ::tcsetattr(tty_fd, TCSANOW, &user_modes);
+    set_modes_until_held(TCSANOW, user_modes);
     modes_changed = 0;
     return answered;
 }
@@ -371,7 +381,7 @@ void set_tty_raw_modes() {
 }
 
 void set_tty_user_modes() {
-    ::tcsetattr(tty_fd, TCSADRAIN, &user_modes);
+    set_modes_until_held(TCSADRAIN, user_modes);
     modes_changed = 0;
 }
 
@@ -402,13 +412,13 @@ void write_tty_from_signal(const char* bytes, size_t n) {
 }
 
 void restore_tty_modes_from_signal() {
-    if (tty_fd >= 0 && modes_changed) ::tcsetattr(tty_fd, TCSADRAIN, &user_modes);
+    if (tty_fd >= 0 && modes_changed) set_modes_until_held(TCSADRAIN, user_modes);
 }
 
 void set_tty_raw_modes_from_signal() {
     if (tty_fd >= 0) {
         modes_changed = 1;
-        ::tcsetattr(tty_fd, TCSADRAIN, &raw_modes);
+        set_modes_until_held(TCSADRAIN, raw_modes);
     }
 }
 

@@ -7,8 +7,9 @@
 # and says so afterwards, that the picture left by a target that cannot be
 # created stays on the normal screen, that SCREEN reads the pane in tmux (wide
 # glyphs in two cells, combining accents on their letter) and is refused where
-# the screen cannot be read, and that Ctrl-C and Ctrl-Z leave the
-# terminal in its normal state, and so do SIGTERM, SIGHUP and a crash signal.
+# the screen cannot be read, that a run started in the background takes the
+# keyboard after fg, and that Ctrl-C and Ctrl-Z leave the terminal in its
+# normal state, and so do SIGTERM, SIGHUP and a crash signal.
 # Usage: bash terminal_tmux_test.sh BINARY SOURCE_DIR
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -173,6 +174,51 @@ else
     [ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
         [ "$fg_row" -lt "$rc_row" ] ||
         fail "$label: the shell's lines were overwritten after fg:"$'\n'"$(pane)"
+fi
+
+if [ -n "${VORTANEX_UNDER_VALGRIND:-}" ]; then
+    echo "a start in the background is not checked under valgrind"
+else
+    # Started in the background of the shell, the program stops when it takes
+    # the keyboard; after fg it takes it for real: one key, unechoed, ends the
+    # run, and the shell's lines stay above what comes after.
+    for mode in "show" "help"; do
+        label="$mode mode started in the background"
+        start_pane 80 25
+        if [ "$mode" = show ]; then
+            command_line="./vx pic.txt /c &"
+            shown="YELLOW ON BLUE"
+            code=0
+        else
+            command_line="./vx &"
+            shown="VORTANEX"
+            code=1
+        fi
+        type_command "$command_line"
+        wait_until 'pane | grep -q "^\[1\] [0-9]*$"' || fail "$label: the shell did not start the job"
+        job=$(pane | sed -n 's/^\[1\] \([0-9]*\)$/\1/p' | head -1)
+        wait_until '[ "$(cut -d" " -f3 "/proc/$job/stat" 2>/dev/null)" = T ]' ||
+            fail "$label: the program did not stop in the background"
+        t send-keys -t test Enter # the shell tells of the stop before its next prompt
+        wait_until 'pane_has "Stopped"' || fail "$label: the shell did not tell of the stop"
+        t send-keys -t test "fg" Enter
+        wait_until 'alternate_on 1 && pane_has "$shown"' || fail "$label: fg did not show the picture"
+        t send-keys -t test q
+        wait_until 'alternate_on 0' ||
+            fail "$label: a key did not end the run: the keyboard is not raw"$'\n'"$(pane)"
+        t send-keys -t test "echo \"rc=\$?\"; stty -a >'$folder/stty.background'" Enter
+        wait_until 'pane_has "rc=$code" && [ -s "$folder/stty.background" ]' ||
+            fail "$label: the run did not end with $code"
+        diff "$stty_before" "$folder/stty.background" >/dev/null ||
+            fail "$label: stty -a differs: $(diff "$stty_before" "$folder/stty.background" | tr '\n' ' ')"
+        stopped_row=$(pane | grep -n "Stopped" | head -1 | cut -d: -f1)
+        fg_row=$(pane | grep -n "^\$ fg" | head -1 | cut -d: -f1)
+        rc_row=$(pane | grep -n "^rc=$code" | head -1 | cut -d: -f1)
+        [ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
+            [ "$fg_row" -lt "$rc_row" ] ||
+            fail "$label: the shell's lines were overwritten:"$'\n'"$(pane)"
+        rm -f "$folder/stty.background"
+    done
 fi
 
 label="a colour-code target that cannot be created"
