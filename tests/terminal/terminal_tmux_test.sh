@@ -150,6 +150,18 @@ for signal in TERM HUP SEGV; do
     given_back_after_signal $(($(kill -l "$signal") + 128))
 done
 
+# Checks that what the shell printed while the program was stopped stays above
+# the rest: the stop, then the line of fg (a pattern), then rc=CODE.
+shell_lines_kept() {
+    local stopped_row fg_row rc_row
+    stopped_row=$(pane | grep -n "Stopped" | head -1 | cut -d: -f1)
+    fg_row=$(pane | grep -n -- "$1" | head -1 | cut -d: -f1)
+    rc_row=$(pane | grep -n "^rc=$2" | head -1 | cut -d: -f1)
+    [ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
+        [ "$fg_row" -lt "$rc_row" ] ||
+        fail "$label: the shell's lines were overwritten after fg:"$'\n'"$(pane)"
+}
+
 if [ -n "${VORTANEX_UNDER_VALGRIND:-}" ]; then
     # Under valgrind a program that raises SIGTSTP to stop does not stop.
     echo "Ctrl-Z is not checked under valgrind"
@@ -167,13 +179,7 @@ else
     wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after fg"
     t send-keys -t test 'echo "rc=$?"' Enter
     wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
-    # What the shell printed while the program was stopped stays, above the rest.
-    stopped_row=$(pane | grep -n "Stopped" | head -1 | cut -d: -f1)
-    fg_row=$(pane | grep -n "; fg" | head -1 | cut -d: -f1)
-    rc_row=$(pane | grep -n "^rc=0" | head -1 | cut -d: -f1)
-    [ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
-        [ "$fg_row" -lt "$rc_row" ] ||
-        fail "$label: the shell's lines were overwritten after fg:"$'\n'"$(pane)"
+    shell_lines_kept "; fg" 0
 fi
 
 if [ -n "${VORTANEX_UNDER_VALGRIND:-}" ]; then
@@ -211,12 +217,7 @@ else
             fail "$label: the run did not end with $code"
         diff "$stty_before" "$folder/stty.background" >/dev/null ||
             fail "$label: stty -a differs: $(diff "$stty_before" "$folder/stty.background" | tr '\n' ' ')"
-        stopped_row=$(pane | grep -n "Stopped" | head -1 | cut -d: -f1)
-        fg_row=$(pane | grep -n "^\$ fg" | head -1 | cut -d: -f1)
-        rc_row=$(pane | grep -n "^rc=$code" | head -1 | cut -d: -f1)
-        [ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
-            [ "$fg_row" -lt "$rc_row" ] ||
-            fail "$label: the shell's lines were overwritten:"$'\n'"$(pane)"
+        shell_lines_kept "^\$ fg" "$code"
         rm -f "$folder/stty.background"
     done
 fi
