@@ -26,6 +26,7 @@ add_executable(vortanex_tests
   tests/terminal/session_test.cpp
   tests/terminal/pane_cells_test.cpp
   tests/platform/same_result_test.cpp
+  tests/platform/message_names_test.cpp
   tests/driver/startup_test.cpp
   tests/driver/saved_screen_test.cpp
   tests/driver/show_mode_test.cpp

@@ -95,6 +95,48 @@ std::string terminal_safe(const char* bytes, size_t n) {
     return text;
 }
 
+// A name as every message shows it, whatever standard output is: each of its
+// control characters (C0 and DEL, line ends among them) becomes '?', since
+// on its way to a terminal (through a pipe, a file shown later) it would move
+// the cursor, clear the screen or retitle the window. Bytes of the upper half
+// (a name in UTF-8 or in code page 437) pass; on a terminal terminal_safe
+// treats them as it treats the rest of the message.
+std::string name_shown(const char* name) {
+    std::string shown(name);
+    for (char& c : shown) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
+// The text of a message: the format's own bytes as they are, each %s a name
+// as name_shown gives it, %u an unsigned number, %c a byte, %% a '%'.
+std::string format_message(const char* format, va_list arguments) {
+    std::string text;
+    for (const char* at = format; *at != '\0'; ++at) {
+        if (*at != '%' || at[1] == '\0') {
+            text.push_back(*at);
+            continue;
+        }
+        switch (*++at) {
+        case 's':
+            text += name_shown(va_arg(arguments, const char*));
+            break;
+        case 'u':
+            text += std::to_string(va_arg(arguments, unsigned));
+            break;
+        case 'c':
+            text.push_back(static_cast<char>(va_arg(arguments, int)));
+            break;
+        default: // %% and anything else: the byte after the '%'
+            text.push_back(*at);
+            break;
+        }
+    }
+    return text;
+}
+
 // Hands message bytes to the user's standard output: the terminal that
 // shows the machine, or whatever standard output is.
 void deliver_to_stdout(const char* bytes, size_t n) {
@@ -121,8 +163,9 @@ bool stdout_reaches_terminal() {
 }
 
 // A message: handed to the user, and drawn by the console where the
-// terminal shows the machine. A name in it could carry control bytes: none is
-// drawn or reaches a terminal as it is (a file or a pipe gets the bytes).
+// terminal shows the machine. Its names carry no control byte (name_shown);
+// none of its upper-half bytes that a terminal could take for a control is
+// drawn or reaches a terminal as it is (a file or a pipe gets those bytes).
 void write_message(const char* bytes, size_t n) {
     machine.console_output.append(bytes, n);
     if (platform.display_open && platform.console_is_terminal && terminal_showing()) {
@@ -230,7 +273,7 @@ void write_console(const char* bytes, size_t n) {
 void print_format(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::string text = format_text(format, arguments);
+    std::string text = format_message(format, arguments);
     va_end(arguments);
     write_message(text.data(), text.size());
 }

@@ -13,7 +13,8 @@
 // Writes text to the console: the emulated console draws it (the ANSI text
 // of a source); it does not reach the user's standard output.
 void write_console(const char* bytes, size_t n);
-// A formatted message; understands %s, %u, %c and %%. It reaches the user's
+// A formatted message; understands %s, %u, %c and %%, a %s being a file
+// name, whose control characters are shown as '?'. It reaches the user's
 // standard output: drawn on the picture by the console while a terminal shows
 // the machine through it, else written there.
 void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
