@@ -30,7 +30,7 @@ constexpr int CONSOLE_MAJOR = 4;           // Linux virtual consoles: /dev/tty1 
 constexpr unsigned PIT_HZ = 1193180;       // the PC timer that drives the speaker
 constexpr int CURSOR_REPORT_WAIT_MS = 500; // how long the terminal may take to report its cursor
 constexpr size_t CHUNK_BYTES = 64;
-constexpr int TMUX_ANSWER_WAIT_MS = 2000; // how long tmux may take to answer, all told
+constexpr int TMUX_ANSWER_WAIT_MS = 3000; // how long tmux may take to answer, all told
 // The most that tmux may write: a pane's capture takes a few hundred KB at most.
 constexpr size_t TMUX_OUTPUT_LIMIT_BYTES = 1024 * 1024;
 constexpr long CHILD_END_POLL_NS = 1000000; // how often a child's end is looked for

@@ -1,7 +1,7 @@
 // The tmux that the program asks for the pane it runs in, when it is not the
 // tmux it should be: stand-ins named tmux, on a PATH that the test sets, that
 // answer, write without end, write slowly, keep running, or lie in the
-// current folder. The program waits for tmux two seconds in all, takes no
+// current folder. The program waits for tmux three seconds in all, takes no
 // more than a pane's worth of its output, never runs a tmux found through an
 // empty or relative entry of PATH, starts it with its signals as a fresh
 // process has them, and does not leave it running when it ends.
@@ -20,15 +20,18 @@ namespace {
 
 constexpr char CANNOT_READ[] = "VORTANEX cannot read the screen of this terminal!";
 
-// Writes a stand-in for tmux at `path`: it answers the question for the
-// pane's facts (the program's own terminal, 80 x 25, the cursor on row 3)
-// and runs `capture` for the capture of the pane.
-void write_fake_tmux(const std::string& path, const std::string& capture) {
+// Writes a stand-in for tmux at `path`: it runs `first` whatever it is asked,
+// answers the question for the pane's facts (the program's own terminal,
+// 80 x 25, the cursor on row 3) and runs `capture` for the capture of the pane.
+void write_fake_tmux(const std::string& path, const std::string& capture,
+                     const std::string& first = "") {
     write_bytes(path, "#!/bin/sh\n"
-                      "PATH=/usr/bin:/bin\n"
-                      "case $1 in\n"
-                      "display-message) echo \"$TEST_TERMINAL 80 25 0 2\" ;;\n"
-                      "capture-pane) " +
+                      "PATH=/usr/bin:/bin\n" +
+                          first +
+                          "\n"
+                          "case $1 in\n"
+                          "display-message) echo \"$TEST_TERMINAL 80 25 0 2\" ;;\n"
+                          "capture-pane) " +
                           capture +
                           " ;;\n"
                           "esac\n");
@@ -148,16 +151,27 @@ TEST(TmuxChild, ATmuxThatGivesNoAnswerOrLiesInTheCurrentFolderIsNotWaitedForOrRu
 // not have (the program itself ignores SIGPIPE and SIGXFSZ).
 TEST(TmuxChild, TmuxStartsWithTheSignalsOfAFreshProcess) {
     TempFolder folder;
-    write_fake_tmux(folder.file("tmux"),
-                    "grep -E '^Sig(Ign|Blk)' /proc/$$/status >signals; printf 'FAKE PANE\\n'");
+    // The masks as the stand-in's first act, with the shell's own commands,
+    // so that it has them however slowly it is started.
+    write_fake_tmux(
+        folder.file("tmux"), "printf 'FAKE PANE\\n'",
+        "while read -r key value; do case $key in SigIgn:|SigBlk:) echo \"$key $value\" ;; "
+        "esac; done </proc/$$/status >>signals");
     ScreenRun run = run_screen_capture(folder.path);
     EXPECT_TRUE(run.ended);
-    std::ifstream signals("signals");
-    std::string name;
-    std::string mask;
-    int lines = 0;
-    while (signals >> name >> mask) {
-        ++lines;
+    std::vector<std::string> masks;
+    for (int i = 0; i < 20000 && masks.size() < 4; ++i) { // both lines, 20 s at most
+        std::ifstream signals("signals");
+        std::string word;
+        masks.clear();
+        while (signals >> word)
+            masks.push_back(word);
+        if (masks.size() < 4) ::usleep(1000);
+    }
+    ASSERT_GE(masks.size(), 4u) << "the stand-in did not run";
+    for (size_t k = 0; k + 1 < 4; k += 2) {
+        const std::string& name = masks[k];
+        const std::string& mask = masks[k + 1];
         unsigned long long bits = std::stoull(mask, nullptr, 16);
         EXPECT_EQ(bits & (1ULL << (SIGPIPE - 1)), 0u) << name << " " << mask << ": SIGPIPE";
         EXPECT_EQ(bits & (1ULL << (SIGXFSZ - 1)), 0u) << name << " " << mask << ": SIGXFSZ";
@@ -165,7 +179,6 @@ TEST(TmuxChild, TmuxStartsWithTheSignalsOfAFreshProcess) {
             EXPECT_EQ(bits, 0u) << mask;
         }
     }
-    EXPECT_EQ(lines, 2) << "the stand-in did not run";
 }
 
 // A program killed while tmux is slow to answer does not leave tmux behind.
