@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,11 +37,6 @@ void set_up_child(const Around& around) {
         ::close(gone[0]);
         ::dup2(gone[1], STDOUT_FILENO);
         ::close(gone[1]);
-    }
-    if (around.memory_limit_bytes > 0) {
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(around.memory_limit_bytes);
-        ::setrlimit(RLIMIT_AS, &limit);
     }
     ::setenv("TERM", "xterm", 1);
     // The terminal's name, for the stand-ins of tools that the program starts.

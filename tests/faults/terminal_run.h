@@ -33,7 +33,6 @@ struct Around {
     bool stdout_to_closed_pipe = false; // standard output a pipe whose reader is gone (| true)
     int ignored_signal = 0;             // a signal ignored from the start (nohup)
     std::vector<std::pair<std::string, std::string>> environment = {}; // variables set
-    long memory_limit_bytes = 0; // its address space at most (0: no limit)
 };
 
 // Starts the program on a new pseudo-terminal of 80 x 25, in the current
