@@ -24,7 +24,9 @@ add_executable(vortanex_tests
   tests/terminal/painter_test.cpp
   tests/terminal/painter_scroll_test.cpp
   tests/terminal/session_test.cpp
+  tests/terminal/pane_cells_test.cpp
   tests/platform/same_result_test.cpp
+  tests/platform/message_names_test.cpp
   tests/driver/startup_test.cpp
   tests/driver/saved_screen_test.cpp
   tests/driver/show_mode_test.cpp
@@ -42,7 +44,9 @@ add_executable(vortanex_tests
   tests/faults/seam_faults_test.cpp
   tests/faults/binary_faults_test.cpp
   tests/faults/target_faults_test.cpp
+  tests/faults/terminal_run.cpp
   tests/faults/terminal_signals_test.cpp
+  tests/faults/tmux_child_test.cpp
   tests/faults/fuzz_regression_test.cpp
   tests/docs/formats_test.cpp
   tests/docs/manual_test.cpp

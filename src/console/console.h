@@ -11,14 +11,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 // Starts the console afresh, as at program start: attribute 07, wrapping on,
 // the saved position at the top-left corner, no sequence begun.
 void reset_dos_console();
-// The attribute after one graphic rendition number (ESC [ n m) as the console
-// applies it; a number it does not know leaves the attribute as it was.
-uint8_t attribute_after_rendition(uint8_t attribute, int number);
 
 // How far one console write got.
 struct ConsoleWrite {

@@ -10,7 +10,6 @@
 #include "console/console.h"
 #include "pc/host.h"
 #include "pc/machine.h"
-#include "platform/pane_cells.h"
 #include "platform/signals.h"
 #include "terminal/terminal.h"
 
@@ -97,6 +96,48 @@ std::string terminal_safe(const char* bytes, size_t n) {
     return text;
 }
 
+// A name as every message shows it, whatever standard output is: each of its
+// control characters (C0 and DEL, line ends among them) becomes '?', since
+// on its way to a terminal (through a pipe, a file shown later) it would move
+// the cursor, clear the screen or retitle the window. Bytes of the upper half
+// (a name in UTF-8 or in code page 437) pass; on a terminal terminal_safe
+// treats them as it treats the rest of the message.
+std::string name_shown(const char* name) {
+    std::string shown(name);
+    for (char& c : shown) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return shown;
+}
+
+// The text of a message: the format's own bytes as they are, each %s a name
+// as name_shown gives it, %u an unsigned number, %c a byte, %% a '%'.
+std::string format_message(const char* format, va_list arguments) {
+    std::string text;
+    for (const char* at = format; *at != '\0'; ++at) {
+        if (*at != '%' || at[1] == '\0') {
+            text.push_back(*at);
+            continue;
+        }
+        switch (*++at) {
+        case 's':
+            text += name_shown(va_arg(arguments, const char*));
+            break;
+        case 'u':
+            text += std::to_string(va_arg(arguments, unsigned));
+            break;
+        case 'c':
+            text.push_back(static_cast<char>(va_arg(arguments, int)));
+            break;
+        default: // %% and anything else: the byte after the '%'
+            text.push_back(*at);
+            break;
+        }
+    }
+    return text;
+}
+
 // Hands message bytes to the user's standard output: the terminal that
 // shows the machine, or whatever standard output is.
 void deliver_to_stdout(const char* bytes, size_t n) {
@@ -123,8 +164,9 @@ bool stdout_reaches_terminal() {
 }
 
 // A message: handed to the user, and drawn by the console where the
-// terminal shows the machine. A name in it could carry control bytes: none is
-// drawn or reaches a terminal as it is (a file or a pipe gets the bytes).
+// terminal shows the machine. Its names carry no control byte (name_shown);
+// none of its upper-half bytes that a terminal could take for a control is
+// drawn or reaches a terminal as it is (a file or a pipe gets those bytes).
 void write_message(const char* bytes, size_t n) {
     machine.console_output.append(bytes, n);
     if (platform.display_open && platform.console_is_terminal && terminal_showing()) {
@@ -143,28 +185,31 @@ void write_message(const char* bytes, size_t n) {
     deliver_to_stdout(bytes, n);
 }
 
-// Sets the machine from what the terminal showed at start: a Linux console's
-// own text mode and cells, a tmux pane's cells, or the cursor alone.
-void apply_terminal_start(const TerminalStart& found) {
-    platform.console_is_terminal = found.console_is_terminal;
-    platform.start_screen_known = found.screen_read || found.pane_read;
-    if (found.screen_read) {
-        const ConsoleScreen& screen = found.screen;
+// Stores the cells that the terminal showed at start into the screen buffer,
+// as far as both reach; a Linux console's size is first made the text mode.
+void store_start_screen(const ScreenCells& screen, bool is_text_mode) {
+    if (is_text_mode)
         set_screen_geometry(static_cast<uint8_t>(std::clamp(screen.rows, 1, 255)),
                             static_cast<uint8_t>(std::clamp(screen.columns, 1, 255)));
-        ScreenGeometry geometry = get_screen_geometry();
-        for (int row = 0; row < geometry.rows; ++row) {
-            for (int column = 0; column < geometry.columns; ++column) {
-                size_t at = 2 * (static_cast<size_t>(row) * static_cast<size_t>(screen.columns) +
-                                 static_cast<size_t>(column));
-                store_cell(static_cast<size_t>(row) * geometry.columns +
-                               static_cast<size_t>(column),
-                           screen.cells[at], screen.cells[at + 1]);
-            }
+    ScreenGeometry geometry = get_screen_geometry();
+    size_t screen_columns = static_cast<size_t>(std::max(screen.columns, 0));
+    size_t rows = std::min<size_t>(geometry.rows, static_cast<size_t>(std::max(screen.rows, 0)));
+    size_t columns = std::min<size_t>(geometry.columns, screen_columns);
+    if (screen.cells.size() < 2 * rows * screen_columns) return;
+    for (size_t row = 0; row < rows; ++row) {
+        for (size_t column = 0; column < columns; ++column) {
+            size_t at = 2 * (row * screen_columns + column);
+            store_cell(row * geometry.columns + column, screen.cells[at], screen.cells[at + 1]);
         }
-    } else if (found.pane_read) {
-        store_pane_cells(found.pane);
     }
+}
+
+// Sets the machine from what the terminal showed at start: its cells (and a
+// Linux console's own text mode), or the cursor alone.
+void apply_terminal_start(const TerminalStart& found) {
+    platform.console_is_terminal = found.console_is_terminal;
+    platform.start_screen_known = found.screen_read;
+    if (found.screen_read) store_start_screen(found.screen, found.screen_is_text_mode);
     ScreenGeometry geometry = get_screen_geometry();
     int row = std::min(found.cursor_row + 1, static_cast<int>(geometry.rows));
     int column = std::min(found.cursor_column + 1, static_cast<int>(geometry.columns));
@@ -237,7 +282,7 @@ bool console_ice_colours() {
 void print_format(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::string text = format_text(format, arguments);
+    std::string text = format_message(format, arguments);
     va_end(arguments);
     write_message(text.data(), text.size());
 }

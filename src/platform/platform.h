@@ -16,7 +16,8 @@ void write_console(const char* bytes, size_t n);
 // Whether the console output so far turned iCE colours on (ESC [ ? 33 h, not
 // turned off again): the blink bit then stands for a bright background.
 bool console_ice_colours();
-// A formatted message; understands %s, %u, %c and %%. It reaches the user's
+// A formatted message; understands %s, %u, %c and %%, a %s being a file
+// name, whose control characters are shown as '?'. It reaches the user's
 // standard output: drawn on the picture by the console while a terminal shows
 // the machine through it, else written there.
 void print_format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -11,7 +11,7 @@
 namespace {
 
 volatile sig_atomic_t taken_over = 0;
-volatile sig_atomic_t given_back_for_stop = 0;
+volatile sig_atomic_t given_back_for_stop = 0; // stopped while the terminal was open
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t repaint_wanted = 0;
 
@@ -24,7 +24,7 @@ void give_back_terminal_from_signal() {
 }
 
 void give_back_terminal_for_stop() {
-    given_back_for_stop = taken_over;
+    given_back_for_stop = 1;
     give_back_terminal_from_signal();
 }
 

@@ -7,6 +7,7 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "terminal/painter.h"
+#include "terminal/pane_cells.h"
 #include "terminal/sequences.h"
 #include "terminal/tty.h"
 
@@ -99,22 +100,33 @@ void note_start_cursor(int row, int column) {
     terminal.normal_column_offset = column - (terminal.start_screen_column - 1);
 }
 
-// Takes the terminal over: the alternate screen, painted whole from the next update on.
+// Asks the terminal anew where its cursor stands, after a stop: the shell
+// printed below the rows where the program started, and the user's screen is
+// to come back below what it printed.
+void ask_start_cursor_again() {
+    int row = 0;
+    int column = 0;
+    if (ask_tty_cursor(row, column, terminal.pending_keys)) note_start_cursor(row, column);
+}
+
+// Takes the terminal over: the keyboard raw, the alternate screen, painted
+// whole from the next update on. A process started in the background stops
+// when it sets the keyboard, and sets it once it is in the foreground.
 void take_over() {
     set_tty_raw_modes();
+    while (take_continue_request()) { // stopped before or on the way: the cursor moved since
+        ask_start_cursor_again();
+        set_tty_raw_modes();
+    }
     terminal.out += ENTER_SCREEN;
     forget_shown(terminal.paint);
     terminal.taken_over = true;
     note_taken_over_for_handlers(true);
 }
 
-// Takes the terminal again after a stop gave it back: the cursor is asked
-// for anew, since the shell printed below the rows where the program started,
-// and the user's screen is to come back below what it printed.
+// Takes the terminal again after a stop gave it back.
 void take_over_again() {
-    int row = 0;
-    int column = 0;
-    if (ask_tty_cursor(row, column, terminal.pending_keys)) note_start_cursor(row, column);
+    ask_start_cursor_again();
     take_over();
 }
 
@@ -154,14 +166,17 @@ bool open_terminal(TerminalStart& found) {
     found.columns = terminal.paint.terminal_columns;
     found.console_is_terminal = terminal.console_is_terminal;
     note_taken_over_for_handlers(false);
-    found.screen_read = read_tty_console_screen(found.screen);
-    found.pane_read = !found.screen_read && read_tty_tmux_pane(found.pane);
+    TmuxPane pane;
+    if (read_tty_console_screen(found.screen)) {
+        found.screen_read = true;
+        found.screen_is_text_mode = true;
+    } else if (read_tty_tmux_pane(pane)) {
+        found.screen = decode_pane_cells(pane);
+        found.screen_read = true;
+    }
     if (found.screen_read) {
         found.cursor_row = found.screen.cursor_row;
         found.cursor_column = found.screen.cursor_column;
-    } else if (found.pane_read) {
-        found.cursor_row = found.pane.cursor_row;
-        found.cursor_column = found.pane.cursor_column;
     } else if (!ask_tty_cursor(found.cursor_row, found.cursor_column, terminal.pending_keys)) {
         found.cursor_row = 0; // no answer: the top-left corner
         found.cursor_column = 0;

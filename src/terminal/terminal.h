@@ -10,17 +10,17 @@
 #include <string>
 
 // What the terminal showed when it was opened, for the start-up to apply to
-// the machine.
+// the machine: whatever reader found its screen (a Linux console's screen
+// device, a tmux pane's capture), the screen comes as cells.
 struct TerminalStart {
     int rows = 25; // the terminal's size
     int columns = 80;
     int cursor_row = 0; // where its cursor stood, from 0
     int cursor_column = 0;
     bool console_is_terminal = false; // standard output is this terminal
-    bool screen_read = false;         // a Linux console whose screen was read into `screen`
-    ConsoleScreen screen;
-    bool pane_read = false; // a tmux pane whose text was read into `pane`
-    TmuxPane pane;
+    bool screen_read = false;         // what the terminal showed is in `screen`
+    bool screen_is_text_mode = false; // a Linux console: `screen`'s size is its text mode
+    ScreenCells screen;
 };
 
 // Looks for a controlling terminal and notes what it shows; false when
@@ -73,6 +73,6 @@ void note_taken_over_for_handlers(bool taken_over);
 // Whether a signal asked for the whole screen to be painted again (resize,
 // continue after a stop); clears the request.
 bool take_repaint_request();
-// Whether the process continued after a stop that gave the terminal back;
-// clears the request.
+// Whether the process continued after a stop while the terminal was open
+// (taken over or not); clears the request.
 bool take_continue_request();

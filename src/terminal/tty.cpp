@@ -6,14 +6,16 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -28,7 +30,10 @@ constexpr int CONSOLE_MAJOR = 4;           // Linux virtual consoles: /dev/tty1 
 constexpr unsigned PIT_HZ = 1193180;       // the PC timer that drives the speaker
 constexpr int CURSOR_REPORT_WAIT_MS = 500; // how long the terminal may take to report its cursor
 constexpr size_t CHUNK_BYTES = 64;
-constexpr int TMUX_ANSWER_WAIT_MS = 2000; // how long tmux may take to answer
+constexpr int TMUX_ANSWER_WAIT_MS = 3000; // how long tmux may take to answer, all told
+// The most that tmux may write: a pane's capture takes a few hundred KB at most.
+constexpr size_t TMUX_OUTPUT_LIMIT_BYTES = 1024 * 1024;
+constexpr long CHILD_END_POLL_NS = 1000000; // how often a child's end is looked for
 
 // What signal handlers need as well, kept where they may read it.
 volatile sig_atomic_t tty_fd = -1;
@@ -37,11 +42,21 @@ volatile sig_atomic_t speaker = 0;       // a Linux console whose speaker may be
 termios user_modes{};
 termios raw_modes{};
 
+// Sets keyboard modes until they hold (async-signal-safe). A process in the
+// background of a shell that sets them is stopped (SIGTTOU), and its call is
+// interrupted once it continues: it sets them again then, and is stopped
+// again while it is still in the background. False on any other error.
+bool set_modes_until_held(int when, const termios& modes) {
+    while (::tcsetattr(tty_fd, when, &modes) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
 // Sets keyboard modes, noting first that they are not the user's, so that a
 // signal in between puts the user's back.
 void set_modes(const termios& modes) {
     modes_changed = 1;
-    ::tcsetattr(tty_fd, TCSADRAIN, &modes);
+    set_modes_until_held(TCSADRAIN, modes);
 }
 
 // The device number of the process's controlling terminal, as the kernel
@@ -79,51 +94,133 @@ std::string tmux_pane_id() {
     return pane;
 }
 
+// The paths that a program of this name is looked for at, in the order of
+// PATH (the system's default path where PATH is unset). An empty or relative
+// entry, which would name the current folder, is skipped.
+std::vector<std::string> program_paths(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string entries = path != nullptr ? path : "/bin:/usr/bin";
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start <= entries.size()) {
+        size_t end = entries.find(':', start);
+        if (end == std::string::npos) end = entries.size();
+        std::string entry = entries.substr(start, end - start);
+        if (!entry.empty() && entry[0] == '/') paths.push_back(entry + "/" + name);
+        start = end + 1;
+    }
+    return paths;
+}
+
+// The time of the monotonic clock, in milliseconds.
+int64_t monotonic_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Starts the program at the first of `paths` that runs, with these arguments,
+// standard input and error /dev/null and standard output `out`; gives its
+// process id, -1 when it cannot be started. The child dies with this
+// process, and starts with every signal as a fresh process has it: none
+// blocked, no handler, SIGPIPE and SIGXFSZ (which this process ignores) at
+// their default.
+pid_t start_child(const std::vector<std::string>& paths, char* const argv[], int out) {
+    pid_t parent = ::getpid();
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before); // no handler of ours runs in the child
+    pid_t child = ::fork();
+    if (child != 0) {
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        return child;
+    }
+    // The child: async-signal-safe calls only, up to the exec.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127); // the parent ended before the line above
+    struct sigaction initial {};
+    initial.sa_handler = SIG_DFL;
+    sigemptyset(&initial.sa_mask);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        struct sigaction now {};
+        if (::sigaction(signal_number, nullptr, &now) != 0) continue;
+        bool ours = signal_number == SIGPIPE || signal_number == SIGXFSZ;
+        if (ours || (now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN))
+            ::sigaction(signal_number, &initial, nullptr);
+    }
+    int nothing_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int nothing_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nothing_in < 0 || nothing_out < 0 || ::dup2(nothing_in, STDIN_FILENO) < 0 ||
+        ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(nothing_out, STDERR_FILENO) < 0)
+        ::_exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const std::string& path : paths)
+        ::execve(path.c_str(), argv, environ);
+    ::_exit(127);
+}
+
+// Whether a child ended by the deadline, with exit code 0; one that has not
+// is killed. The child is reaped either way.
+bool child_ended_well(pid_t child, int64_t deadline_ms) {
+    int status = 0;
+    for (;;) {
+        pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR) return false;
+        if (monotonic_ms() >= deadline_ms) break;
+        timespec pause{0, CHILD_END_POLL_NS};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+}
+
 // Runs tmux with these arguments (no shell in between) and gives what it
-// writes on standard output; false when it fails or takes too long.
-bool run_tmux(const std::vector<std::string>& arguments, std::string& output) {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+// writes on standard output; false when it cannot be started, fails, writes
+// more than any pane's capture holds, or has not ended by the deadline.
+bool run_tmux(const std::vector<std::string>& arguments, int64_t deadline_ms, std::string& output) {
+    std::vector<std::string> paths = program_paths("tmux");
+    if (paths.empty()) return false;
     std::vector<std::string> words = {"tmux"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    pid_t child = -1;
-    int spawned = ::posix_spawnp(&child, "tmux", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return false;
+    pid_t child = start_child(paths, argv.data(), out[1]);
     ::close(out[1]);
-    if (spawned != 0) {
+    if (child < 0) {
         ::close(out[0]);
         return false;
     }
     bool whole = false;
     char chunk[4096];
     for (;;) {
+        int64_t left_ms = deadline_ms - monotonic_ms();
+        if (left_ms <= 0) break; // no whole answer in time
         pollfd wait{out[0], POLLIN, 0};
-        int ready = ::poll(&wait, 1, TMUX_ANSWER_WAIT_MS);
+        int ready = ::poll(&wait, 1, static_cast<int>(left_ms));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) break; // no answer in time
+        if (ready <= 0) break;
         ssize_t got = ::read(out[0], chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             whole = got == 0;
             break;
         }
+        if (output.size() + static_cast<size_t>(got) > TMUX_OUTPUT_LIMIT_BYTES) break;
         output.append(chunk, static_cast<size_t>(got));
     }
     ::close(out[0]);
-    if (!whole) ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ended_well = child_ended_well(child, whole ? deadline_ms : 0);
+    return whole && ended_well;
 }
 
 } // namespace
@@ -171,7 +268,7 @@ bool read_tty_size(int& rows, int& columns) {
     return true;
 }
 
-bool read_tty_console_screen(ConsoleScreen& screen) {
+bool read_tty_console_screen(ScreenCells& screen) {
     // The device of the controlling terminal (opened as /dev/tty, which names none).
     unsigned long device = controlling_terminal_device();
     unsigned major_number = proc_major(device);
@@ -200,14 +297,16 @@ bool read_tty_console_screen(ConsoleScreen& screen) {
 bool read_tty_tmux_pane(TmuxPane& pane) {
     std::string id = tmux_pane_id();
     if (id.empty()) return false;
+    int64_t deadline_ms = monotonic_ms() + TMUX_ANSWER_WAIT_MS; // for both questions
     std::string facts;
     if (!run_tmux({"display-message", "-p", "-t", id,
                    "#{pane_tty} #{pane_width} #{pane_height} #{cursor_x} #{cursor_y}"},
-                  facts))
+                  deadline_ms, facts))
         return false;
     char pane_tty[256] = {};
     if (std::sscanf(facts.c_str(), "%255s %d %d %d %d", pane_tty, &pane.columns, &pane.rows,
-                    &pane.cursor_column, &pane.cursor_row) != 5)
+                    &pane.cursor_column, &pane.cursor_row) != 5 ||
+        pane.columns <= 0 || pane.rows <= 0)
         return false;
     // The pane must be this process's own terminal (not one that a program
     // started inside tmux, such as script, made for it).
@@ -218,7 +317,7 @@ bool read_tty_tmux_pane(TmuxPane& pane) {
         minor(pane_device.st_rdev) != proc_minor(own))
         return false;
     std::string text;
-    if (!run_tmux({"capture-pane", "-p", "-e", "-N", "-t", id}, text)) return false;
+    if (!run_tmux({"capture-pane", "-p", "-e", "-N", "-t", id}, deadline_ms, text)) return false;
     pane.lines.clear();
     size_t start = 0;
     while (start < text.size()) {
@@ -236,7 +335,7 @@ bool ask_tty_cursor(int& row, int& column, std::string& keys) {
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     modes_changed = 1;
-    if (::tcsetattr(tty_fd, TCSANOW, &quiet) != 0) {
+    if (!set_modes_until_held(TCSANOW, quiet)) {
         modes_changed = 0;
         return false;
     }
@@ -264,7 +363,7 @@ bool ask_tty_cursor(int& row, int& column, std::string& keys) {
             answered = true;
         }
     }
-    ::tcsetattr(tty_fd, TCSANOW, &user_modes);
+    set_modes_until_held(TCSANOW, user_modes);
     modes_changed = 0;
     return answered;
 }
@@ -282,7 +381,7 @@ void set_tty_raw_modes() {
 }
 
 void set_tty_user_modes() {
-    ::tcsetattr(tty_fd, TCSADRAIN, &user_modes);
+    set_modes_until_held(TCSADRAIN, user_modes);
     modes_changed = 0;
 }
 
@@ -313,13 +412,13 @@ void write_tty_from_signal(const char* bytes, size_t n) {
 }
 
 void restore_tty_modes_from_signal() {
-    if (tty_fd >= 0 && modes_changed) ::tcsetattr(tty_fd, TCSADRAIN, &user_modes);
+    if (tty_fd >= 0 && modes_changed) set_modes_until_held(TCSADRAIN, user_modes);
 }
 
 void set_tty_raw_modes_from_signal() {
     if (tty_fd >= 0) {
         modes_changed = 1;
-        ::tcsetattr(tty_fd, TCSADRAIN, &raw_modes);
+        set_modes_until_held(TCSADRAIN, raw_modes);
     }
 }
 

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-// The screen of a Linux virtual console, as its screen device holds it.
-struct ConsoleScreen {
+// A screen as cells, as a reader of the terminal's screen finds it (a Linux
+// virtual console's screen device, a tmux pane's capture).
+struct ScreenCells {
     int rows = 0;
     int columns = 0;
     int cursor_row = 0; // from 0
@@ -38,7 +39,7 @@ bool stdout_is_tty();
 // The terminal's size; false when it cannot be told.
 bool read_tty_size(int& rows, int& columns);
 // Reads the screen of a Linux virtual console; false on any other terminal.
-bool read_tty_console_screen(ConsoleScreen& screen);
+bool read_tty_console_screen(ScreenCells& screen);
 // Reads the tmux pane that the controlling terminal is (tmux's own capture of
 // it); false outside tmux, or when tmux does not answer.
 bool read_tty_tmux_pane(TmuxPane& pane);

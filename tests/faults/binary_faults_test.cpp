@@ -532,10 +532,18 @@ TEST(BinaryWriteFaults, AFifoTargetWithoutAReaderIsRefusedAtOnce) {
     EXPECT_EQ(ended_with(status, read_output(lone)).output,
               "\nUnable to open output file FIFO.PVX!");
 
-    std::string received;
-    std::thread reader([&received] { received = read_bytes("read.pvx"); });
+    // The reader is there before the program opens the FIFO (a reader that
+    // came later would find it refused), and reads once it has ended: the
+    // 4010 bytes fit in what a pipe holds.
+    int reader = ::open("read.pvx", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     Ended with_reader = run({"pic.txt", "read.pvx"});
-    reader.join();
+    std::string received;
+    char chunk[4096];
+    ssize_t got;
+    while ((got = ::read(reader, chunk, sizeof chunk)) > 0)
+        received.append(chunk, static_cast<size_t>(got));
+    ::close(reader);
     EXPECT_EQ(with_reader.exit_code, 0);
     EXPECT_EQ(received.size(), 4010u);
     EXPECT_EQ(run({"pic.txt", "/dev/null"}).exit_code, 0);

@@ -4,23 +4,15 @@
 // every file as it was, with the target of a conversion already complete.
 #include "fault_helpers.h"
 #include "support/test_machine.h"
+#include "terminal_run.h"
 
-#include <atomic>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
-
-#ifndef VORTANEX_BINARY
-#define VORTANEX_BINARY "vortanex"
-#endif
 
 namespace {
 
@@ -46,157 +38,6 @@ bool is_wait(long number, bool want_sleep) {
                              : std::vector<long>(std::begin(keys), std::end(keys)))
         if (n == number) return true;
     return false;
-}
-
-// A run of the program on a terminal of its own.
-struct TerminalRun {
-    pid_t pid = -1;
-    int master = -1;
-    std::string slave_name;
-    std::atomic<bool> done{false};
-    std::mutex output_lock;
-    std::string output; // all the program sent to the terminal
-    std::thread drain;  // keeps reading it, so that the program never blocks
-    ~TerminalRun() {    // a test that stops early still ends the program and the reader
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        done = true;
-        if (master >= 0) ::close(master);
-        if (drain.joinable()) drain.join();
-    }
-};
-
-// How the program's process is set up besides its terminal.
-struct Around {
-    bool stdout_to_closed_pipe = false; // standard output a pipe whose reader is gone (| true)
-    int ignored_signal = 0;             // a signal ignored from the start (nohup)
-};
-
-// Starts the program on a new pseudo-terminal, in the current folder.
-void start_on_terminal(TerminalRun& run, const std::vector<std::string>& arguments,
-                       Around around = {}) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    char name[128] = {};
-    run.pid = ::forkpty(&run.master, name, nullptr, &size);
-    ASSERT_GE(run.pid, 0);
-    if (run.pid == 0) {
-        faults::reset_signals();
-        if (around.ignored_signal != 0) std::signal(around.ignored_signal, SIG_IGN);
-        if (around.stdout_to_closed_pipe) {
-            int gone[2];
-            if (::pipe(gone) != 0) ::_exit(126);
-            ::close(gone[0]);
-            ::dup2(gone[1], STDOUT_FILENO);
-            ::close(gone[1]);
-        }
-        std::vector<std::string> words = {VORTANEX_BINARY};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        ::setenv("TERM", "xterm", 1);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    run.slave_name = name;
-    run.drain = std::thread([&run] {
-        char chunk[4096];
-        ssize_t got;
-        while (!run.done && (got = ::read(run.master, chunk, sizeof chunk)) > 0) {
-            std::lock_guard<std::mutex> hold(run.output_lock);
-            run.output.append(chunk, static_cast<size_t>(got));
-        }
-    });
-}
-
-// What the program has sent to its terminal so far.
-std::string output_so_far(TerminalRun& run) {
-    std::lock_guard<std::mutex> hold(run.output_lock);
-    return run.output;
-}
-
-// Waits until the condition holds or the program ends (20 s at most); gives
-// whether the condition held while the program still ran.
-template <typename Condition> bool wait_until(TerminalRun& run, int* status, Condition holds) {
-    for (int i = 0; i < 20000; ++i) {
-        if (holds()) return true;
-        if (::waitpid(run.pid, status, WNOHANG) == run.pid) {
-            run.pid = -1;
-            return false;
-        }
-        ::usleep(1000);
-    }
-    return false;
-}
-
-// How a signalled run ended: the signal that ended it, its exit code, and the
-// terminal's settings afterwards (read while the terminal is still open).
-struct RunEnd {
-    int ended_by = 0;
-    int exit_code = -1;
-    bool settings_read = false;
-    termios settings{};
-};
-
-// Sends a signal to the program (unless it has ended) and waits for its end.
-RunEnd signal_and_end(TerminalRun& run, int signal, int status);
-
-// The settings of a terminal that no program has changed.
-termios fresh_settings() {
-    termios settings{};
-    int master = -1;
-    int slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-        ::tcgetattr(slave, &settings);
-        ::close(master);
-        ::close(slave);
-    }
-    return settings;
-}
-
-// The terminal's settings as the slave side has them.
-bool read_settings(const std::string& slave, termios* settings) {
-    int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) return false;
-    bool good = ::tcgetattr(fd, settings) == 0;
-    ::close(fd);
-    return good;
-}
-
-RunEnd signal_and_end(TerminalRun& run, int signal, int status) {
-    if (run.pid > 0) {
-        ::kill(run.pid, signal);
-        bool ended = false;
-        for (int i = 0; i < 20000 && !ended; ++i) { // 20 s at most, then it is killed
-            ended = ::waitpid(run.pid, &status, WNOHANG) == run.pid;
-            if (!ended) ::usleep(1000);
-        }
-        if (!ended) {
-            ::kill(run.pid, SIGKILL);
-            ::waitpid(run.pid, &status, 0);
-        }
-    }
-    RunEnd end;
-    end.settings_read = read_settings(run.slave_name, &end.settings);
-    end.ended_by = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.pid = -1;
-    run.done = true;
-    ::close(run.master);
-    run.master = -1;
-    run.drain.join();
-    return end;
-}
-
-// True when two terminal settings agree in what a program changes.
-bool same_settings(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // A colour-code text of many lines, which scrolls with a pause per line.

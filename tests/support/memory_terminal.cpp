@@ -29,7 +29,7 @@ bool read_tty_size(int& rows, int& columns) {
     return true;
 }
 
-bool read_tty_console_screen(ConsoleScreen& screen) {
+bool read_tty_console_screen(ScreenCells& screen) {
     if (!memory_terminal.has_console_screen) return false;
     screen = memory_terminal.console_screen;
     return true;

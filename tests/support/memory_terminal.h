@@ -16,7 +16,7 @@ struct MemoryTerminal {
     bool console_is_terminal = true; // standard output is this terminal
     bool answers_cursor = true;      // it answers the question where its cursor is
     bool has_console_screen = false; // a Linux console whose screen device holds `console_screen`
-    ConsoleScreen console_screen;
+    ScreenCells console_screen;
     bool in_tmux = false; // a tmux pane whose capture is `tmux_pane`
     TmuxPane tmux_pane;
     std::string output;

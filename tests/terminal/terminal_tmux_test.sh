@@ -5,9 +5,11 @@
 # that the pane then shows what it showed before with the messages on the rows
 # where they belong, that a smaller pane shows the top-left part of the screen
 # and says so afterwards, that the picture left by a target that cannot be
-# created stays on the normal screen, that SCREEN reads the pane in tmux and is
-# refused where the screen cannot be read, and that Ctrl-C and Ctrl-Z leave the
-# terminal in its normal state, and so do SIGTERM, SIGHUP and a crash signal.
+# created stays on the normal screen, that SCREEN reads the pane in tmux (wide
+# glyphs in two cells, combining accents on their letter) and is refused where
+# the screen cannot be read, that a run started in the background takes the
+# keyboard after fg, and that Ctrl-C and Ctrl-Z leave the terminal in its
+# normal state, and so do SIGTERM, SIGHUP and a crash signal.
 # Usage: bash terminal_tmux_test.sh BINARY SOURCE_DIR
 set -u
 if ! command -v tmux >/dev/null 2>&1; then
@@ -148,6 +150,18 @@ for signal in TERM HUP SEGV; do
     given_back_after_signal $(($(kill -l "$signal") + 128))
 done
 
+# Checks that what the shell printed while the program was stopped stays above
+# the rest: the stop, then the line of fg (a pattern), then rc=CODE.
+shell_lines_kept() {
+    local stopped_row fg_row rc_row
+    stopped_row=$(pane | grep -n "Stopped" | head -1 | cut -d: -f1)
+    fg_row=$(pane | grep -n -- "$1" | head -1 | cut -d: -f1)
+    rc_row=$(pane | grep -n "^rc=$2" | head -1 | cut -d: -f1)
+    [ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
+        [ "$fg_row" -lt "$rc_row" ] ||
+        fail "$label: the shell's lines were overwritten after fg:"$'\n'"$(pane)"
+}
+
 if [ -n "${VORTANEX_UNDER_VALGRIND:-}" ]; then
     # Under valgrind a program that raises SIGTSTP to stop does not stop.
     echo "Ctrl-Z is not checked under valgrind"
@@ -165,13 +179,47 @@ else
     wait_until 'alternate_on 0' || fail "$label: the key did not end show mode after fg"
     t send-keys -t test 'echo "rc=$?"' Enter
     wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
-    # What the shell printed while the program was stopped stays, above the rest.
-    stopped_row=$(pane | grep -n "Stopped" | head -1 | cut -d: -f1)
-    fg_row=$(pane | grep -n "; fg" | head -1 | cut -d: -f1)
-    rc_row=$(pane | grep -n "^rc=0" | head -1 | cut -d: -f1)
-    [ -n "$stopped_row" ] && [ -n "$fg_row" ] && [ -n "$rc_row" ] && [ "$stopped_row" -lt "$fg_row" ] &&
-        [ "$fg_row" -lt "$rc_row" ] ||
-        fail "$label: the shell's lines were overwritten after fg:"$'\n'"$(pane)"
+    shell_lines_kept "; fg" 0
+fi
+
+if [ -n "${VORTANEX_UNDER_VALGRIND:-}" ]; then
+    echo "a start in the background is not checked under valgrind"
+else
+    # Started in the background of the shell, the program stops when it takes
+    # the keyboard; after fg it takes it for real: one key, unechoed, ends the
+    # run, and the shell's lines stay above what comes after.
+    for mode in "show" "help"; do
+        label="$mode mode started in the background"
+        start_pane 80 25
+        if [ "$mode" = show ]; then
+            command_line="./vx pic.txt /c &"
+            shown="YELLOW ON BLUE"
+            code=0
+        else
+            command_line="./vx &"
+            shown="VORTANEX"
+            code=1
+        fi
+        type_command "$command_line"
+        wait_until 'pane | grep -q "^\[1\] [0-9]*$"' || fail "$label: the shell did not start the job"
+        job=$(pane | sed -n 's/^\[1\] \([0-9]*\)$/\1/p' | head -1)
+        wait_until '[ "$(cut -d" " -f3 "/proc/$job/stat" 2>/dev/null)" = T ]' ||
+            fail "$label: the program did not stop in the background"
+        t send-keys -t test Enter # the shell tells of the stop before its next prompt
+        wait_until 'pane_has "Stopped"' || fail "$label: the shell did not tell of the stop"
+        t send-keys -t test "fg" Enter
+        wait_until 'alternate_on 1 && pane_has "$shown"' || fail "$label: fg did not show the picture"
+        t send-keys -t test q
+        wait_until 'alternate_on 0' ||
+            fail "$label: a key did not end the run: the keyboard is not raw"$'\n'"$(pane)"
+        t send-keys -t test "echo \"rc=\$?\"; stty -a >'$folder/stty.background'" Enter
+        wait_until 'pane_has "rc=$code" && [ -s "$folder/stty.background" ]' ||
+            fail "$label: the run did not end with $code"
+        diff "$stty_before" "$folder/stty.background" >/dev/null ||
+            fail "$label: stty -a differs: $(diff "$stty_before" "$folder/stty.background" | tr '\n' ' ')"
+        shell_lines_kept "^\$ fg" "$code"
+        rm -f "$folder/stty.background"
+    done
 fi
 
 label="a colour-code target that cannot be created"
@@ -212,11 +260,19 @@ label="SCREEN in tmux"
 start_pane 80 25
 t send-keys -t test "printf '\\033[1;33;44mYELLOW\\033[0m plain\\n\\033[32mgreen\\033[0m\\n'" Enter
 wait_until 'pane_has "green"' || fail "$label: the pane did not show the colours"
+# Two CJK glyphs, an emoji and an e with a combining accent, as tmux lays them out.
+t send-keys -t test "printf '\\xe4\\xb8\\xad\\xe4\\xb8\\xad|\\xf0\\x9f\\x98\\x80|e\\xcc\\x81|\\n'" Enter
+wait_until 'pane_has "中中|"' || fail "$label: the pane did not show the wide glyphs"
 type_command "./vx SCREEN shot.pvx; echo \"rc=\$?\""
 wait_until 'pane_has "rc=0"' || fail "$label: the run did not end with 0"
 [ "$(cell_of shot.pvx 1 0)" = 591e ] || fail "$label: Y on row 2 is $(cell_of shot.pvx 1 0), not 591e"
 [ "$(cell_of shot.pvx 1 7)" = 7007 ] || fail "$label: p on row 2 is $(cell_of shot.pvx 1 7), not 7007"
 [ "$(cell_of shot.pvx 2 0)" = 6702 ] || fail "$label: g on row 3 is $(cell_of shot.pvx 2 0), not 6702"
+# Each wide glyph takes two cells, '?' then a blank; the accent joins its e.
+wide_row=""
+for column in $(seq 0 9); do wide_row+="$(cell_of shot.pvx 4 "$column") "; done
+[ "$wide_row" = "3f07 2007 3f07 2007 7c07 3f07 2007 7c07 8207 7c07 " ] ||
+    fail "$label: the row of wide glyphs reads $wide_row"
 
 label="SCREEN where the screen cannot be read"
 type_command "rm -f shot.pvx; env -u TMUX ./vx SCREEN shot.pvx; echo \"rc=\$?\""
