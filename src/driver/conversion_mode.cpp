@@ -23,7 +23,7 @@ uint8_t choose_line_count(const char* count_argument, uint8_t rows) {
 
 // Draws the source, writes the target, holds the picture and ends the process.
 // Both names are upper case already: start-up's guard_file_name made them so.
-void run_conversion(int argc, char** argv, bool colour_display) {
+void run_conversion(int argc, char** argv, bool colour_display, const char* target_form) {
     const char* source = argv[1];
     const char* target = argv[2];
     draw_conversion_source(source, colour_display);
@@ -31,7 +31,9 @@ void run_conversion(int argc, char** argv, bool colour_display) {
     options.line_count =
         choose_line_count(argc > 3 ? argv[3] : nullptr, get_screen_geometry().rows);
     options.colour_flag = colour_display;
-    write_target(choose_target_format(target), target, screen_view(), options);
+    const TargetFormat* format = target_form != nullptr ? find_target_format(target_form) : nullptr;
+    write_target(format != nullptr ? *format : choose_target_format(target), target, screen_view(),
+                 options);
 
     sleep_seconds(HOLD_SECONDS);
     restore_screen();

@@ -3,6 +3,7 @@
 #include "driver/help_mode.h"
 
 #include "display/display_file.h"
+#include "driver/linux_options.h"
 #include "driver/saved_screen.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
@@ -26,5 +27,14 @@ void show_help_screen(BuiltInScreen screen, bool colour_flag) {
     }
     read_key();
     restore_screen();
+    exit_process(1);
+}
+
+// Puts the user's screen back, writes the usage on standard error and ends
+// with exit code 1.
+void show_usage_for_help() {
+    restore_screen();
+    send_messages_to_standard_error();
+    print_format("%s", usage_text().c_str());
     exit_process(1);
 }
