@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #ifndef VORTANEX_VERSION
 #define VORTANEX_VERSION "unknown"
@@ -185,6 +186,10 @@ void check_conversion_target(const CommandLine& line) {
     if (names_standard_stream(target) && line.target_form == nullptr)
         refuse("vortanex: %s: standard output as TARGET needs --to FORM, one of %s\n", target,
                list_target_forms().c_str());
+    // The bytes of a picture file would garble the terminal, or drive it.
+    if (names_standard_stream(target) && ::isatty(STDOUT_FILENO) == 1)
+        refuse("vortanex: %s: standard output is a terminal; --print shows the picture there\n",
+               target);
     if (names_standard_stream(target)) return;
     const char* unwritten = line.target_form == nullptr ? find_unwritten_form(target) : nullptr;
     if (unwritten != nullptr)

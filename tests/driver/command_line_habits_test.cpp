@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -277,6 +279,51 @@ TEST(CommandLineHabits, AFailedWriteToStandardOutputEndsWithItsCause) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(read_bytes(folder.file("errors.txt")),
               "vortanex: standard output: No space left on device\n");
+}
+
+// The bytes of a picture file are not written to a terminal, which they
+// would garble or drive: the target "-" is refused there.
+TEST(CommandLineHabits, NoPictureFileIsWrittenToATerminal) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), PICTURE);
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    std::string terminal = ::ptsname(master);
+    int errors[2];
+    ASSERT_EQ(::pipe(errors), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid(); // standard output is a terminal, but none is the controlling one
+        int output = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        int input = ::open("/dev/null", O_RDONLY);
+        if (output < 0 || input < 0) ::_exit(126);
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(errors[1], STDERR_FILENO);
+        ::execl(VORTANEX_BINARY, VORTANEX_BINARY, "pic.txt", "-", "--to", "png",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(errors[1]);
+    std::string said;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(errors[0], chunk, sizeof chunk)) > 0)
+        said.append(chunk, static_cast<size_t>(got));
+    ::close(errors[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    while ((got = ::read(master, chunk, sizeof chunk)) > 0)
+        shown.append(chunk, static_cast<size_t>(got));
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(said,
+              "vortanex: -: standard output is a terminal; --print shows the picture there\n");
+    EXPECT_EQ(shown, "");
 }
 
 // Where standard output carries the picture, every message goes to
