@@ -256,8 +256,8 @@ TEST(CommandLineHabits, StandardInputAndOutput) {
         });
 }
 
-// The issue's own example: a pipe into a PNG on standard output gives the
-// image that the file gives.
+// A picture piped into a PNG on standard output gives the image that the
+// file gives.
 TEST(CommandLineHabits, APipedPictureGivesTheSameImageAsItsFile) {
     std::string art = "\x1b[1;44;33m\xdb\xdb ART \xdb\xdb\x1b[0m\r\n\x1b[5;31mblink\x1b[0m\r\n";
     std::string image = converted(art, "a.png");
