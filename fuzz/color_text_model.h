@@ -87,25 +87,27 @@ inline ModelDrawing draw_color_text_model(const uint8_t* text, size_t buffer_byt
             }
             if (matched) continue;
         }
-        if (c == 0x0D && byte_at(scan + 1) == 0x0A) {
+        // A line end: CR LF, or LF alone.
+        int64_t line_end = c == 0x0D && byte_at(scan + 1) == 0x0A ? 2 : c == 0x0A ? 1 : 0;
+        if (line_end > 0) {
             while (column < columns) {
                 store(position++, ' ', attribute);
                 ++column;
             }
             if (row < static_cast<int64_t>(rows) - 1) {
-                scan += 2;
+                scan += line_end;
                 column = 0;
                 ++row;
                 continue;
             }
-            if (scan >= length - 3) break;
+            if (scan + line_end - 1 >= length - 2) break; // among the text's last two bytes
             position = static_cast<size_t>(rows - 1) * columns;
             size_t moved = static_cast<size_t>(rows - 1) * columns * 2;
             for (size_t i = 0; i < moved; ++i)
                 screen[i] = screen[i + 2 * columns];
             stored_since_bell += moved / 2; // the scroll draws
             out.events.push_back(50);
-            scan += 2;
+            scan += line_end;
             column = 0;
             ++row;
             continue;

@@ -262,8 +262,9 @@ inline std::string run_show(const uint8_t* data, size_t size) {
     return "";
 }
 
-// Line-count arguments that a conversion picks from ("" for none).
-constexpr const char* LINE_COUNTS[] = {"", "0", "1", "10", "25", "-1", "300", "abc"};
+// Line-count arguments that a conversion picks from ("" for none); one that is
+// no number is refused before the run starts, by the end of the process.
+constexpr const char* LINE_COUNTS[] = {"", "0", "1", "10", "25", "-1", "300", " +266"};
 
 // Control bytes. First: bits 0 and 1 the source (display file, text file,
 // SCREEN, text file), bits 2 and 3 the target (display file, colour-code text,

@@ -5,11 +5,13 @@
 
 int main(int argc, char** argv) {
     CommandLine line = read_command_line(argc, argv);
-    // Print and info modes never open the terminal: their output is the same
-    // anywhere.
-    if (line.print || line.info)
+    // Where standard output carries the picture (or what --info tells) the
+    // terminal is never opened: the output is the same anywhere.
+    if (writes_standard_output(line))
         start_headless_platform();
     else
         start_platform();
+    // Without a terminal the help screen would be seen by no one.
+    line.help_as_usage = !display_shown();
     run_command_line(line);
 }

@@ -3,14 +3,12 @@
 # with the program's own PNG target: the help screen as help mode draws it
 # (captured as a display file), the sample picture, a piece of ANSI art
 # converted to a display file and that display file to a PNG, and tall ANSI
-# art (the sample) straight to a PNG, whole, all headless. ANSI_CORPUS names the art folder when it is
-# not ../shared/corpus/ansi beside the repository.
+# art straight to a PNG, whole, all headless. The art is in samples/.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: make_images.sh BUILD_FOLDER" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 images=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$images/../.." && pwd)
-corpus=${ANSI_CORPUS:-$root/../shared/corpus/ansi}
 art=bs-ansilove.ans
 tall_art=bs-alove.ans
 work=$(mktemp -d)
@@ -41,7 +39,7 @@ to_png HELPCOL.PVX "$images/help-screen.png"
 cp "$root/samples/welcome.txt" "$work/welcome.txt"
 to_png welcome.txt "$images/welcome.png"
 
-cp "$corpus/$art" "$work/$art"
+cp "$root/samples/$art" "$work/$art"
 (cd "$work" && setsid -w "$build/vortanex" "$art" art.pvx </dev/null >/dev/null)
 check_picture "$work/art.pvx"
 to_png art.pvx "$images/converted-ansi.png"

@@ -1,8 +1,8 @@
 // Colour-code text renderer: colour codes @hh@, directives between @ signs,
-// CR LF line ends and the end-of-file byte, drawn into the screen. The cells
-// drawn are gathered and stored by the block copy a few hundred at a time,
-// and always before a scroll or a bell, so that whatever shows the screen then
-// sees every cell drawn so far.
+// line ends (CR LF, or LF alone) and the end-of-file byte, drawn into the
+// screen. The cells drawn are gathered and stored by the block copy a few
+// hundred at a time, and always before a scroll or a bell, so that whatever
+// shows the screen then sees every cell drawn so far.
 #include "colortext/color_text.h"
 
 #include "pc/pc_text.h"
@@ -133,18 +133,25 @@ void put_word_of_cells(uint8_t* into, uint64_t word, uint8_t attribute) {
 }
 
 // The high bit set in each byte of a word (in memory order from the lowest
-// bit up) that is @ or CR; bytes above such a byte may be marked too.
+// bit up) that is @, CR or LF; bytes above such a byte may be marked too.
 uint64_t mark_stop_bytes(uint64_t word) {
     constexpr uint64_t ONES = 0x0101010101010101;
     constexpr uint64_t HIGH_BITS = 0x8080808080808080;
     auto zero_bytes = [](uint64_t x) { return (x - ONES) & ~x & HIGH_BITS; };
-    return zero_bytes(word ^ (ONES * AT_SIGN)) | zero_bytes(word ^ (ONES * CARRIAGE_RETURN));
+    return zero_bytes(word ^ (ONES * AT_SIGN)) | zero_bytes(word ^ (ONES * CARRIAGE_RETURN)) |
+           zero_bytes(word ^ (ONES * LINE_FEED));
+}
+
+// Whether a byte may begin something other than a cell: @, CR or LF.
+bool is_stop_byte(uint8_t c) {
+    return c == AT_SIGN || c == CARRIAGE_RETURN || c == LINE_FEED;
 }
 
 // Draws the bytes from the scan position on that can only be drawn as they
-// are (no @, no CR, not the end-of-file byte that ends the text); false when
-// there are none. A word of the text is looked at at once: its eight cells
-// are gathered, and those before the first @ or CR counted as drawn.
+// are (no @, no CR, no LF, not the end-of-file byte that ends the text);
+// false when there are none. A word of the text is looked at at once: its
+// eight cells are gathered, and those before the first @, CR or LF counted as
+// drawn.
 bool take_plain_bytes(RenderState& state) {
     int start = state.scan;
     if constexpr (std::endian::native == std::endian::little) {
@@ -161,8 +168,7 @@ bool take_plain_bytes(RenderState& state) {
         }
     }
     int end = state.scan;
-    while (end < state.plain_end && state.text[end] != AT_SIGN &&
-           state.text[end] != CARRIAGE_RETURN)
+    while (end < state.plain_end && !is_stop_byte(state.text[end]))
         ++end;
     put_cells(state, state.text + state.scan, static_cast<size_t>(end - state.scan));
     state.scan = end;
@@ -222,9 +228,10 @@ bool take_directives(RenderState& state) {
     return matched;
 }
 
-// Takes a CR LF line end: fills the row, moves on, scrolls at the bottom.
-// Gives false when the line end on the bottom row ends the drawing.
-bool take_line_end(RenderState& state, int rows, int columns) {
+// Takes a line end of `bytes` bytes (CR LF, or LF alone): fills the row,
+// moves on, scrolls at the bottom. Gives false when the line end on the bottom
+// row ends the drawing: when its last byte is one of the text's last two.
+bool take_line_end(RenderState& state, int rows, int columns, int bytes) {
     static constexpr auto BLANKS = [] {
         std::array<uint8_t, 255> blanks{};
         blanks.fill(SPACE);
@@ -233,12 +240,12 @@ bool take_line_end(RenderState& state, int rows, int columns) {
     if (state.column_count < columns)
         put_cells(state, BLANKS.data(), static_cast<size_t>(columns - state.column_count));
     if (state.row_count >= rows - 1) {
-        if (state.scan >= state.length - 3) return false;
+        if (state.scan + bytes - 1 >= state.length - 2) return false;
         store_gathered_cells(state);
         state.write_cell = static_cast<size_t>(rows - 1) * static_cast<size_t>(columns);
         scroll_up_one_line();
     }
-    state.scan += 2;
+    state.scan += bytes;
     state.column_count = 0;
     ++state.row_count;
     return true;
@@ -257,7 +264,11 @@ void draw_text(RenderState& state, const ScreenGeometry& geometry) {
         if (c == END_OF_FILE && state.scan == state.length - 1) return;
         if (take_directives(state)) continue;
         if (c == CARRIAGE_RETURN && byte_at(state, state.scan + 1) == LINE_FEED) {
-            if (!take_line_end(state, geometry.rows, geometry.columns)) return;
+            if (!take_line_end(state, geometry.rows, geometry.columns, 2)) return;
+            continue;
+        }
+        if (c == LINE_FEED) { // a line end as Linux writes it
+            if (!take_line_end(state, geometry.rows, geometry.columns, 1)) return;
             continue;
         }
         put_cell(state, c);

@@ -37,7 +37,9 @@ void run_conversion(int argc, char** argv, bool colour_display, const CommandLin
     const char* source = argv[1];
     const char* target = argv[2];
     DrawnSource drawn = draw_conversion_source(source, colour_display);
-    const TargetFormat& format = choose_target_format(target);
+    const TargetFormat* named =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    const TargetFormat& format = named != nullptr ? *named : choose_target_format(target);
     // Images and pages hold the whole drawing, unless --screen asks for the
     // last screen; display files and colour-code text hold the screen.
     std::vector<uint8_t> drawing;

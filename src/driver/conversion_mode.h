@@ -10,7 +10,8 @@
 
 // Converts argv[1] into argv[2] (argv[3] the optional line count), the
 // colour flag of display-file sources and images that of the display, and
-// ends the process.
+// ends the process. The target's form is the one its name asks for, or the
+// form that --to names.
 [[noreturn]] void run_conversion(int argc, char** argv, bool colour_display,
                                  const CommandLine& line);
 // The rows a target of rows receives of a picture of `rows` rows: all rows

@@ -13,13 +13,24 @@ namespace {
 constexpr const char* FORBIDDEN_EXTENSIONS[] = {".COM", ".EXE", ".ZIP", ".ARJ", ".LZH",
                                                 ".SDN", ".DLL", ".OVR", ".OVL"};
 
+// Whether the last part of a path (after its last '/') has an extension: a
+// part that follows a dot and runs to the next dot or to its end.
+bool has_extension(const char* name, const char* extension) {
+    const char* last_part = std::strrchr(name, '/');
+    size_t length = std::strlen(extension);
+    for (const char* at = std::strstr(last_part != nullptr ? last_part : name, extension);
+         at != nullptr; at = std::strstr(at + 1, extension))
+        if (at[length] == '\0' || at[length] == '.') return true;
+    return false;
+}
+
 } // namespace
 
 // Upper-cases a name in place and refuses it when it carries a forbidden extension.
 void guard_file_name(char* name) {
     upper_case_in_place(name);
     for (const char* extension : FORBIDDEN_EXTENSIONS) {
-        if (std::strstr(name, extension) != nullptr) {
+        if (has_extension(name, extension)) {
             print_format("\nVORTANEX refuses to use, create, or mess with \"%s\"!\n", name);
             report_failure(name, "refused: the name of a program, library, overlay or archive");
             exit_process(1);

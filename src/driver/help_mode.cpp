@@ -3,9 +3,12 @@
 #include "driver/help_mode.h"
 
 #include "display/display_file.h"
+#include "driver/linux_options.h"
 #include "driver/saved_screen.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
+
+#include <string>
 
 namespace {
 
@@ -26,5 +29,18 @@ void show_help_screen(BuiltInScreen screen, bool colour_flag) {
     }
     read_key();
     restore_screen();
+    exit_process(1);
+}
+
+// Puts the user's screen back, writes the usage on standard error and ends
+// with exit code 1.
+void show_usage_for_help() {
+    restore_screen();
+    send_messages_to_standard_error();
+    // The usage is a text of the program's own, not a name: it goes out as
+    // it stands, its line ends and all.
+    std::string usage = usage_text();
+    usage.pop_back();
+    print_line(usage.c_str());
     exit_process(1);
 }

@@ -1,11 +1,15 @@
 // The command line's Linux conventions, answered before the program starts:
-// nothing is drawn, nothing is read or written, and nothing waits.
+// nothing is drawn, nothing is written, and nothing waits.
 #include "driver/linux_options.h"
+
+#include "driver/targets.h"
+#include "pc/pc.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #ifndef VORTANEX_VERSION
 #define VORTANEX_VERSION "unknown"
@@ -13,14 +17,24 @@
 
 namespace {
 
+// The usage; FORMS stands for the forms of --to.
 constexpr const char USAGE[] =
     "Usage: vortanex FILE /c                 show FILE in colour until a key is pressed\n"
     "       vortanex FILE /m                 show FILE in monochrome until a key is pressed\n"
     "       vortanex SOURCE TARGET [LINES]   draw SOURCE, capture the screen into TARGET\n"
+    "       vortanex --to FORM SOURCE - [LINES]\n"
+    "                                        the same, into standard output\n"
     "       vortanex --print SOURCE [LINES]  draw SOURCE, print the picture as coloured text\n"
     "       vortanex --info SOURCE           tell what SOURCE's SAUCE record says\n"
     "       vortanex                         show the help screen until a key is pressed\n"
     "       vortanex --help | -h | --version | -V\n"
+    "\n"
+    "Options:\n"
+    "  --to FORM   write TARGET as FORM whatever its name: FORMS\n"
+    "  --force     replace a TARGET that holds ANSI art\n"
+    "  --cp437     read every text as CP437, also one that is valid UTF-8\n"
+    "  --utf8      read every text as UTF-8, also one that is not valid UTF-8\n"
+    "  -h, --help  this text        -V, --version  the version\n"
     "\n"
     "Show mode draws a file that begins with the display header as a display file,\n"
     "ANSI art through the console's ANSI driver, any other file as colour-code\n"
@@ -32,9 +46,13 @@ constexpr const char USAGE[] =
     "ends in .HTML or .HTM an HTML page, one whose name contains .PVX a display\n"
     "file, any other colour-code text: LINES rows from the top when LINES is given.\n"
     "Images, pages and --print hold the whole drawing of art taller than the\n"
-    "screen; display files and colour-code text hold the screen.\n"
-    "Names carrying .COM, .EXE, .ZIP, .ARJ, .LZH, .SDN, .DLL, .OVR or .OVL are\n"
-    "refused, and so is a target that is the source itself.\n"
+    "screen; display files and colour-code text hold the screen. A SOURCE - is\n"
+    "standard input, a TARGET - standard output (with --to). A text in UTF-8 is\n"
+    "read as UTF-8, any other as CP437; a line ends with CR LF or LF.\n"
+    "Names with the extension .COM, .EXE, .ZIP, .ARJ, .LZH, .SDN, .DLL, .OVR or .OVL\n"
+    "are refused, and so are a target that is the source itself, one that holds\n"
+    "ANSI art (unless --force), an image or document name that VORTANEX does not\n"
+    "write, and LINES that is not a number.\n"
     "\n"
     "Options:\n"
     "  --screen   the last screen alone, not the whole drawing\n"
@@ -52,13 +70,15 @@ constexpr const char USAGE[] =
     "  vortanex art.ans art.html        turn ANSI art into a web page\n"
     "  vortanex --print art.ans | less -R   page through a picture as coloured text\n"
     "  vortanex --info art.ans          who made the art, and when\n"
+    "  cat art.ans | vortanex --to png - - >art.png   from a pipe into a pipe\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
     "  vortanex                         the help screen\n"
     "\n"
     "Exit status: 0 when the target is written, after the key in show mode, and\n"
     "when a 40-column text mode is refused; 1 for every other refusal and error,\n"
-    "and after the help screen. Each failure names its file and cause on\n"
-    "standard error. The manual page, vortanex(1), tells every detail.\n";
+    "and after the help screen (with no terminal the help screen is this text, on\n"
+    "standard error). Each failure names its file and cause on standard error. The\n"
+    "manual page, vortanex(1), tells every detail.\n";
 
 // Writes a text to a stream and ends the process.
 [[noreturn]] void answer(std::FILE* stream, const char* text, int code) {
@@ -67,15 +87,26 @@ constexpr const char USAGE[] =
     std::exit(code);
 }
 
-// Refuses a command line: the message (its %s the argument) on standard
-// error, exit code 1, with no control byte of the argument reaching a terminal.
-[[noreturn]] void refuse(const char* message, const char* argument) {
-    std::string shown = argument;
+// A text with no control byte that could reach a terminal.
+std::string shown_safely(const char* text) {
+    std::string shown = text;
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return shown;
+}
+
+// Refuses a command line: the message (its first %s the argument, its
+// second the other) on standard error, exit code 1, with no control byte of
+// an argument reaching a terminal.
+[[noreturn]] void refuse(const char* message, const char* argument, const char* other = "") {
     std::string line = message;
     size_t at = line.find("%s");
-    if (at != std::string::npos) line.replace(at, 2, shown);
+    if (at != std::string::npos) {
+        std::string shown = shown_safely(argument);
+        line.replace(at, 2, shown);
+        at = line.find("%s", at + shown.size());
+        if (at != std::string::npos) line.replace(at, 2, shown_safely(other));
+    }
     answer(stderr, line.c_str(), 1);
 }
 
@@ -85,25 +116,36 @@ constexpr const char USAGE[] =
 }
 
 // One option: its long name, its short name (0: none), and the flag it sets
-// of the command line.
+// or the value it takes of the command line.
 struct Option {
     const char* name;
     char short_name;
-    bool CommandLine::*flag;
+    bool CommandLine::*flag = nullptr;
+    const char* CommandLine::*value = nullptr;
 };
 
 // The options that start a run or change one; --help and --version are
 // answered at once.
 constexpr Option OPTIONS[] = {
-    {"--print", 0, &CommandLine::print},        {"--info", 0, &CommandLine::info},
-    {"--screen", 0, &CommandLine::screen_only}, {"--ice", 0, &CommandLine::ice_colours},
+    {"--print", 0, &CommandLine::print},
+    {"--info", 0, &CommandLine::info},
+    {"--screen", 0, &CommandLine::screen_only},
+    {"--ice", 0, &CommandLine::ice_colours},
     {"--blink", 0, &CommandLine::blink},
+    {"--to", 0, nullptr, &CommandLine::target_form},
+    {"--force", 0, &CommandLine::force},
+    {"--cp437", 0, &CommandLine::cp437},
+    {"--utf8", 0, &CommandLine::utf8},
 };
 
-// The option an argument names: "--name", or "-x" for its short name.
+// The option an argument names: "--name", "--name=value" for an option that
+// takes a value, or "-x" for its short name.
 const Option* find_option(const char* argument) {
     for (const Option& option : OPTIONS) {
-        if (std::strcmp(argument, option.name) == 0) return &option;
+        size_t length = std::strlen(option.name);
+        if (std::strncmp(argument, option.name, length) == 0 &&
+            (argument[length] == '\0' || (option.value != nullptr && argument[length] == '=')))
+            return &option;
         if (option.short_name != 0 && argument[0] == '-' && argument[1] == option.short_name &&
             argument[2] == '\0')
             return &option;
@@ -116,8 +158,69 @@ bool asks_for(const char* argument, const char* name, const char* short_name) {
     return std::strcmp(argument, name) == 0 || std::strcmp(argument, short_name) == 0;
 }
 
+// Whether an argument is a number as LINES is written: leading blanks, one
+// sign, and digits to its end.
+bool is_line_count(const char* argument) {
+    const char* p = argument;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    return *p == '\0';
+}
+
+// Refuses LINES that is not a number: most often a file name that a
+// wildcard matched.
+void check_line_count(const char* argument) {
+    if (!is_line_count(argument))
+        refuse("vortanex: %s: LINES is not a number; a wildcard may have matched several "
+               "files\n",
+               argument);
+}
+
+// Whether a command line is the PC's conversion form: a second argument of
+// more than two characters, or standard output.
+bool is_conversion(const CommandLine& line) {
+    return !line.print && line.arguments.size() > 2 &&
+           (std::strlen(line.arguments[2]) > 2 || names_standard_stream(line.arguments[2]));
+}
+
+// Whether a conversion's target names its source: the same name in any
+// letter case, or the same file (which start-up refuses in its own words).
+bool target_names_source(const char* source, const char* target) {
+    if (names_standard_stream(source) || names_standard_stream(target)) return false;
+    return equal_ignoring_case(source, target) ||
+           (!equal_ignoring_case(source, "SCREEN") && names_same_file(source, target));
+}
+
+// Refuses a conversion that would write what the user did not mean to: a
+// target that holds ANSI art (unless --force), a name of an image or a
+// document that no form writes, standard output without its form.
+void check_conversion_target(const CommandLine& line) {
+    const char* source = line.arguments[1];
+    const char* target = line.arguments[2];
+    if (names_standard_stream(target) && line.target_form == nullptr)
+        refuse("vortanex: %s: standard output as TARGET needs --to FORM, one of %s\n", target,
+               list_target_forms().c_str());
+    // The bytes of a picture file would garble the terminal, or drive it.
+    if (names_standard_stream(target) && ::isatty(STDOUT_FILENO) == 1)
+        refuse("vortanex: %s: standard output is a terminal; --print shows the picture there\n",
+               target);
+    if (names_standard_stream(target)) return;
+    const char* unwritten = line.target_form == nullptr ? find_unwritten_form(target) : nullptr;
+    if (unwritten != nullptr)
+        refuse("vortanex: %s: cannot write %s; targets are display files (.PVX), PNG, HTML, or "
+               "colour-code text\n",
+               target, unwritten);
+    if (!line.force && !target_names_source(source, target) && target_holds_ansi_art(target))
+        refuse("vortanex: %s: refused: the target holds ANSI art; --force replaces it\n", target);
+}
+
 // Refuses a command line whose options ask for more than one thing at once,
-// or for a form that cannot be run with the arguments given.
+// for a form that cannot be run with the arguments given, or for what a
+// slip would make of a file.
 void check_forms(const CommandLine& line) {
     size_t given = line.arguments.size() - 1;
     if (line.ice_colours && line.blink)
@@ -129,20 +232,62 @@ void check_forms(const CommandLine& line) {
             refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--info");
         if (given > 1) refuse_extra_arguments(); // --info SOURCE
     }
+    if (line.cp437 && line.utf8)
+        answer(stderr,
+               "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex --help "
+               "tells the forms\n",
+               1);
+    if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
+        refuse("vortanex: %s: unknown form for --to; the forms are %s\n", line.target_form,
+               list_target_forms().c_str());
     if (line.print) {
         if (given == 0)
             refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--print");
         if (given > 2) refuse_extra_arguments(); // --print SOURCE [LINES]
+        if (given == 2) check_line_count(line.arguments[2]);
+    }
+    if (is_conversion(line)) {
+        if (given > 3) refuse_extra_arguments(); // SOURCE TARGET [LINES]
+        if (given == 3) check_line_count(line.arguments[3]);
+        check_conversion_target(line);
+    } else if (line.target_form != nullptr) {
+        refuse("vortanex: %s: given without a conversion TARGET; vortanex --help tells the "
+               "forms\n",
+               "--to");
     }
 }
 
+// Takes the value of an option: after its "=", or the next argument.
+const char* take_value(const Option& option, int& i, int argc, char** argv) {
+    const char* equals = std::strchr(argv[i], '=');
+    if (equals != nullptr) return equals + 1;
+    if (i + 1 >= argc)
+        refuse("vortanex: %s: needs a value; vortanex --help tells the forms\n", option.name);
+    return argv[++i];
+}
+
 } // namespace
+
+bool names_standard_stream(const char* name) {
+    return std::strcmp(name, "-") == 0;
+}
+
+bool writes_standard_output(const CommandLine& line) {
+    return line.print || line.info ||
+           (is_conversion(line) && names_standard_stream(line.arguments[2]));
+}
+
+std::string usage_text() {
+    std::string usage = USAGE;
+    usage.replace(usage.find("FORMS"), 5, list_target_forms());
+    return usage;
+}
 
 CommandLine read_command_line(int argc, char** argv) {
     // The usage and the version are answered before anything else, wherever
     // they stand; an unknown option before them does not hide them.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
-        if (asks_for(argv[i], "--help", "-h")) answer(stdout, USAGE, 0);
+        if (asks_for(argv[i], "--help", "-h")) answer(stdout, usage_text().c_str(), 0);
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
         if (asks_for(argv[i], "--version", "-V"))
             answer(stdout, "vortanex " VORTANEX_VERSION "\n", 0);
@@ -156,19 +301,17 @@ CommandLine read_command_line(int argc, char** argv) {
             options_ended = true;
             continue;
         }
-        if (options_ended || std::strncmp(argument, "--", 2) != 0) {
-            const Option* option = options_ended ? nullptr : find_option(argument);
-            if (option == nullptr) {
-                line.arguments.push_back(argument);
-                continue;
-            }
-            line.*(option->flag) = true;
+        const Option* option = options_ended ? nullptr : find_option(argument);
+        if (option == nullptr) {
+            if (!options_ended && std::strncmp(argument, "--", 2) == 0)
+                refuse("vortanex: %s: unknown option; vortanex --help tells the forms\n", argument);
+            line.arguments.push_back(argument);
             continue;
         }
-        const Option* option = find_option(argument);
-        if (option == nullptr)
-            refuse("vortanex: %s: unknown option; vortanex --help tells the forms\n", argument);
-        line.*(option->flag) = true;
+        if (option->value != nullptr)
+            line.*(option->value) = take_value(*option, i, argc, argv);
+        else
+            line.*(option->flag) = true;
     }
     check_forms(line);
     return line;

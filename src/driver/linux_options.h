@@ -1,8 +1,11 @@
 // The command line's Linux conventions, beside the PC's forms: options that
 // begin with "--" (and -h, -V), answered or noted before the program touches
-// the screen or a file, and taken out of the arguments the PC's forms see.
+// the screen or a file, and taken out of the arguments the PC's forms see;
+// "-" for standard input and output; and the refusals of a command line that
+// a wildcard or a typing slip made, before anything is touched.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // A command line read: its options, and the PC's arguments.
@@ -11,17 +14,33 @@ struct CommandLine {
     // order (the strings of argv itself, so that start-up can upper-case them
     // in place).
     std::vector<char*> arguments;
-    bool print = false;       // --print: the picture to standard output as text
-    bool info = false;        // --info: what a file's SAUCE record says
-    bool screen_only = false; // --screen: the last screen, not the whole drawing
-    bool ice_colours = false; // --ice: the blink bit as a bright background
-    bool blink = false;       // --blink: the blink bit as blink, whatever SAUCE says
+    bool print = false;                // --print: the picture to standard output as text
+    bool info = false;                 // --info: what a file's SAUCE record says
+    bool screen_only = false;          // --screen: the last screen, not the whole drawing
+    bool ice_colours = false;          // --ice: the blink bit as a bright background
+    bool blink = false;                // --blink: the blink bit as blink, whatever SAUCE says
+    const char* target_form = nullptr; // --to FORM: the target's form, whatever its name
+    bool force = false;                // --force: a target that holds ANSI art may be replaced
+    bool cp437 = false;                // --cp437: every text read as CP437
+    bool utf8 = false;                 // --utf8: every text read as UTF-8
+    // No terminal shows the help screen: the forms that would show it write
+    // the usage on standard error instead (set by the program's entry).
+    bool help_as_usage = false;
 };
 
 // Reads the options of a command line. Answers --help (-h: the usage on
 // standard output) and --version (-V), each ending the process with exit
 // code 0; refuses an unknown option, an option without its value and a
-// command line that cannot be run (a message on standard error, exit code
-// 1). Every option may stand anywhere; "--" ends the options, so that the
-// arguments after it are names however they begin.
+// command line that cannot be run or that would replace what the user did
+// not mean to (a message on standard error, exit code 1). Every option may
+// stand anywhere, and --to takes its value as "--to FORM" or "--to=FORM";
+// "--" ends the options, so that the arguments after it are names however
+// they begin.
 CommandLine read_command_line(int argc, char** argv);
+// Whether a name stands for standard input (as a source) or standard output
+// (as a target): "-".
+bool names_standard_stream(const char* name);
+// Whether standard output carries the picture: --print, or the target "-".
+bool writes_standard_output(const CommandLine& line);
+// The usage that --help prints.
+std::string usage_text();

@@ -64,7 +64,9 @@ void show_file(int handle, bool colour_flag) {
     } else if (is_ansi_art(file.bytes, length)) {
         draw_ansi_art(file, colour_flag);
     } else {
-        render_color_text(file.bytes, colour_flag, length, length); // the whole text
+        // The whole text, turned into CP437 when it is UTF-8.
+        auto text_bytes = static_cast<int32_t>(read_colour_code_text(file.bytes, length));
+        render_color_text(file.bytes, colour_flag, text_bytes, length);
     }
     release_source(file);
 

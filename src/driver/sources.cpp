@@ -1,28 +1,35 @@
 // Sources: files measured and read whole into a 16-bit buffer, display files
-// checked and drawn, and text sources drawn as colour-code text or by the
-// console as ANSI text.
+// checked and drawn, and text sources, read as CP437 or as UTF-8, drawn as
+// colour-code text or by the console as ANSI text.
 #include "driver/sources.h"
 
 #include "art/sauce.h"
 #include "colortext/color_text.h"
 #include "display/display_file.h"
 #include "driver/file_guards.h"
+#include "driver/linux_options.h"
 #include "driver/saved_screen.h"
+#include "pc/cp437.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
 // The longest text source: its buffer, a byte longer, must fit 16 bits.
 constexpr int64_t LONGEST_TEXT_SOURCE = 65534;
+// The most of a pipe, a FIFO or a device that is read: the longest buffer.
+constexpr int64_t LONGEST_STREAM = 65535;
+
+// How texts are read.
+TextReading text_reading = TextReading::AS_FOUND;
 
 // Why an open file of this length got no buffer of (length modulo 65536)
 // bytes, for the line on standard error.
-const char* reason_for_no_buffer(bool regular, int64_t length) {
-    if (!regular) return "not a regular file: it has no length";
+const char* reason_for_no_buffer(int64_t length) {
     if (length == 0) return "the file is empty";
     if (length % 65536 == 0) return "its length is a multiple of 65,536 bytes";
     return "out of memory";
@@ -30,13 +37,13 @@ const char* reason_for_no_buffer(bool regular, int64_t length) {
 
 // Gets the buffer of a rule for a file of `length` bytes, zero-filled; a
 // fault when there is none.
-SourceFault get_source_buffer(int handle, SourceRule rule, SourceBytes& source) {
+SourceFault get_source_buffer(SourceRule rule, SourceBytes& source) {
     int64_t length = source.file_bytes;
     if (rule == SourceRule::WHOLE_FILE) {
         source.buffer_bytes = static_cast<uint16_t>(length); // modulo 65536
     } else {
         if (length > LONGEST_TEXT_SOURCE + 1) {
-            source.reason = "too large: a text source is shorter than 65,536 bytes";
+            source.reason = "too large: a text source is at most 65,534 bytes";
             return SourceFault::TOO_LARGE;
         }
         if (length < 0) {
@@ -45,7 +52,7 @@ SourceFault get_source_buffer(int handle, SourceRule rule, SourceBytes& source) 
         }
         // The buffer size is 16 bits: a file of 65,535 bytes cannot be given one.
         if (length > LONGEST_TEXT_SOURCE) {
-            source.reason = "too large: a text source is shorter than 65,535 bytes";
+            source.reason = "too large: a text source is at most 65,534 bytes";
             return SourceFault::NO_BUFFER;
         }
         source.buffer_bytes = static_cast<size_t>(length + 1);
@@ -53,9 +60,8 @@ SourceFault get_source_buffer(int handle, SourceRule rule, SourceBytes& source) 
     source.bytes =
         static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(source.buffer_bytes)));
     if (source.bytes == nullptr) {
-        source.reason = rule == SourceRule::WHOLE_FILE
-                            ? reason_for_no_buffer(is_regular_file(handle), length)
-                            : "out of memory";
+        source.reason =
+            rule == SourceRule::WHOLE_FILE ? reason_for_no_buffer(length) : "out of memory";
         return SourceFault::NO_BUFFER;
     }
     std::memset(source.bytes, 0, source.buffer_bytes);
@@ -88,33 +94,184 @@ SourceFault get_source_buffer(int handle, SourceRule rule, SourceBytes& source) 
     exit_process(1);
 }
 
-// Draws a text source: colour-code text when it begins with @ and holds no
-// ESC [, otherwise ANSI text, which the console draws whole (zero bytes as
-// the glyph 0, up to the end-of-file byte at which the console stops). A
-// SAUCE record at its end, and the comment block before it, are not drawn.
-// The rows that scroll off the top are kept for the whole drawing.
-DrawnSource draw_text_source(const char* source) {
-    clear_screen();
-    SourceBytes text = read_text_source(source);
+// Reads a pipe, a FIFO or a device to its end (a byte more than the longest
+// buffer at most), then gets the rule's buffer as for a file of the length
+// read, and closes it.
+SourceFault read_stream_source(int handle, SourceRule rule, SourceBytes& source) {
+    wait_for_input(handle);
+    auto most = static_cast<uint32_t>(LONGEST_STREAM + 1);
+    auto* held = static_cast<uint8_t*>(allocate_block(most));
+    int32_t got = held != nullptr ? read_file(handle, held, most) : 0;
+    close_file(handle);
+    source.file_bytes = std::max<int32_t>(got, 0);
+    SourceFault fault = SourceFault::NO_BUFFER;
+    if (held == nullptr) {
+        source.reason = "out of memory";
+    } else if (rule == SourceRule::WHOLE_FILE && source.file_bytes > LONGEST_STREAM) {
+        source.reason = "too large: a pipe or a device is read up to 65,535 bytes";
+    } else {
+        fault = get_source_buffer(rule, source);
+    }
+    if (fault == SourceFault::NONE) {
+        std::memcpy(source.bytes, held, static_cast<size_t>(source.file_bytes));
+        source.read_bytes = static_cast<int32_t>(source.file_bytes);
+    }
+    free_block(held);
+    return fault;
+}
+
+// How a text of one kind is drawn: the bytes that act in it rather than show
+// their glyph.
+enum class TextKind { COLOUR_CODE, ANSI };
+
+// Whether a text is read as UTF-8.
+bool reads_as_utf8(const uint8_t* text, size_t n) {
+    if (text_reading == TextReading::AS_FOUND) return holds_utf8_text(text, n);
+    return text_reading == TextReading::UTF8;
+}
+
+// Leaves out the byte order mark that begins a UTF-8 text; gives its length.
+size_t drop_byte_order_mark(uint8_t* text, size_t n) {
+    static constexpr uint8_t MARK[] = {0xEF, 0xBB, 0xBF};
+    if (n < 3 || std::memcmp(text, MARK, 3) != 0) return n;
+    std::memmove(text, text + 3, n - 3);
+    std::memset(text + n - 3, 0, 3);
+    return n - 3;
+}
+
+// The CP437 character of a code point in a text of a kind: the glyph, or
+// '?' where CP437 has none or where its byte would act as a control (a line
+// end in colour-code text; BEL, BS, TAB, LF, CR, the end-of-file byte and
+// ESC in ANSI text, which the console acts on).
+uint8_t choose_cp437_character(char32_t point, TextKind kind) {
+    if (point < 0x80) return static_cast<uint8_t>(point);
+    int character = cp437_character(point, false);
+    if (character < 0) return '?';
+    if (kind == TextKind::ANSI &&
+        (character == BELL || character == BACKSPACE || character == TAB ||
+         character == END_OF_FILE || character == ESCAPE))
+        return '?';
+    return static_cast<uint8_t>(character);
+}
+
+// Turns a UTF-8 text into CP437 in place; gives its length.
+size_t decode_utf8_text(uint8_t* text, size_t n, TextKind kind) {
+    std::string utf8(reinterpret_cast<const char*>(text), n);
+    size_t length = 0;
+    for (size_t at = 0; at < utf8.size();)
+        text[length++] = choose_cp437_character(take_utf8(utf8, at), kind);
+    std::memset(text + length, 0, n - length);
+    return length;
+}
+
+// Where the last character of a text of n bytes begins: its last byte, or
+// in UTF-8 the lead byte of its last sequence.
+size_t find_last_character(const uint8_t* text, size_t n, bool utf8) {
+    size_t at = n - 1;
+    while (utf8 && at > 0 && n - at < 4 && (text[at] & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+// A text source as it is drawn.
+struct SourceText {
+    bool colour_code = false;
+    int32_t drawn_bytes = 0; // of a colour-code text
+};
+
+// Takes the text of a text source read whole into its buffer: its art (a
+// SAUCE record at its end, and the comments before it, left out), as CP437
+// or as UTF-8 turned into CP437. Without a record the file's last character
+// is left out (a short read keeps all it read); colour-code text, when it
+// begins with @ and holds no ESC [ before a zero byte, is then drawn without
+// one more character, unless the file ends in a lone LF, whose line end is
+// the one left out. A text that ends in a SAUCE record is drawn up to it.
+SourceText take_source_text(SourceBytes& text, const SauceRecord& sauce) {
+    auto n = static_cast<size_t>(text.read_bytes);
+    bool whole = text.read_bytes == text.file_bytes;
+    if (sauce.present) {
+        std::memset(text.bytes + sauce.art_bytes, 0, n - sauce.art_bytes);
+        n = sauce.art_bytes;
+    }
+    bool utf8 = reads_as_utf8(text.bytes, n);
+    if (utf8) n = drop_byte_order_mark(text.bytes, n);
+    bool lone_line_feed = whole && n > 0 && text.bytes[n - 1] == LINE_FEED &&
+                          (n < 2 || text.bytes[n - 2] != CARRIAGE_RETURN);
+    if (whole && n > 0 && !sauce.present) {
+        size_t last = find_last_character(text.bytes, n, utf8);
+        std::memset(text.bytes + last, 0, n - last);
+        n = last;
+    }
+    SourceText taken;
+    taken.colour_code = is_color_code_text(text.bytes, n);
+    if (utf8)
+        n = decode_utf8_text(text.bytes, n,
+                             taken.colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI);
+    text.read_bytes = static_cast<int32_t>(n);
+    taken.drawn_bytes =
+        sauce.present || lone_line_feed ? text.read_bytes : text.read_bytes - 1;
+    return taken;
+}
+
+// Draws a text read whole, and frees it: colour-code text, or ANSI text,
+// which the console draws whole (zero bytes as the glyph 0, up to the
+// end-of-file byte at which the console stops). The rows that scroll off
+// the top are kept for the whole drawing.
+DrawnSource draw_source_text(SourceBytes& text) {
     SauceRecord sauce = read_sauce(text.bytes, static_cast<size_t>(text.read_bytes),
                                    static_cast<size_t>(std::max<int64_t>(text.file_bytes, 0)));
+    SourceText taken = take_source_text(text, sauce);
     // Each byte of a text scrolls the screen once at most.
     start_keeping_scrolled_rows(static_cast<size_t>(text.read_bytes));
-    if (is_color_code_text(text.bytes, static_cast<size_t>(text.read_bytes))) {
-        // The file's last byte is never read, and the renderer does not see the
-        // last byte that was read either; a text that ends in a SAUCE record
-        // ends where the record (or its comments) begins.
-        int32_t length =
-            sauce.present ? static_cast<int32_t>(sauce.art_bytes) : text.read_bytes - 1;
-        render_color_text(text.bytes, true, length, text.buffer_bytes);
-    } else {
-        write_console(reinterpret_cast<const char*>(text.bytes), sauce.art_bytes);
-    }
+    if (taken.colour_code)
+        render_color_text(text.bytes, true, taken.drawn_bytes, text.buffer_bytes);
+    else
+        write_console(reinterpret_cast<const char*>(text.bytes),
+                      static_cast<size_t>(text.read_bytes));
     release_source(text);
     DrawnSource drawn;
     drawn.ice_colours = sauce_asks_for_ice_colours(sauce) || console_ice_colours();
     drawn.title = sauce.title;
     return drawn;
+}
+
+// Draws a text source on the cleared screen.
+DrawnSource draw_text_source(const char* source) {
+    clear_screen();
+    SourceBytes text = read_text_source(source);
+    return draw_source_text(text);
+}
+
+// Checks and draws a display file read into its buffer, and frees it; ends
+// the process when it is not one.
+void draw_display_bytes(const char* name, SourceBytes& file, bool colour_flag) {
+    switch (check_display_file(file.bytes, file.read_bytes, file.file_bytes)) {
+    case DisplayFileCheck::VALID:
+        break;
+    case DisplayFileCheck::NOT_A_DISPLAY_FILE:
+        release_source(file);
+        fail_load("\n This is NOT a valid Pelvaro v1.0 display file!", name,
+                  "not a display file: it does not begin with the display header");
+    case DisplayFileCheck::TOO_LONG:
+        release_source(file);
+        fail_load("\nUnknown Pelvaro format!", name,
+                  "longer than the 4010 bytes of a display file");
+    }
+    render_display_records(screen_view(), file.bytes, file.read_bytes, colour_flag);
+    release_source(file);
+}
+
+// Draws standard input, which has no name to tell its kind: a display file
+// when it begins with the display header (drawn over the screen, as a
+// display file is), a text on the cleared screen otherwise.
+DrawnSource draw_standard_input(const char* source, bool colour_display) {
+    SourceBytes input = read_text_source(source);
+    if (has_display_header(input.bytes, input.read_bytes)) {
+        draw_display_bytes(source, input, colour_display);
+        return DrawnSource{};
+    }
+    clear_screen();
+    return draw_source_text(input);
 }
 
 } // namespace
@@ -129,8 +286,12 @@ bool is_color_code_text(const uint8_t* text, size_t n) {
     return n > 0 && text[0] == '@' && !holds_escape_sequence(text, n, true);
 }
 
+int open_source(const char* name) {
+    return names_standard_stream(name) ? open_standard_input() : open_read_binary(name);
+}
+
 SourceBytes read_text_source(const char* source) {
-    int handle = open_read_binary(source);
+    int handle = open_source(source);
     report_open_error();
     SourceBytes text;
     switch (read_source(handle, SourceRule::TEXT_SOURCE, text)) {
@@ -154,15 +315,16 @@ SourceFault read_source(int handle, SourceRule rule, SourceBytes& source) {
         source.reason = last_failure_reason();
         return SourceFault::NOT_OPENED;
     }
+    if (!is_regular_file(handle)) return read_stream_source(handle, rule, source);
     source.file_bytes = file_length(handle);
-    SourceFault fault = get_source_buffer(handle, rule, source);
+    SourceFault fault = get_source_buffer(rule, source);
     if (fault == SourceFault::NO_BUFFER && rule == SourceRule::WHOLE_FILE) close_file(handle);
     if (fault == SourceFault::TOO_LARGE) close_file(handle);
     if (fault != SourceFault::NONE) return fault;
-    // A text source's last byte is never read.
+    // A text source is read whole: the last character is left out once it
+    // is known how the text is read.
     size_t wanted = rule == SourceRule::WHOLE_FILE ? source.buffer_bytes
-                    : source.file_bytes > 1        ? static_cast<size_t>(source.file_bytes - 1)
-                                                   : 0;
+                                                   : static_cast<size_t>(source.file_bytes);
     int32_t got = wanted > 0 ? read_file(handle, source.bytes, static_cast<uint32_t>(wanted)) : 0;
     close_file(handle);
     // Only bytes that were really read are drawn.
@@ -173,6 +335,16 @@ SourceFault read_source(int handle, SourceRule rule, SourceBytes& source) {
 void release_source(SourceBytes& source) {
     free_block(source.bytes);
     source.bytes = nullptr;
+}
+
+void choose_text_reading(TextReading reading) {
+    text_reading = reading;
+}
+
+size_t read_colour_code_text(uint8_t* text, size_t n) {
+    if (!reads_as_utf8(text, n)) return n;
+    n = drop_byte_order_mark(text, n);
+    return decode_utf8_text(text, n, TextKind::COLOUR_CODE);
 }
 
 // Opens, checks and draws a display file; ends the process on any failure.
@@ -187,27 +359,16 @@ void load_display_file(const char* name, bool colour_flag) {
     SourceBytes file;
     if (read_source(handle, SourceRule::WHOLE_FILE, file) != SourceFault::NONE)
         fail_load("\nVORTANEX reports a memory allocation error!", name, file.reason);
-    switch (check_display_file(file.bytes, file.read_bytes, file.file_bytes)) {
-    case DisplayFileCheck::VALID:
-        break;
-    case DisplayFileCheck::NOT_A_DISPLAY_FILE:
-        release_source(file);
-        fail_load("\n This is NOT a valid Pelvaro v1.0 display file!", name,
-                  "not a display file: it does not begin with the display header");
-    case DisplayFileCheck::TOO_LONG:
-        release_source(file);
-        fail_load("\nUnknown Pelvaro format!", name,
-                  "longer than the 4010 bytes of a display file");
-    }
-    render_display_records(screen_view(), file.bytes, file.read_bytes, colour_flag);
-    release_source(file);
+    draw_display_bytes(name, file, colour_flag);
 }
 
 DrawnSource draw_conversion_source(const char* source, bool colour_display) {
     set_cursor_shape(CURSOR_HIDDEN);
     set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
     DrawnSource drawn;
-    if (std::strstr(source, ".PVX") != nullptr)
+    if (names_standard_stream(source))
+        drawn = draw_standard_input(source, colour_display);
+    else if (std::strstr(source, ".PVX") != nullptr)
         load_display_file(source, colour_display);
     else if (!equal_ignoring_case(source, "SCREEN"))
         drawn = draw_text_source(source);

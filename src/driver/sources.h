@@ -1,5 +1,6 @@
 // Sources: the one place where a source file is measured and read into its
-// buffer, and the drawing of a conversion's source on the screen.
+// buffer, the reading of a text (CP437, or UTF-8 turned into CP437), and the
+// drawing of a conversion's source on the screen.
 #pragma once
 
 #include "pc/screen_view.h"
@@ -15,9 +16,14 @@ enum class SourceRule {
     // shown, a display file.
     WHOLE_FILE,
     // A text source of L bytes (L at most 65,534): a zero-filled buffer of
-    // L + 1 bytes holding its first L - 1 bytes.
+    // L + 1 bytes, into which the whole file is read; the text that is drawn
+    // leaves its last character out (see draw_conversion_source).
     TEXT_SOURCE,
 };
+
+// How a text is read: as CP437, as UTF-8 turned into CP437, or as UTF-8 when
+// it is valid UTF-8 with a character of more than one byte.
+enum class TextReading { AS_FOUND, CP437, UTF8 };
 
 // Why a source could not be read.
 enum class SourceFault { NONE, NOT_OPENED, NO_BUFFER, TOO_LARGE };
@@ -31,9 +37,12 @@ struct SourceBytes {
     const char* reason = "";  // why it failed, for standard error
 };
 
+// Opens a source for reading: "-" is standard input; -1 on failure.
+int open_source(const char* name);
 // Measures the file open on handle (-1 when its open failed), gets its
 // buffer and reads it as the rule says, and closes it; NONE when the bytes
-// are there. A short read keeps what was read.
+// are there. A short read keeps what was read. A pipe, a FIFO or a device
+// is read to its end, and its length is what it held.
 SourceFault read_source(int handle, SourceRule rule, SourceBytes& source);
 // Whether the n bytes of a text hold ESC followed by [, anywhere or (with
 // up_to_zero) before the first zero byte.
@@ -42,9 +51,16 @@ bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero);
 // and it holds no ESC [ before its first zero byte. Any other text is ANSI
 // text.
 bool is_color_code_text(const uint8_t* text, size_t n);
-// Opens and reads a text source (an upper-cased name) as the rule for text
-// sources says; ends the process with its report when it cannot be read.
+// Opens and reads a text source (an upper-cased name; "-" standard input)
+// whole, as the rule for text sources says; ends the process with its report
+// when it cannot be read.
 SourceBytes read_text_source(const char* source);
+// Sets how texts are read from now on (at start: as found).
+void choose_text_reading(TextReading reading);
+// Reads a colour-code text of n bytes in place as the reading says: UTF-8
+// is turned into CP437, a character that CP437 has not (or a line end of a
+// glyph) into '?'. Gives its length as CP437.
+size_t read_colour_code_text(uint8_t* text, size_t n);
 // Frees a source's buffer.
 void release_source(SourceBytes& source);
 // Opens, checks and draws a display file on the screen (every cell in
@@ -59,8 +75,11 @@ struct DrawnSource {
 // Draws a conversion's source (an upper-cased name) on the screen, cursor
 // hidden and text attribute 15: a display file (with the colour flag of the
 // display), the screen as it is, colour-code text or ANSI text (a SAUCE
-// record at its end left out). Ends the process when the source cannot be
-// drawn (or is the screen of a terminal whose screen cannot be read).
+// record at its end left out); "-" is standard input, a display file when it
+// begins with the display header and a text otherwise. A text is drawn
+// without the file's last character, and colour-code text without one more,
+// unless the file ends in a lone LF. Ends the process when the source cannot
+// be drawn (or is the screen of a terminal whose screen cannot be read).
 DrawnSource draw_conversion_source(const char* source, bool colour_display);
 // The whole drawing of the source drawn last: the rows that scrolled off the
 // top of the screen while it was drawn, then the screen as it ends; the

@@ -4,11 +4,14 @@
 
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
+#include "driver/linux_options.h"
 #include "driver/saved_screen.h"
+#include "driver/sources.h"
 #include "picture/html_page.h"
 #include "picture/png_image.h"
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 
@@ -101,7 +104,66 @@ constexpr TargetFormat TARGET_FORMATS[] = {
     exit_process(1);
 }
 
+// Images and documents that a target's name may ask for and that no form
+// writes, by the name's last extension.
+struct UnwrittenForm {
+    const char* extension;
+    const char* kind;
+};
+constexpr UnwrittenForm UNWRITTEN_FORMS[] = {
+    {".JPG", "JPEG"},       {".JPEG", "JPEG"},   {".JPE", "JPEG"}, {".GIF", "GIF"},
+    {".BMP", "BMP"},        {".WEBP", "WebP"},   {".SVG", "SVG"},  {".SVGZ", "SVG"},
+    {".TIF", "TIFF"},       {".TIFF", "TIFF"},   {".ICO", "ICO"},  {".AVIF", "AVIF"},
+    {".HEIC", "HEIC"},      {".JXL", "JPEG-XL"}, {".PDF", "PDF"},  {".PS", "PostScript"},
+    {".EPS", "PostScript"},
+};
+
+// How many bytes of a target are looked at for ANSI art.
+constexpr uint32_t ANSI_ART_LOOK_BYTES = 65536;
+
+// Writes a picture to standard output; ends the process when it did not
+// arrive whole.
+void write_standard_output_target(const TargetFormat& format, const ScreenView& picture,
+                                  const TargetOptions& options) {
+    std::string bytes;
+    const char* reason = "";
+    if (!format.encode(picture, options, bytes, reason)) fail_output_write("-", reason);
+    if (!write_standard_output(bytes.data(), bytes.size())) {
+        // A full disk, a closed pipe, or no standard output at all.
+        restore_screen();
+        report_failure("standard output", std::strerror(errno));
+        exit_process(1);
+    }
+}
+
 } // namespace
+
+std::string list_target_forms() {
+    std::string list;
+    for (size_t i = 0; i < std::size(TARGET_FORMATS); ++i) {
+        if (i > 0) list += i + 1 == std::size(TARGET_FORMATS) ? " or " : ", ";
+        list += TARGET_FORMATS[i].name;
+    }
+    return list;
+}
+
+const char* find_unwritten_form(const char* name) {
+    size_t length = std::strlen(name);
+    for (const UnwrittenForm& form : UNWRITTEN_FORMS) {
+        size_t extension_length = std::strlen(form.extension);
+        if (length >= extension_length &&
+            equal_ignoring_case(name + length - extension_length, form.extension))
+            return form.kind;
+    }
+    return nullptr;
+}
+
+bool target_holds_ansi_art(const char* name) {
+    std::string start(ANSI_ART_LOOK_BYTES + 1, '\0'); // a zero byte after what is read
+    int32_t got = read_file_start(name, start.data(), ANSI_ART_LOOK_BYTES);
+    return got > 0 && holds_escape_sequence(reinterpret_cast<const uint8_t*>(start.data()),
+                                            static_cast<size_t>(got), true);
+}
 
 const TargetFormat& choose_target_format(const char* name) {
     for (const TargetFormat& format : TARGET_FORMATS)
@@ -113,6 +175,10 @@ const TargetFormat& choose_target_format(const char* name) {
 // text prepares included) changes for a target that cannot be had.
 void write_target(const TargetFormat& format, const char* name, const ScreenView& picture,
                   const TargetOptions& options) {
+    if (names_standard_stream(name)) {
+        write_standard_output_target(format, picture, options);
+        return;
+    }
     Stream* stream = create_stream(name, false);
     if (stream == nullptr) fail_output_create(format, name);
     std::string bytes;

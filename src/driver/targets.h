@@ -42,9 +42,20 @@ const TargetFormat& choose_target_format(const char* name);
 // The form of a name as the user gives it ("png", "pvx", "txt"); null when
 // there is none of that name.
 const TargetFormat* find_target_format(const char* form);
+// The names of the forms, as --to takes them, for a message: "png, pvx or txt".
+std::string list_target_forms();
+// The kind of image or document that a target name (as typed, any letter
+// case) asks for and that no form writes: "JPEG" for a name that ends in
+// .jpg; null for any other name.
+const char* find_unwritten_form(const char* name);
+// Whether a target (as typed) is a regular file that holds ANSI art: ESC [
+// in its text, as a text source that the console draws holds it.
+bool target_holds_ansi_art(const char* name);
 // Writes a picture to a target as its form says, whole or not at all (an
 // older target is kept when anything fails); ends the process with the form's
-// message when the target cannot be created or written.
+// message when the target cannot be created or written. The target "-" is
+// standard output, which a failed write cannot leave as it was: the end is
+// then exit code 1, with the cause on standard error.
 void write_target(const TargetFormat& format, const char* name, const ScreenView& picture,
                   const TargetOptions& options);
 // Writes the screen to a display file; ends the process when it cannot.

@@ -73,6 +73,32 @@ char32_t take_utf8(const std::string& text, size_t& at, bool* broken) {
     return extra < 0 ? REPLACEMENT_CHARACTER : point;
 }
 
+bool holds_utf8_text(const uint8_t* text, size_t n) {
+    bool multi_byte = false;
+    for (size_t at = 0; at < n;) {
+        uint8_t lead = text[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        // The second byte's range, which rules out overlong forms, surrogates
+        // and code points past U+10FFFF; the others are 80 to BF.
+        size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+        uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        if (length == 0 || at + length > n || text[at + 1] < low || text[at + 1] > high)
+            return false;
+        for (size_t k = 2; k < length; ++k)
+            if ((text[at + k] & 0xC0) != 0x80) return false;
+        multi_byte = true;
+        at += length;
+    }
+    return multi_byte;
+}
+
 void append_utf8(std::string& out, char32_t point) {
     if (point < 0x80) {
         out.push_back(static_cast<char>(point));

@@ -1,6 +1,7 @@
 // Code page 437: the PC's character set, as Unicode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,10 @@ int cp437_character(char32_t point, bool controls);
 // Decodes the UTF-8 sequence at `at` of a text and moves `at` past what it
 // took; U+FFFD for a broken sequence, which `broken` (when given) tells.
 char32_t take_utf8(const std::string& text, size_t& at, bool* broken = nullptr);
+// Whether a text is valid UTF-8 (no overlong form, no surrogate, nothing past
+// U+10FFFF) that holds at least one sequence of more than one byte: a text
+// written as UTF-8 rather than in a code page of one byte a character.
+bool holds_utf8_text(const uint8_t* text, size_t n);
 // Appends the UTF-8 bytes of a Unicode code point (below U+10000).
 void append_utf8(std::string& out, char32_t point);
 // Appends the UTF-8 bytes of a CP437 character's glyph.

@@ -147,6 +147,17 @@ bool is_regular_file(int handle);
 int32_t read_file(int handle, void* buffer, uint32_t n);
 // Closes an open file.
 void close_file(int handle);
+// Opens standard input as a source (a handle of its own); -1 on failure,
+// with the last error number set as for a failed open.
+int open_standard_input();
+// Waits until a pipe or a FIFO open on handle has bytes to read or has
+// ended; a FIFO that no writer has opened yet waits for one. Any other file
+// is not waited for.
+void wait_for_input(int handle);
+// Reads up to n bytes from the start of the regular file a name names, for a
+// look at it; -1 when it is no regular file or cannot be read. The last error
+// number is left as it was.
+int32_t read_file_start(const char* name, void* buffer, uint32_t n);
 
 struct Stream;
 // Creates or truncates a file for writing: text mode stores "\n" as CR LF.

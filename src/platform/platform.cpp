@@ -39,6 +39,8 @@ struct PlatformState {
     bool bell_rung = false;           // a bell has sounded ...
     uint64_t cells_at_last_bell = 0;  // ... with this many cells stored before it
     std::string error_lines;          // lines for standard error, written at the end
+    bool messages_to_stderr = false;  // standard output carries a picture
+    char last_message_byte = '\n';    // the last byte of a message sent there
 };
 
 PlatformState platform;
@@ -163,11 +165,38 @@ bool stdout_reaches_terminal() {
     return !machine.output_captured && ::isatty(STDOUT_FILENO);
 }
 
+// Writes a message to standard error (kept there in tests), with no control
+// byte of a name reaching a terminal.
+void deliver_to_stderr(const char* bytes, size_t n) {
+    if (n == 0) return;
+    machine.error_output.append(bytes, n);
+    if (!machine.output_captured) {
+        if (::isatty(STDERR_FILENO)) {
+            std::string text = terminal_safe(bytes, n);
+            write_all_bytes(STDERR_FILENO, text.data(), text.size());
+        } else {
+            write_all_bytes(STDERR_FILENO, bytes, n);
+        }
+    }
+    platform.last_message_byte = bytes[n - 1];
+}
+
+// Ends the line of a message on standard error that did not end its own,
+// before the lines that name a file and its cause.
+void end_stderr_message_line() {
+    if (platform.messages_to_stderr && platform.last_message_byte != '\n')
+        deliver_to_stderr("\n", 1);
+}
+
 // A message: handed to the user, and drawn by the console where the
 // terminal shows the machine. Its names carry no control byte (name_shown);
 // none of its upper-half bytes that a terminal could take for a control is
 // drawn or reaches a terminal as it is (a file or a pipe gets those bytes).
 void write_message(const char* bytes, size_t n) {
+    if (platform.messages_to_stderr) {
+        deliver_to_stderr(bytes, n);
+        return;
+    }
     machine.console_output.append(bytes, n);
     if (platform.display_open && platform.console_is_terminal && terminal_showing()) {
         std::string safe = terminal_safe(bytes, n);
@@ -261,6 +290,7 @@ void end_platform() {
     std::string note_text;
     while (take_file_note(note_name, note_text))
         report_failure(note_name.c_str(), note_text.c_str());
+    end_stderr_message_line();
     machine.error_output += platform.error_lines;
     write_error_lines();
 }
@@ -305,6 +335,10 @@ bool write_standard_output(const char* bytes, size_t n) {
     platform.output_written = true;
     platform.last_output_byte = bytes[n - 1];
     return whole;
+}
+
+void send_messages_to_standard_error() {
+    platform.messages_to_stderr = true;
 }
 
 void report_failure(const char* name, const char* reason) {
@@ -394,6 +428,10 @@ void hold_display(bool held) {
 
 void give_back_display() {
     if (platform.display_open) release_terminal();
+}
+
+bool display_shown() {
+    return platform.display_open;
 }
 
 bool start_screen_known() {

@@ -34,6 +34,10 @@ void report_failure(const char* name, const char* reason);
 // As report_failure, for a name as it was typed (one that two arguments
 // share once upper-cased would be named by the first of them).
 void report_typed_failure(const char* typed_name, const char* reason);
+// From now on every message goes to standard error instead, as it is (with
+// no control byte of a name reaching a terminal): standard output carries
+// a picture.
+void send_messages_to_standard_error();
 // Tells whether a key is waiting, without waiting.
 bool key_available();
 // Waits for a key and reads it, without echo.
@@ -63,6 +67,8 @@ void update_display();
 void hold_display(bool held);
 // Hands the user's own terminal screen back (a no-op when headless).
 void give_back_display();
+// Whether a terminal shows the machine: false headless.
+bool display_shown();
 // Whether the screen as it was at start is the screen the user saw: true
 // headless (the emulated start screen) and on a terminal whose screen could
 // be read (a Linux console, a tmux pane); false on any other terminal.

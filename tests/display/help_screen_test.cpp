@@ -139,14 +139,20 @@ TEST(ShowHelpScreen, EndsAfterAKeyWithTheUsersScreenBack) {
     }
 }
 
-TEST(ShowHelpScreen, TheBinaryShowsItHeadlessAndEndsWithExitCode1) {
+// With no terminal no one would see the help screen: the forms that show it
+// write the usage on standard error instead, and end with exit code 1,
+// taking no key.
+TEST(ShowHelpScreen, TheBinaryHeadlessWritesTheUsageAndEndsWithExitCode1) {
     TempFolder folder;
     write_bytes(folder.file("pic.pvx"), "");
+    std::string usage = run_binary({"--help"}).output;
+    ASSERT_EQ(usage.rfind("Usage: vortanex", 0), 0u);
     const std::vector<std::string> forms[] = {{}, {"pic.pvx"}, {"pic.pvx", "/x"}, {"pic.pvx", ""}};
     for (const auto& arguments : forms) {
         BinaryRun run = run_binary(arguments, "k", folder.path);
         EXPECT_EQ(run.exit_code, 1) << arguments.size() << " arguments";
         EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors, usage) << arguments.size() << " arguments";
     }
 }
 

@@ -11,8 +11,8 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/vortanex share/man/man1/vortanex.1 share/doc/vortanex/copyright \
-  share/doc/vortanex/formats.md; do
+for file in bin/vortanex share/man/man1/vortanex.1.gz share/doc/vortanex/copyright \
+  share/doc/vortanex/formats.md share/doc/vortanex/changelog.gz; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 [ -x "$prefix/bin/vortanex" ] || { echo "bin/vortanex is not executable"; exit 1; }
@@ -45,7 +45,7 @@ run_installed welcome.pvx back.txt
 [ "$(head -c 1 "$work/back.txt")" = @ ] || { echo "back.txt does not begin with a colour code"; exit 1; }
 
 if command -v man >/dev/null; then
-  shown=$(MANWIDTH=80 man -l "$prefix/share/man/man1/vortanex.1" 2>&1)
+  shown=$(MANWIDTH=80 man -l "$prefix/share/man/man1/vortanex.1.gz" 2>&1)
   grep -q '^NAME$' <<<"$shown" && grep -q 'vortanex - show, capture and convert' <<<"$shown" ||
     { echo "man -l does not show the installed page:"; echo "$shown" | head; exit 1; }
 fi

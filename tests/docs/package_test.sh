@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` makes a .deb whose file list holds the program and its manual
-# page under /usr, whose control fields carry the description and maintainer,
-# and whose program runs.
+# `cpack -G DEB` makes a .deb whose file list holds the program, its
+# compressed manual page and changelog under /usr, whose control fields carry
+# the description (in lines of at most 80 characters) and a maintainer with
+# an address, whose program runs, and which lintian passes with no error or
+# warning (when lintian is installed).
 # Usage: package_test.sh BINARY SOURCE_DIR. Ends with 77 (skipped) when cpack
 # or dpkg-deb is missing.
 set -euo pipefail
@@ -19,7 +21,8 @@ debs=("$work"/vortanex_*.deb)
 deb=${debs[0]}
 
 files=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for file in ./usr/bin/vortanex ./usr/share/man/man1/vortanex.1 ./usr/share/doc/vortanex/copyright; do
+for file in ./usr/bin/vortanex ./usr/share/man/man1/vortanex.1.gz ./usr/share/doc/vortanex/copyright \
+  ./usr/share/doc/vortanex/changelog.gz; do
   grep -qx "$file" <<<"$files" || { echo "the .deb lacks $file; it holds:"; echo "$files"; exit 1; }
 done
 
@@ -28,7 +31,11 @@ description=$(dpkg-deb -f "$deb" Description)
 grep -q '^show, capture and convert full-screen PC text pictures$' <<<"$description" ||
   { echo "description: $description"; exit 1; }
 [ "$(wc -l <<<"$description")" -gt 1 ] || { echo "the description has no long text"; exit 1; }
-[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || { echo "no maintainer"; exit 1; }
+long=$(awk 'length($0) > 80' <<<"$description")
+[ -z "$long" ] || { echo "description lines longer than 80 characters: $long"; exit 1; }
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" ||
+  { echo "the maintainer is not NAME <ADDRESS>: $maintainer"; exit 1; }
 
 dpkg-deb -x "$deb" "$work/root"
 grep -q 'MIT License' "$work/root/usr/share/doc/vortanex/copyright" ||
@@ -38,4 +45,15 @@ grep -q 'GNU Unifont' "$work/root/usr/share/doc/vortanex/copyright" ||
 printed=$(setsid -w "$work/root/usr/bin/vortanex" x.com </dev/null) && status=0 || status=$?
 [ "$status" = 1 ] && [ "$printed" = "$(printf '\nVORTANEX refuses to use, create, or mess with "X.COM"!\n')" ] ||
   { echo "the packed program printed '$printed' with exit status $status"; exit 1; }
+zcat "$work/root/usr/share/man/man1/vortanex.1.gz" | cmp -s - "$2/man/vortanex.1" ||
+  { echo "the packed manual page is not man/vortanex.1"; exit 1; }
+
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" 2>"$work/lintian.err" >"$work/lintian.out" ||
+    { echo "lintian:"; cat "$work/lintian.out" "$work/lintian.err"; exit 1; }
+  grep -E '^[EW]: ' "$work/lintian.out" && { echo "lintian reports the above"; exit 1; }
+  echo "lintian passes the .deb"
+else
+  echo "lintian is not installed: not run"
+fi
 echo "the .deb holds the program and its page, with description and licence"

@@ -146,8 +146,10 @@ TEST(WholeConversion, LineCountTable) {
     struct {
         const char* argument;
         size_t lines;
-    } cases[] = {{"0", 25},  {"abc", 25}, {"256", 25},  {"-1", 25},  {"99", 25},
-                 {"10", 10}, {"266", 10}, {"-246", 10}, {"300", 25}, {"1", 1}};
+    } cases[] = {{"0", 25},   {"256", 25},  {"-1", 25},  {"99", 25}, {"10", 10},
+                 {"266", 10}, {"-246", 10}, {"300", 25}, {"1", 1},   {" +10", 10}};
+    // (A line count that is not a number, such as abc, is refused: see
+    // CommandLineHabits.NothingIsReplacedByMistake.)
     for (const auto& c : cases) {
         BinaryRun run = run_binary({"SCREEN", "shot.txt", c.argument}, "", folder.path);
         EXPECT_EQ(run.exit_code, 0);

@@ -21,9 +21,12 @@ std::pair<int, std::string> guard(const std::string& name) {
     return {exit_code, copy.data()};
 }
 
-TEST(GuardFileName, RefusesForbiddenExtensionsAnywhereInTheName) {
-    for (const char* name : {"game.com", "GAME.EXE", "A.ZIP", "X.ARJ", "X.LZH", "X.SDN", "X.DLL",
-                             "X.OVR", "X.OVL", "MY.COMICS", "PICS.ZIP\\FACE.PVX", ".EXE"}) {
+// An extension is a part of the name's last component that follows a dot,
+// up to the next dot or the end: GAME.EXE.TXT carries EXE too.
+TEST(GuardFileName, RefusesForbiddenExtensions) {
+    for (const char* name :
+         {"game.com", "GAME.EXE", "A.ZIP", "X.ARJ", "X.LZH", "X.SDN", "X.DLL", "X.OVR", "X.OVL",
+          ".EXE", "pics/game.exe", "game.exe.txt", "backup.zip.part", "a.com."}) {
         auto [code, left] = guard(name);
         EXPECT_EQ(code, 1) << name;
         EXPECT_EQ(machine.console_output,
@@ -35,9 +38,21 @@ TEST(GuardFileName, AllowsOtherNamesAndUpperCasesThemInPlace) {
     struct {
         const char* typed;
         const char* upper;
-    } cases[] = {{"compass.txt", "COMPASS.TXT"}, {"SITECOM", "SITECOM"},        {"x.ex", "X.EX"},
-                 {"pic.pvx", "PIC.PVX"},         {"screen", "SCREEN"},          {"/c", "/C"},
-                 {"caf\x82.txt", "CAF\x82.TXT"}, {"a_b-1.\xe1z", "A_B-1.\xe1Z"}};
+    } cases[] = {{"compass.txt", "COMPASS.TXT"},
+                 {"SITECOM", "SITECOM"},
+                 {"x.ex", "X.EX"},
+                 {"pic.pvx", "PIC.PVX"},
+                 {"screen", "SCREEN"},
+                 {"/c", "/C"},
+                 {"caf\x82.txt", "CAF\x82.TXT"},
+                 {"a_b-1.\xe1z", "A_B-1.\xe1Z"},
+                 // A word or a folder that merely holds the letters.
+                 {"my.comics.ans", "MY.COMICS.ANS"},
+                 {"MY.COMICS", "MY.COMICS"},
+                 {"www.example.com/art.ans", "WWW.EXAMPLE.COM/ART.ANS"},
+                 {"pics.zip/face.pvx", "PICS.ZIP/FACE.PVX"},
+                 {"x.exec", "X.EXEC"},
+                 {"com", "COM"}};
     for (const auto& c : cases) {
         auto [code, left] = guard(c.typed);
         EXPECT_EQ(code, -1) << c.typed;

@@ -75,7 +75,9 @@ TEST(LinuxOptions, TheUsageShowsEveryFormWithAnExample) {
          {"FILE /c", "FILE /m", "SOURCE TARGET [LINES]", "--print SOURCE", "--info SOURCE",
           "--help | -h | --version | -V", "--screen", "--ice", "--blink", "art.html",
           "vortanex title.pvx /c", "vortanex menu.txt /m", "vortanex art.ans art.pvx",
-          "vortanex SCREEN shot.txt 10", "vortanex art.ans art.png", "vortanex --print art.ans"})
+          "vortanex SCREEN shot.txt 10", "vortanex art.ans art.png", "vortanex --print art.ans",
+          "--to FORM SOURCE - [LINES]", "--force", "--cp437", "--utf8", "-h, --help",
+          "-V, --version", "cat art.ans | vortanex --to png - -"})
         EXPECT_NE(run.output.find(form), std::string::npos) << form;
 }
 
@@ -115,7 +117,7 @@ TEST(FailureCauses, EachFailureNamesItsFileAndWhy) {
          "vortanex: long.pvx: longer than the 4010 bytes of a display file\n"},
         {{"big.txt", "out.pvx"},
          "\nVORTANEX reports your file is too large!",
-         "vortanex: big.txt: too large: a text source is shorter than 65,536 bytes\n"},
+         "vortanex: big.txt: too large: a text source is at most 65,534 bytes\n"},
         {{"pic.txt", "nodir/out.pvx"},
          "\nUnable to open output file NODIR/OUT.PVX!",
          "vortanex: nodir/out.pvx: No such file or directory\n"},

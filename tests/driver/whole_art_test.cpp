@@ -201,9 +201,11 @@ TEST(InfoMode, TellsWhatTheSauceRecordSays) {
     } cases[] = {
         {{"--info", "art.ans"}, 0, "title: Orwell\nauthor: \ngroup: \ndate: 2024-01-01\n", ""},
         {{"--info", "plain.ans"}, 0, "no SAUCE record\n", ""},
+        // Standard output carries what the record says: messages go to standard error.
         {{"--info", "missing.ans"},
          1,
-         "\nVORTANEX was unable to open the input file!\n",
+         "",
+         "\nVORTANEX was unable to open the input file!\n"
          "vortanex: missing.ans: No such file or directory\n"},
         {{"--info"}, 1, "", "vortanex: --info: no SOURCE given; vortanex --help tells the forms\n"},
         {{"--info", "art.ans", "more.ans"},

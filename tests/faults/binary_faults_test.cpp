@@ -208,8 +208,6 @@ TEST(BinarySourceFaults, SourcesThatAreNotPlainFiles) {
     TempFolder folder;
     ASSERT_EQ(::mkdir("a_folder", 0755), 0);
     ASSERT_EQ(::mkdir("folder.pvx", 0755), 0);
-    ASSERT_EQ(::mkfifo("fifo", 0644), 0);
-    ASSERT_EQ(::mkfifo("fifo.pvx", 0644), 0);
     ASSERT_EQ(::symlink("loop", "loop"), 0);
     ASSERT_EQ(::symlink("/dev/zero", "zero.pvx"), 0);
     make_socket_file(folder.file("socket"));
@@ -228,12 +226,12 @@ TEST(BinarySourceFaults, SourcesThatAreNotPlainFiles) {
         {{long_name, "/m"}, 1, UNKNOWN},
         {{"socket", "/c"}, 1, NO_DEVICE},
         {{"socket", "out.txt"}, 1, NO_DEVICE},
-        // A FIFO, a device: no length, so show mode gets no buffer.
-        {{"fifo", "/c"}, 1, SHOW_NO_MEMORY},
+        // Devices are read to their end: an empty one gets no buffer, and
+        // so does one that never ends.
         {{"/dev/null", "/c"}, 1, SHOW_NO_MEMORY},
         {{"/dev/zero", "/m"}, 1, SHOW_NO_MEMORY},
         {{"zero.pvx", "out.txt"}, 1, "\nVORTANEX reports a memory allocation error!\n"},
-        {{"fifo.pvx", "out.txt"}, 1, "\nVORTANEX reports a memory allocation error!\n"},
+        {{"/dev/zero", "out.txt"}, 1, "\nVORTANEX reports your file is too large!\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> before = folder_entries();
@@ -245,20 +243,67 @@ TEST(BinarySourceFaults, SourcesThatAreNotPlainFiles) {
     }
 }
 
-TEST(BinarySourceFaults, AFifoOrADeviceConvertsAsAnEmptyText) {
+TEST(BinarySourceFaults, AnEmptyDeviceConvertsAsAnEmptyText) {
     TempFolder folder;
-    ASSERT_EQ(::mkfifo("fifo", 0644), 0);
-    for (const char* source : {"fifo", "/dev/null", "/dev/zero"}) {
-        Ended ended = run({source, "out.pvx"});
-        EXPECT_EQ(ended.exit_code, 0) << source;
-        EXPECT_EQ(ended.output, "") << source;
-        std::string written = read_bytes("out.pvx");
-        ASSERT_EQ(written.size(), 4010u) << source;
-        for (size_t i = 10; i < written.size(); i += 2) {
-            ASSERT_EQ(written[i], ' ') << source << ": the cleared screen";
-            ASSERT_EQ(written[i + 1], 0x0F) << source;
+    Ended ended = run({"/dev/null", "out.pvx"});
+    EXPECT_EQ(ended.exit_code, 0);
+    EXPECT_EQ(ended.output, "");
+    EXPECT_EQ(read_bytes("out.pvx"), display_file_of(std::string(2000, ' '), 0x0F))
+        << "the cleared screen";
+}
+
+// True once the process waits in poll() (x86-64: poll or ppoll).
+bool waits_for_input(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number;
+    syscall >> number;
+    return number == "7" || number == "271";
+}
+
+// A FIFO is read to its end, as a file is read whole, however late its
+// writer comes: the program waits for it.
+TEST(BinarySourceFaults, AFifoIsReadWholeOnceItsWriterComes) {
+    TempFolder folder;
+    const std::string text = "@1F@AB\r\n";
+    const std::string display = display_file_of("A", 0x1F);
+    write_bytes("pic.txt", text);
+    write_bytes("pic.pvx", display);
+    ASSERT_EQ(run({"pic.txt", "from_file.txt"}).exit_code, 0);
+    ASSERT_EQ(run({"pic.pvx", "from_display.txt"}).exit_code, 0);
+    const struct {
+        const char* fifo;
+        std::string written;
+        std::string target;
+        const char* like; // the target of the same bytes from a file
+    } cases[] = {
+        {"fifo", text, "out.txt", "from_file.txt"},
+        {"fifo.pvx", display, "out.txt", "from_display.txt"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::mkfifo(c.fifo, 0644), 0);
+        Running running = launch(launch_of({c.fifo, c.target}));
+        // The FIFO can be opened for writing once the program has opened it
+        // (20 s at most); the bytes come once it waits for them.
+        int writer = -1;
+        for (int i = 0; i < 20000 && writer < 0; ++i) {
+            writer = ::open(c.fifo, O_WRONLY | O_NONBLOCK);
+            if (writer < 0) ::usleep(1000);
         }
-        ::unlink("out.pvx");
+        ASSERT_GE(writer, 0) << c.fifo << ": the program never opened it";
+        ::fcntl(writer, F_SETFL, ::fcntl(writer, F_GETFL) & ~O_NONBLOCK);
+        bool waiting = false;
+        for (int i = 0; i < 20000 && !waiting; ++i) { // 20 s at most
+            waiting = waits_for_input(running.pid);
+            if (!waiting) ::usleep(1000);
+        }
+        EXPECT_TRUE(waiting) << c.fifo;
+        ASSERT_EQ(write_child_input(writer, c.written.data(), c.written.size()), c.written.size());
+        ::close(writer);
+        Ended ended = finish(running);
+        EXPECT_EQ(ended.exit_code, 0) << c.fifo;
+        EXPECT_EQ(ended.output, "") << c.fifo;
+        EXPECT_EQ(read_bytes(c.target), read_bytes(c.like)) << c.fifo;
+        ::unlink(c.target.c_str());
     }
 }
 
@@ -629,8 +674,8 @@ TEST(BinarySignals, EachSignalAtTheKeyWait) {
     TempFolder folder;
     write_bytes("pic.txt", full_screen_text());
     write_bytes("pic.pvx", display_file_of("AB", 0x1F));
-    const std::vector<std::vector<std::string>> waits = {
-        {"pic.txt", "/c"}, {"pic.pvx", "/m"}, {}, {"pic.txt", "/x"}};
+    // (Headless, the help forms write the usage and wait for nothing.)
+    const std::vector<std::vector<std::string>> waits = {{"pic.txt", "/c"}, {"pic.pvx", "/m"}};
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         for (const auto& arguments : waits) {
             std::vector<std::string> before = folder_entries();

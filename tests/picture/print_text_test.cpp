@@ -221,21 +221,34 @@ TEST(PrintMode, AnsiArtPrintsAsItsDisplayFileShowsIt) {
     }
 }
 
+// Standard output carries the picture alone: the messages go to standard
+// error, before the line that names the file and why.
 TEST(PrintMode, MessagesOfASourceThatCannotBeDrawn) {
     TempFolder folder;
     write_bytes("bad.pvx", "not a display file");
     const struct {
         std::vector<std::string> arguments;
-        std::string printed;
+        std::string errors;
     } cases[] = {
-        {{"--print", "missing.txt"}, "\nVORTANEX was unable to open the input file!\n"},
-        {{"--print", "bad.pvx"}, "\n This is NOT a valid Pelvaro v1.0 display file!\n"},
-        {{"--print", "x.exe"}, "\nVORTANEX refuses to use, create, or mess with \"X.EXE\"!\n"},
+        {{"--print", "missing.txt"},
+         "\nVORTANEX was unable to open the input file!\n"
+         "vortanex: missing.txt: No such file or directory\n"},
+        {{"--print", "bad.pvx"},
+         "\n This is NOT a valid Pelvaro v1.0 display file!\n"
+         "vortanex: bad.pvx: not a display file: it does not begin with the display header\n"},
+        // A message that does not end its line gets a line end before the next line.
+        {{"--print", "missing.pvx"},
+         "\nWOOF!  Can't open that puppy!\n"
+         "vortanex: missing.pvx: No such file or directory\n"},
+        {{"--print", "x.exe"},
+         "\nVORTANEX refuses to use, create, or mess with \"X.EXE\"!\n"
+         "vortanex: x.exe: refused: the name of a program, library, overlay or archive\n"},
     };
     for (const auto& c : cases) {
         prepare_users_screen();
         EXPECT_EQ(run_program(c.arguments), 1) << c.arguments[1];
-        EXPECT_EQ(machine.console_output, c.printed) << c.arguments[1];
+        EXPECT_EQ(machine.console_output, "") << c.arguments[1];
+        EXPECT_EQ(machine.error_output, c.errors) << c.arguments[1];
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.arguments[1];
     }
 }

@@ -1,0 +1,477 @@
+// The habits of a Linux shell at the command line, run on the built program:
+// a wildcard, a slip or an old target never cost a file; "-" is standard
+// input or output, and where standard output carries the picture it carries
+// nothing else; the usage where no terminal shows the help screen; text as
+// Linux writes it (LF line ends, UTF-8); program names by their extension;
+// image names that no form writes; the size limit in its own words. Each case
+// is a command, its exit code, standard output, standard error and the files
+// of its folder afterwards.
+#include "support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef VORTANEX_BINARY
+#define VORTANEX_BINARY "vortanex"
+#endif
+
+namespace {
+
+// The files of a folder: names and bytes.
+using Files = std::map<std::string, std::string>;
+
+// The regular files of a folder and their bytes (links followed).
+Files files_of(const std::string& folder) {
+    Files files;
+    for (const std::string& name : folder_entries(folder)) {
+        struct stat info {};
+        if (::stat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            files[name] = read_bytes(folder + "/" + name);
+    }
+    return files;
+}
+
+// One command and all that it leaves.
+struct HabitCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string output; // standard output, whole
+    std::string errors; // standard error, whole
+    Files written = {}; // files new or changed afterwards; all others as they were
+    std::string input = {};
+};
+
+// Runs each case in a fresh folder holding the fixture, and checks all it leaves.
+void run_cases(const Files& fixture, const std::vector<HabitCase>& cases) {
+    for (const HabitCase& c : cases) {
+        TempFolder folder;
+        for (const auto& [name, bytes] : fixture)
+            write_bytes(folder.file(name), bytes);
+        BinaryRun run = run_binary(c.arguments, c.input, folder.path);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.what;
+        EXPECT_EQ(run.output, c.output) << c.what;
+        EXPECT_EQ(run.errors, c.errors) << c.what;
+        Files after = fixture;
+        for (const auto& [name, bytes] : c.written)
+            after[name] = bytes;
+        EXPECT_EQ(files_of(folder.path), after) << c.what;
+    }
+}
+
+// What the program writes of a source into a target of a name (with more
+// arguments after them), found by a run in a folder of its own.
+std::string converted(const std::string& source_bytes, const std::string& target,
+                      const std::vector<std::string>& more = {},
+                      const std::string& source = "source") {
+    TempFolder folder;
+    write_bytes(folder.file(source), source_bytes);
+    std::vector<std::string> arguments{source, target};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    EXPECT_EQ(run_binary(arguments, "", folder.path).exit_code, 0) << target;
+    return read_bytes(folder.file(target));
+}
+
+const std::string PICTURE = "@1F@AB\r\n";
+const std::string ART_A = "\x1b[1;31mA\x1b[0m\r\n";
+const std::string ART_B = "\x1b[1;32mB\x1b[0m\r\n";
+const std::string ART_C = "\x1b[1;33mC\x1b[0m\r\n";
+const std::string WILDCARD = "a wildcard may have matched several files\n";
+
+TEST(CommandLineHabits, NothingIsReplacedByMistake) {
+    const Files fixture = {{"a.ans", ART_A},
+                           {"b.ans", ART_B},
+                           {"c.ans", ART_C},
+                           {"pic.txt", PICTURE},
+                           {"old.txt", "@07@old\r\n"}};
+    const std::string picture_text = converted(PICTURE, "out.txt");
+    const std::string art_text = converted(ART_A, "b.ans", {"--force"});
+    run_cases(fixture,
+              {
+                  {"four names: too many arguments",
+                   {"a.ans", "b.ans", "c.ans", "pic.txt"},
+                   1,
+                   "",
+                   "vortanex: too many arguments: " + WILDCARD},
+                  {"three names: the third is no line count",
+                   {"a.ans", "b.ans", "c.ans"},
+                   1,
+                   "",
+                   "vortanex: c.ans: LINES is not a number; " + WILDCARD},
+                  {"two names: the second holds ANSI art",
+                   {"a.ans", "b.ans"},
+                   1,
+                   "",
+                   "vortanex: b.ans: refused: the target holds ANSI art; --force replaces it\n"},
+                  {"--force replaces ANSI art",
+                   {"a.ans", "b.ans", "--force"},
+                   0,
+                   "",
+                   "",
+                   {{"b.ans", art_text}}},
+                  {"a target that holds no ANSI art is replaced",
+                   {"pic.txt", "old.txt"},
+                   0,
+                   "",
+                   "",
+                   {{"old.txt", picture_text}}},
+                  {"the same name is refused as before",
+                   {"a.ans", "A.ans"},
+                   1,
+                   "\nVORTANEX refuses to overwrite your original file!\n\n",
+                   "vortanex: A.ans: refused: the target is the source itself\n"},
+                  {"LINES abc",
+                   {"pic.txt", "out.txt", "abc"},
+                   1,
+                   "",
+                   "vortanex: abc: LINES is not a number; " + WILDCARD},
+                  {"LINES 10x",
+                   {"pic.txt", "out.txt", "10x"},
+                   1,
+                   "",
+                   "vortanex: 10x: LINES is not a number; " + WILDCARD},
+                  {"LINES empty",
+                   {"pic.txt", "out.txt", ""},
+                   1,
+                   "",
+                   "vortanex: : LINES is not a number; " + WILDCARD},
+                  {"LINES with blanks and a sign",
+                   {"pic.txt", "out.txt", " +2"},
+                   0,
+                   "",
+                   "",
+                   {{"out.txt", picture_text.substr(0, picture_text.size() - 23 * 2)}}},
+                  {"--print SOURCE LINES that is a name",
+                   {"--print", "a.ans", "b.ans"},
+                   1,
+                   "",
+                   "vortanex: b.ans: LINES is not a number; " + WILDCARD},
+                  {"--print with three names",
+                   {"--print", "a.ans", "b.ans", "c.ans"},
+                   1,
+                   "",
+                   "vortanex: too many arguments: " + WILDCARD},
+              });
+}
+
+// The shell's own wildcard in a folder of two, three and four art files.
+TEST(CommandLineHabits, AWildcardChangesNoFile) {
+    for (int count : {2, 3, 4}) {
+        TempFolder folder;
+        Files art;
+        for (int i = 0; i < count; ++i)
+            art[std::string(1, static_cast<char>('a' + i)) + ".ans"] = ART_A;
+        for (const auto& [name, bytes] : art)
+            write_bytes(folder.file(name), bytes);
+        std::string command = "setsid -w " VORTANEX_BINARY " *.ans </dev/null >out.log 2>&1";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << count << " files";
+        ::unlink("out.log");
+        EXPECT_EQ(files_of(folder.path), art) << count << " files";
+    }
+}
+
+TEST(CommandLineHabits, StandardInputAndOutput) {
+    const std::string display = display_file_of("A", 0x1F);
+    const Files fixture = {{"pic.txt", PICTURE}, {"pic.pvx", display}};
+    const std::string picture_text = converted(PICTURE, "out.txt");
+    const std::string picture_display = converted(PICTURE, "out.pvx");
+    const std::string display_text = converted(display, "out.txt", {}, "source.pvx");
+    const std::string needs_to = "vortanex: -: standard output as TARGET needs --to FORM, one of ";
+    std::string forms = run_binary({"pic.txt", "-"}).errors;
+    ASSERT_EQ(forms.rfind(needs_to, 0), 0u) << forms;
+    forms = forms.substr(needs_to.size()); // "png, pvx or txt\n", and html once it is a form
+    std::string printed;
+    {
+        TempFolder folder;
+        write_bytes(folder.file("pic.txt"), PICTURE);
+        printed = run_binary({"--print", "pic.txt"}, "", folder.path).output;
+    }
+    run_cases(
+        fixture,
+        {
+            {"- as source", {"-", "out.txt"}, 0, "", "", {{"out.txt", picture_text}}, PICTURE},
+            {"- as source holding a display file",
+             {"-", "out.txt"},
+             0,
+             "",
+             "",
+             {{"out.txt", display_text}},
+             display},
+            {"/dev/stdin, a pipe, as source",
+             {"/dev/stdin", "out.pvx"},
+             0,
+             "",
+             "",
+             {{"out.pvx", picture_display}},
+             PICTURE},
+            {"- as target with --to", {"pic.txt", "-", "--to", "txt"}, 0, picture_text, ""},
+            {"- as target with --to=", {"pic.txt", "-", "--to=pvx"}, 0, picture_display, ""},
+            {"- to -", {"--to", "pvx", "-", "-"}, 0, picture_display, "", {}, PICTURE},
+            {"--print -", {"--print", "-"}, 0, printed, "", {}, PICTURE},
+            {"- as target without --to", {"pic.txt", "-"}, 1, "", needs_to + forms},
+            {"--to overrides the name",
+             {"pic.txt", "out.png", "--to", "txt"},
+             0,
+             "",
+             "",
+             {{"out.png", picture_text}}},
+            {"--to a form that does not exist",
+             {"pic.txt", "out.txt", "--to", "gif"},
+             1,
+             "",
+             "vortanex: gif: unknown form for --to; the forms are " + forms},
+            {"--to without its value",
+             {"pic.txt", "out.txt", "--to"},
+             1,
+             "",
+             "vortanex: --to: needs a value; vortanex --help tells the forms\n"},
+            {"--to without a conversion",
+             {"pic.txt", "/c", "--to", "png"},
+             1,
+             "",
+             "vortanex: --to: given without a conversion TARGET; vortanex --help tells the "
+             "forms\n"},
+            {"a missing source to standard output",
+             {"missing.txt", "-", "--to", "txt"},
+             1,
+             "",
+             "\nVORTANEX was unable to open the input file!\n"
+             "vortanex: missing.txt: No such file or directory\n"},
+            {"standard input too long",
+             {"-", "out.txt"},
+             1,
+             "\nVORTANEX reports your file is too large!\n",
+             "vortanex: -: too large: a text source is at most 65,534 bytes\n",
+             {},
+             "@" + std::string(70000, 'x')},
+        });
+}
+
+// A picture piped into a PNG on standard output gives the image that the
+// file gives.
+TEST(CommandLineHabits, APipedPictureGivesTheSameImageAsItsFile) {
+    std::string art = "\x1b[1;44;33m\xdb\xdb ART \xdb\xdb\x1b[0m\r\n\x1b[5;31mblink\x1b[0m\r\n";
+    std::string image = converted(art, "a.png");
+    ASSERT_EQ(image.substr(1, 3), "PNG");
+    BinaryRun run = run_binary({"-", "--to", "png", "-"}, art);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, image);
+    EXPECT_EQ(converted(art, "a.dat", {"--to", "png"}), image) << "--to with a named target";
+}
+
+// A picture that standard output does not take whole is a failure, with the cause.
+TEST(CommandLineHabits, AFailedWriteToStandardOutputEndsWithItsCause) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), PICTURE);
+    std::string command =
+        "setsid -w " VORTANEX_BINARY " pic.txt - --to txt </dev/null >/dev/full 2>errors.txt";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(read_bytes(folder.file("errors.txt")),
+              "vortanex: standard output: No space left on device\n");
+}
+
+// The bytes of a picture file are not written to a terminal, which they
+// would garble or drive: the target "-" is refused there.
+TEST(CommandLineHabits, NoPictureFileIsWrittenToATerminal) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), PICTURE);
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    std::string terminal = ::ptsname(master);
+    int errors[2];
+    ASSERT_EQ(::pipe(errors), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid(); // standard output is a terminal, but none is the controlling one
+        int output = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        int input = ::open("/dev/null", O_RDONLY);
+        if (output < 0 || input < 0) ::_exit(126);
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(errors[1], STDERR_FILENO);
+        ::execl(VORTANEX_BINARY, VORTANEX_BINARY, "pic.txt", "-", "--to", "png",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(errors[1]);
+    std::string said;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(errors[0], chunk, sizeof chunk)) > 0)
+        said.append(chunk, static_cast<size_t>(got));
+    ::close(errors[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string shown;
+    while ((got = ::read(master, chunk, sizeof chunk)) > 0)
+        shown.append(chunk, static_cast<size_t>(got));
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(said,
+              "vortanex: -: standard output is a terminal; --print shows the picture there\n");
+    EXPECT_EQ(shown, "");
+}
+
+// Where standard output carries the picture, every message goes to
+// standard error, before the line that names the file and why.
+TEST(CommandLineHabits, StandardOutputCarriesOnlyThePicture) {
+    const Files fixture = {{"pic.txt", PICTURE}, {"bad.pvx", "not a display file"}};
+    run_cases(fixture,
+              {
+                  {"--print of a missing file",
+                   {"--print", "nosuch.ans"},
+                   1,
+                   "",
+                   "\nVORTANEX was unable to open the input file!\n"
+                   "vortanex: nosuch.ans: No such file or directory\n"},
+                  {"--print of a display file that is none",
+                   {"--print", "bad.pvx"},
+                   1,
+                   "",
+                   "\n This is NOT a valid Pelvaro v1.0 display file!\n"
+                   "vortanex: bad.pvx: not a display file: it does not begin with the display "
+                   "header\n"},
+                  {"a forbidden name to standard output",
+                   {"game.exe", "-", "--to", "txt"},
+                   1,
+                   "",
+                   "\nVORTANEX refuses to use, create, or mess with \"GAME.EXE\"!\n"
+                   "vortanex: game.exe: refused: the name of a program, library, overlay or "
+                   "archive\n"},
+                  {"SCREEN to standard output",
+                   {"SCREEN", "-", "--to", "txt", "2"},
+                   0,
+                   "@07@\r\n\r\n",
+                   ""},
+              });
+}
+
+// A colour-code or ANSI text as Linux writes it: lines ended by LF alone,
+// UTF-8. Each text converts as the text beside it does, which is written as
+// the PC wrote it: CP437, lines ended by CR LF.
+TEST(CommandLineHabits, TextAsLinuxWritesIt) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string as_pc_text;
+        std::vector<std::string> options = {};
+    } cases[] = {
+        {"LF line ends", "@1F@AB\nCD\n@4E@E\n", "@1F@AB\r\nCD\r\n@4E@E\r\n"},
+        {"LF and CR LF mixed", "@1F@AB\r\nCD\nE\n", "@1F@AB\r\nCD\r\nE\r\n"},
+        {"a final LF loses only itself", "@1F@ABC\n", "@1F@ABC\r\n"},
+        {"no line end at the end: the last two bytes are not drawn", "@1F@ABC", "@1F@A\r\n"},
+        {"UTF-8 box drawing", "@1F@┌─┐\n@1F@│░▒▓█│\n",
+         "@1F@\xda\xc4\xbf\r\n@1F@\xb3\xb0\xb1\xb2\xdb\xb3\r\n"},
+        {"UTF-8 ending in a multi-byte character", "@1F@A┌┐", "@1F@A\r\n"},
+        {"UTF-8 accents and arrows", "@1F@éü→↑\n", "@1F@\x82\x81\x1a\x18\r\n"},
+        {"UTF-8 with no CP437 glyph", "@1F@€✓A\n", "@1F@??A\r\n"},
+        {"UTF-8 line-end glyphs are no line ends", "@1F@A◙B♪\n", "@1F@A?B?\r\n"},
+        {"UTF-8 with a byte order mark", "\xef\xbb\xbf@1F@┌\n", "@1F@\xda\r\n"},
+        {"UTF-8 ANSI text", "\x1b[1;31m┌─┐é\n", "\x1b[1;31m\xda\xc4\xbf\x82\r\n"},
+        {"UTF-8 ANSI text: glyphs the console would act on", "\x1b[1;31m•←◘A\n",
+         "\x1b[1;31m???A\r\n"},
+        {"CP437 that is not UTF-8 stays CP437", "@1F@\xda\xc4\xbf\r\n", "@1F@\xda\xc4\xbf\r\n"},
+        {"ASCII stays as it is", "@1F@plain\r\n", "@1F@plain\r\n"},
+        {"CP437 that reads as UTF-8", "@1F@\xc4\xb3\r\n", "@1F@?\r\n"},
+        {"--cp437 keeps it CP437", "@1F@\xc4\xb3\r\n", "@1F@\xc4\xb3\r\n", {"--cp437"}},
+        {"--utf8 reads broken UTF-8 too", "@1F@\xda\x41\r\n", "@1F@?A\r\n", {"--utf8"}},
+    };
+    for (const auto& c : cases) {
+        std::string written = converted(c.text, "out.txt", c.options);
+        EXPECT_EQ(written, converted(c.as_pc_text, "out.txt", {"--cp437"})) << c.what;
+    }
+    TempFolder folder;
+    BinaryRun both = run_binary({"--cp437", "--utf8", "a.txt", "b.txt"}, "", folder.path);
+    EXPECT_EQ(both.exit_code, 1);
+    EXPECT_EQ(both.errors, "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex "
+                           "--help tells the forms\n");
+}
+
+// A program, library or archive is known by an extension of the name's last
+// part; a folder or a word that merely holds the letters is no such name.
+TEST(CommandLineHabits, ProgramNamesAreKnownByTheirExtension) {
+    TempFolder folder;
+    const std::string picture_text = converted(PICTURE, "out.txt");
+    ::mkdir(folder.file("www.example.com").c_str(), 0755);
+    write_bytes(folder.file("www.example.com/art.ans"), PICTURE);
+    write_bytes(folder.file("my.comics.ans"), PICTURE);
+    for (const char* source : {"my.comics.ans", "www.example.com/art.ans"}) {
+        BinaryRun run = run_binary({source, "out.txt"}, "", folder.path);
+        EXPECT_EQ(run.exit_code, 0) << source;
+        EXPECT_EQ(run.output + run.errors, "") << source;
+        EXPECT_EQ(read_bytes(folder.file("out.txt")), picture_text) << source;
+    }
+    BinaryRun run = run_binary({"my.comics.ans", "setup.exe.txt"}, "", folder.path);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.output, "\nVORTANEX refuses to use, create, or mess with \"SETUP.EXE.TXT\"!\n");
+    EXPECT_FALSE(file_exists(folder.file("setup.exe.txt")));
+}
+
+TEST(CommandLineHabits, ImageAndDocumentNamesThatNoFormWrites) {
+    const Files fixture = {{"pic.txt", PICTURE}};
+    const std::string targets =
+        "; targets are display files (.PVX), PNG, HTML, or colour-code text\n";
+    std::vector<HabitCase> cases;
+    const struct {
+        const char* name;
+        const char* kind;
+    } names[] = {{"out.jpg", "JPEG"}, {"OUT.JPEG", "JPEG"}, {"out.gif", "GIF"},
+                 {"out.bmp", "BMP"},  {"out.webp", "WebP"}, {"out.svg", "SVG"},
+                 {"out.pdf", "PDF"},  {"out.tiff", "TIFF"}};
+    for (const auto& n : names)
+        cases.push_back(
+            {n.name,
+             {"pic.txt", n.name},
+             1,
+             "",
+             std::string("vortanex: ") + n.name + ": cannot write " + n.kind + targets});
+    cases.push_back({"--to txt writes the name as asked",
+                     {"pic.txt", "out.jpg", "--to", "txt"},
+                     0,
+                     "",
+                     "",
+                     {{"out.jpg", converted(PICTURE, "out.txt")}}});
+    run_cases(fixture, cases);
+}
+
+// The longest text source is 65,534 bytes, and the refusals say so.
+TEST(CommandLineHabits, TheSizeLimitInItsOwnWords) {
+    const std::string reason = ": too large: a text source is at most 65,534 bytes\n";
+    const Files fixture = {{"65534.txt", "@" + std::string(65533, 'x')},
+                           {"65535.txt", "@" + std::string(65534, 'x')},
+                           {"65536.txt", "@" + std::string(65535, 'x')}};
+    run_cases(fixture, {
+                           {"65,534 bytes",
+                            {"65534.txt", "out.pvx"},
+                            0,
+                            "",
+                            "",
+                            {{"out.pvx", converted(fixture.at("65534.txt"), "out.pvx")}}},
+                           {"65,535 bytes",
+                            {"65535.txt", "out.pvx"},
+                            1,
+                            "\nVORTANEX was unable to allocate memory!\n",
+                            "vortanex: 65535.txt" + reason},
+                           {"65,536 bytes",
+                            {"65536.txt", "out.pvx"},
+                            1,
+                            "\nVORTANEX reports your file is too large!\n",
+                            "vortanex: 65536.txt" + reason},
+                       });
+}
+
+} // namespace
