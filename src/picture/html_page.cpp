@@ -34,43 +34,41 @@ constexpr const char PAGE_TAIL[] = "</pre>\n"
                                    "</body>\n"
                                    "</html>\n";
 
+// The entity that stands for a character HTML gives a meaning; null for
+// any other character.
+const char* html_entity(char c) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    default:
+        return nullptr;
+    }
+}
+
 // Appends text with the characters that HTML gives a meaning escaped.
 void append_escaped(std::string& out, const std::string& text) {
     for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
+        const char* entity = html_entity(c);
+        if (entity != nullptr)
+            out += entity;
+        else
             out.push_back(c);
-        }
     }
 }
 
 // Appends one glyph as the page shows it.
 void append_glyph(std::string& out, uint8_t character) {
-    switch (character) {
-    case '&':
-        out += "&amp;";
-        break;
-    case '<':
-        out += "&lt;";
-        break;
-    case '>':
-        out += "&gt;";
-        break;
-    default:
+    const char* entity = html_entity(static_cast<char>(character));
+    if (entity != nullptr)
+        out += entity;
+    else
         append_cp437_utf8(out, character);
-    }
 }
 
 // Appends the colour classes of the sixteen PC colours.
