@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -276,6 +277,17 @@ namespace {
 
 // A failed write of the picture to standard output is a failure: exit code 1
 // and the reason on standard error, never a cut picture passed off as whole.
+// Runs --print of a source in a folder through sh with standard output
+// redirected; gives the exit status and what standard error got.
+std::pair<std::string, std::string> print_redirected(const TempFolder& folder,
+                                                     const std::string& source,
+                                                     const std::string& redirect) {
+    std::string command = "cd '" + folder.path + "' && '" VORTANEX_BINARY "' --print " + source +
+                          " " + redirect + " 2>errors.txt </dev/null; echo $? >status.txt";
+    if (std::system(command.c_str()) != 0) return {"", ""};
+    return {read_bytes(folder.file("status.txt")), read_bytes(folder.file("errors.txt"))};
+}
+
 TEST(PrintMode, AStandardOutputThatTakesNotAllOfThePictureFails) {
     TempFolder folder;
     write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
@@ -284,16 +296,12 @@ TEST(PrintMode, AStandardOutputThatTakesNotAllOfThePictureFails) {
         const char* errors;
     } cases[] = {
         {">/dev/full", "vortanex: standard output: No space left on device\n"},
-        {">&-", "vortanex: standard output: Bad file descriptor\n"},
         {">/dev/null", ""},
     };
     for (const auto& c : cases) {
-        std::string command = "cd '" + folder.path + "' && '" VORTANEX_BINARY "' --print pic.txt " +
-                              c.redirect + " 2>errors.txt </dev/null; echo $? >status.txt";
-        ASSERT_EQ(std::system(command.c_str()), 0) << c.redirect;
-        std::string status = read_bytes(folder.file("status.txt"));
+        auto [status, errors] = print_redirected(folder, "pic.txt", c.redirect);
         EXPECT_EQ(status, std::string(c.errors).empty() ? "0\n" : "1\n") << c.redirect;
-        EXPECT_EQ(read_bytes(folder.file("errors.txt")), c.errors) << c.redirect;
+        EXPECT_EQ(errors, c.errors) << c.redirect;
     }
     // A pipe that its reader closes early: a drawing far longer than a pipe holds.
     write_bytes(folder.file("tall.ans"), std::string(60000, '\n'));
@@ -303,6 +311,14 @@ TEST(PrintMode, AStandardOutputThatTakesNotAllOfThePictureFails) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read_bytes(folder.file("status.txt")), "1\n");
     EXPECT_EQ(read_bytes(folder.file("errors.txt")), "vortanex: standard output: Broken pipe\n");
+}
+
+TEST(PrintMode, NoStandardOutputAtAllFails) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), "@1F@AB\r\n");
+    auto [status, errors] = print_redirected(folder, "pic.txt", ">&-");
+    EXPECT_EQ(status, "1\n");
+    EXPECT_EQ(errors, "vortanex: standard output: Bad file descriptor\n");
 }
 
 } // namespace
