@@ -2,8 +2,11 @@
 // buffer, and the drawing of a conversion's source on the screen.
 #pragma once
 
+#include "pc/pc_text.h"
 #include "pc/screen_view.h"
+#include "picture/glyph_font.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +20,19 @@ enum class SourceRule {
     // A text source of L bytes (L at most 65,534): a zero-filled buffer of
     // L + 1 bytes holding its first L - 1 bytes.
     TEXT_SOURCE,
+    // Binary text or XBin of L bytes (L at most 1 MiB): a zero-filled buffer
+    // of L + 1 bytes holding all of them.
+    BINARY_SOURCE,
 };
+
+// The longest binary-text or XBin source, and the most cells of its picture
+// (a 160-column binary text of 512 KiB, 1,638 rows): the PNG image of any
+// such picture is made in less than 16 MB.
+constexpr int64_t LONGEST_BINARY_SOURCE = 1024 * 1024;
+constexpr size_t MOST_BINARY_ART_CELLS = 256 * 1024;
+
+// What a source of conversion, print or info mode is.
+enum class SourceKind { TEXT, BINARY_TEXT, XBIN };
 
 // Why a source could not be read.
 enum class SourceFault { NONE, NOT_OPENED, NO_BUFFER, TOO_LARGE };
@@ -45,6 +60,17 @@ bool is_color_code_text(const uint8_t* text, size_t n);
 // Opens and reads a text source (an upper-cased name) as the rule for text
 // sources says; ends the process with its report when it cannot be read.
 SourceBytes read_text_source(const char* source);
+// Whether an upper-cased name is that of binary text: it ends in .BIN.
+bool names_binary_text(const char* name);
+// Opens and reads a binary-text or XBin source (an upper-cased name) whole;
+// ends the process with its report when it cannot be read.
+SourceBytes read_binary_source(const char* source);
+// Opens and reads a source of conversion, print or info mode (an upper-cased
+// name) and tells its kind: binary text (a name that ends in .BIN) and XBin
+// (XBIN and 1A at its start, whatever its name) read whole, any other file as
+// the rule for text sources says. Ends the process with its report when it
+// cannot be read.
+SourceBytes read_art_source(const char* source, SourceKind& kind);
 // Frees a source's buffer.
 void release_source(SourceBytes& source);
 // Opens, checks and draws a display file on the screen (every cell in
@@ -54,16 +80,28 @@ void load_display_file(const char* name, bool colour_flag);
 struct DrawnSource {
     bool ice_colours = false; // its SAUCE record, or ESC [ ? 33 h, asked for iCE colours
     std::string title;        // its SAUCE title, or else its name as typed
+    // Binary text and XBin: the picture at its own width and height, of which
+    // the screen shows the top-left corner (no cells for any other source).
+    std::vector<uint8_t> art_cells;
+    size_t art_columns = 0;
+    size_t art_rows = 0;
+    // What an XBin brings of its own: the colours of images and pages, a
+    // 512-glyph font's eight foreground colours, and the glyphs of images.
+    std::array<RgbColour, 16> palette = std::to_array(PC_PALETTE);
+    bool eight_foregrounds = false;
+    GlyphFont font;
 };
 
 // Draws a conversion's source (an upper-cased name) on the screen, cursor
 // hidden and text attribute 15: a display file (with the colour flag of the
-// display), the screen as it is, colour-code text or ANSI text (a SAUCE
-// record at its end left out). Ends the process when the source cannot be
-// drawn (or is the screen of a terminal whose screen cannot be read).
+// display), the screen as it is, binary text or XBin (its top-left corner),
+// colour-code text or ANSI text (a SAUCE record at its end left out). Ends
+// the process when the source cannot be drawn (or is the screen of a
+// terminal whose screen cannot be read).
 DrawnSource draw_conversion_source(const char* source, bool colour_display);
-// The whole drawing of the source drawn last: the rows that scrolled off the
-// top of the screen while it was drawn, then the screen as it ends; the
-// screen itself when nothing scrolled. `storage` holds the cells of a taller
-// drawing while the view is used.
-ScreenView whole_drawing_view(std::vector<uint8_t>& storage);
+// The whole drawing of a source drawn last: binary text and XBin at their
+// own size; else the rows that scrolled off the top of the screen while it
+// was drawn, then the screen as it ends; the screen itself when nothing
+// scrolled. `storage` holds the cells of a taller drawing while the view is
+// used, and `drawn` those of binary text and XBin.
+ScreenView whole_drawing_view(DrawnSource& drawn, std::vector<uint8_t>& storage);

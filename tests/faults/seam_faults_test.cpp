@@ -188,11 +188,11 @@ TEST(AllocationFaults, EachAllocationInTurn) {
 // show mode left it at the key (no saved screen is put back over it).
 void show_with_faulty_read(const std::string& content, long read_limit, int read_errno,
                            bool colour_flag) {
-    write_bytes("pic.bin", content);
+    write_bytes("pic.dat", content);
     prepare_test_machine();
     machine.text_attribute = 0x07;
     machine.keys = "k";
-    int handle = open_read_binary("pic.bin");
+    int handle = open_read_binary("pic.dat");
     ASSERT_GE(handle, 0);
     fault_seams.read_limit = read_limit;
     fault_seams.read_errno = read_errno;
