@@ -64,12 +64,28 @@ TEST(HtmlPage, RunsOfOneAttributeAreOneSpan) {
          "<span class=\"f15 b9\">A</span>\n"},
         {"monochrome: attribute 7", {{'A', 0x1F}, {'B', 0x4E}}, {false, false},
          "<span class=\"f7 b0\">AB</span>\n"},
+        {"eight foregrounds: bit 3 chose a glyph, not a bright colour",
+         {{'A', 0x1F}, {'B', 0x17}},
+         {true, false, true},
+         "<span class=\"f7 b1\">AB</span>\n"},
         {"an empty row", {{' ', 0x07}}, {}, "\n"},
     };
     for (const auto& c : cases) {
         Row row = row_of(c.cells);
         EXPECT_EQ(picture_of(encode_html(row.view(), 1, c.colours, "t")), c.shown) << c.what;
     }
+}
+
+TEST(HtmlPage, ThePicturesOwnPaletteGivesTheClassesTheirColours) {
+    Row row = row_of({{'A', 0x1F}});
+    PictureColours colours;
+    colours.palette[1] = RgbColour{0x12, 0x34, 0x56};
+    colours.palette[15] = RgbColour{0xFE, 0xDC, 0xBA};
+    std::string page = encode_html(row.view(), 1, colours, "t");
+    EXPECT_NE(page.find(".f1 { color: #123456; }"), std::string::npos);
+    EXPECT_NE(page.find(".b1 { background-color: #123456; }"), std::string::npos);
+    EXPECT_NE(page.find(".f15 { color: #fedcba; }"), std::string::npos);
+    EXPECT_NE(page.find(".f4 { color: #aa0000; }"), std::string::npos) << "the others the PC's";
 }
 
 TEST(HtmlPage, TheTitleIsEscapedAndThePageIsOneFile) {

@@ -92,6 +92,15 @@ TEST(PrintText, TheBytesOfARow) {
     }
 }
 
+TEST(PrintText, EightForegroundsAreNeverBrightAndThePaletteIsTheTerminals) {
+    std::vector<uint8_t> row = row_of({{'A', 0x1F}, {'B', 0x17}}, 0x07);
+    PictureColours colours;
+    colours.eight_foregrounds = true;
+    colours.palette[1] = RgbColour{0x12, 0x34, 0x56};
+    EXPECT_EQ(encode_print_text(ScreenView{row.data(), 1, ROW_CELLS}, 1, colours),
+              "\x1b[0;37;44mAB\x1b[0m\n");
+}
+
 TEST(PrintText, AFullRowAndRowsOneAfterAnother) {
     std::vector<uint8_t> cells;
     for (size_t column = 0; column < 2 * ROW_CELLS; ++column) {
