@@ -116,8 +116,9 @@ DrawnSource draw_binary_source(const char* source, SourceBytes& file, SourceKind
 }
 
 void show_binary_source(const char* name, SourceBytes& file, bool colour_flag) {
-    // Show mode's own rule reads a file's length modulo 65,536 bytes.
-    if (static_cast<int64_t>(file.buffer_bytes) <= file.file_bytes) {
+    // Show mode's own rule reads a file's length modulo 65,536 bytes: an XBin
+    // found by its first bytes is read again by the rule of binary sources.
+    if (static_cast<int64_t>(file.buffer_bytes) != file.file_bytes + 1) {
         release_source(file);
         file = read_binary_source(name);
     }

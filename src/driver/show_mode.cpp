@@ -56,13 +56,16 @@ void show_file(int handle, bool colour_flag) {
     report_open_error();
     // An open that failed without a reported condition has nothing to read:
     // it ends as when no buffer is had, rather than drawing an unread buffer.
-    // Binary text (a name that ends in .BIN) is read whole, and so is an XBin.
+    // Binary text (a name that ends in .BIN) is read whole, and so is an XBin,
+    // with the messages of a conversion's binary source.
     SourceBytes file;
     std::string name = last_file_name();
     bool binary_text = names_binary_text(name.c_str());
-    if (read_source(handle, binary_text ? SourceRule::BINARY_SOURCE : SourceRule::WHOLE_FILE,
-                    file) != SourceFault::NONE)
-        fail_show_memory(file.reason);
+    SourceFault fault = read_source(
+        handle, binary_text ? SourceRule::BINARY_SOURCE : SourceRule::WHOLE_FILE, file);
+    if (fault != SourceFault::NONE && binary_text)
+        refuse_unread_source(name.c_str(), fault, file.reason);
+    if (fault != SourceFault::NONE) fail_show_memory(file.reason);
 
     auto length = static_cast<uint16_t>(file.read_bytes);
     if (binary_text || holds_xbin_id(file.bytes, length)) {

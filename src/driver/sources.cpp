@@ -122,18 +122,6 @@ SourceFault open_and_read_source(const char* source, SourceRule rule, SourceByte
     return read_source(handle, rule, bytes);
 }
 
-// Ends the run when a source could not be read by its rule.
-[[noreturn]] void refuse_unread_source(const char* source, SourceFault fault, const char* reason) {
-    if (fault == SourceFault::TOO_LARGE) {
-        restore_screen();
-        print_line("\nVORTANEX reports your file is too large!");
-        report_failure(source, reason);
-        exit_process(1);
-    }
-    // No buffer, or a failed open that is not reported.
-    fail_conversion_memory(source, reason);
-}
-
 // Opens and reads a source by a rule; ends the run when it cannot be read.
 SourceBytes read_source_or_end(const char* source, SourceRule rule) {
     SourceBytes bytes;
@@ -175,6 +163,17 @@ DrawnSource draw_text_source(const char* source) {
 }
 
 } // namespace
+
+void refuse_unread_source(const char* source, SourceFault fault, const char* reason) {
+    if (fault == SourceFault::TOO_LARGE) {
+        restore_screen();
+        print_line("\nVORTANEX reports your file is too large!");
+        report_failure(source, reason);
+        exit_process(1);
+    }
+    // No buffer, or a failed open that is not reported.
+    fail_conversion_memory(source, reason);
+}
 
 bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero) {
     for (size_t i = 0; i + 1 < n && !(up_to_zero && text[i] == 0); ++i)
@@ -227,9 +226,13 @@ SourceBytes read_art_source(const char* source, SourceKind& kind) {
             return file;
         }
         release_source(file);
-        if (whole == SourceFault::TOO_LARGE && fault == SourceFault::TOO_LARGE)
+        // A file that may be an XBin and could not be read whole is not drawn
+        // as text in its place.
+        if (whole == SourceFault::TOO_LARGE && too_long)
             text.reason = "too large: a text source is shorter than 65,536 bytes, and an XBin at "
                           "most 1,048,576 bytes long";
+        else if (whole != SourceFault::NONE)
+            refuse_unread_source(source, whole, file.reason);
     }
     if (fault != SourceFault::NONE) refuse_unread_source(source, fault, text.reason);
     return text;

@@ -60,6 +60,9 @@ bool is_color_code_text(const uint8_t* text, size_t n);
 // Opens and reads a text source (an upper-cased name) as the rule for text
 // sources says; ends the process with its report when it cannot be read.
 SourceBytes read_text_source(const char* source);
+// Ends the run when a source could not be read by its rule: too large, no
+// buffer, or an open that failed without a condition that is reported.
+[[noreturn]] void refuse_unread_source(const char* source, SourceFault fault, const char* reason);
 // Whether an upper-cased name is that of binary text: it ends in .BIN.
 bool names_binary_text(const char* name);
 // Opens and reads a binary-text or XBin source (an upper-cased name) whole;

@@ -467,13 +467,37 @@ TEST(ShowMode, BinaryTextAndXBinShowTheirTopLeftCorner) {
                         {'g', 0x6F}, {'h', 0x7F}, {'j', 0x4E}};
         EXPECT_PRED_FORMAT1(screen_shows_picture, shown) << c.what;
     }
+}
+
+TEST(ShowMode, BinaryTextTellsWhatItShowsAndIsRefusedAsInAConversion) {
     TempFolder folder;
     write_bytes(folder.file("art.bin"), binary_text(160, 30));
-    BinaryRun run = run_binary({"art.bin", "/c"}, "", folder.path);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(
-        run.errors,
-        "vortanex: art.bin: the picture is 160 x 30; the screen shows its top-left 80 x 25\n");
+    write_bytes(folder.file("empty.bin"), "");
+    write_bytes(folder.file("long.bin"), std::string(1024 * 1024 + 1, '\x07'));
+    write_bytes(folder.file("cut.xb"), xbin_file::header(80, 25, 16, 0) + "A\x07");
+    const struct {
+        const char* file;
+        int exit_code;
+        std::string output;
+        std::string errors;
+    } cases[] = {
+        {"art.bin", 0, "",
+         "vortanex: art.bin: the picture is 160 x 30; the screen shows its top-left 80 x 25\n"},
+        {"empty.bin", 1, "\nVORTANEX cannot draw this binary text!\n",
+         "vortanex: empty.bin: no picture: 0 bytes, not one character and its attribute\n"},
+        {"long.bin", 1, "\nVORTANEX reports your file is too large!\n",
+         "vortanex: long.bin: too large: a binary-text or XBin source is at most 1,048,576 "
+         "bytes\n"},
+        {"cut.xb", 1, "\nVORTANEX cannot draw this binary text!\n",
+         "vortanex: cut.xb: truncated: 2 bytes follow the header, too few for an image of 80 x 25 "
+         "cells (4000 bytes)\n"},
+    };
+    for (const auto& c : cases) {
+        BinaryRun run = run_binary({c.file, "/c"}, "", folder.path);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.file;
+        EXPECT_EQ(run.output, c.output) << c.file;
+        EXPECT_EQ(run.errors, c.errors) << c.file;
+    }
 }
 
 TEST(InfoMode, BinaryTextIsReadWholeAndItsWidthTold) {
