@@ -231,8 +231,10 @@ SourceBytes read_art_source(const char* source, SourceKind& kind) {
         if (whole == SourceFault::TOO_LARGE && too_long)
             text.reason = "too large: a text source is shorter than 65,536 bytes, and an XBin at "
                           "most 1,048,576 bytes long";
-        else if (whole != SourceFault::NONE)
+        else if (whole != SourceFault::NONE) {
+            release_source(text);
             refuse_unread_source(source, whole, file.reason);
+        }
     }
     if (fault != SourceFault::NONE) refuse_unread_source(source, fault, text.reason);
     return text;
