@@ -152,7 +152,8 @@ inline std::string run_binary_text(const uint8_t* data, size_t size) {
         return reason.empty() ? "a refusal without a reason" : "";
     }
     if (cells == 0) return "binary text of no cell measured";
-    bool own_width = sauce.present && sauce.data_type == SAUCE_BINARY_TEXT_DATA && sauce.file_type != 0;
+    bool own_width =
+        sauce.present && sauce.data_type == SAUCE_BINARY_TEXT_DATA && sauce.file_type != 0;
     if (art.columns != (own_width ? 2u * sauce.file_type : 160u))
         return "the width is not the record's or 160";
     // Whole rows, and a partial one unless it is black padding below them.
@@ -169,7 +170,8 @@ inline std::string run_binary_text(const uint8_t* data, size_t size) {
         return "the rows are not the cells over the width";
     std::vector<uint8_t> view_cells_bytes(2 * art.columns * art.rows);
     uint64_t stored = 0;
-    decode_binary_text(file.data(), n, ScreenView{view_cells_bytes.data(), art.rows, art.columns, &stored});
+    decode_binary_text(file.data(), n,
+                       ScreenView{view_cells_bytes.data(), art.rows, art.columns, &stored});
     if (stored != art.columns * art.rows) return "not every cell of the picture was stored once";
     for (size_t cell = 0; cell < art.columns * art.rows; ++cell) {
         bool in_file = cell < cells;
@@ -237,10 +239,9 @@ inline std::string run_xbin(const uint8_t* data, size_t size) {
     if (header.columns == 0 || header.rows == 0) return "a picture of no cell";
     if (header.palette != nullptr && header.palette + XBIN_PALETTE_BYTES > end)
         return "the palette runs past the file";
-    if (header.font != nullptr &&
-        (header.font_height < 1 || header.font_height > 32 ||
-         (header.font_glyphs != 256 && header.font_glyphs != 512) ||
-         header.font + header.font_glyphs * header.font_height > end))
+    if (header.font != nullptr && (header.font_height < 1 || header.font_height > 32 ||
+                                   (header.font_glyphs != 256 && header.font_glyphs != 512) ||
+                                   header.font + header.font_glyphs * header.font_height > end))
         return "the font is not whole in the file";
     if (header.image_at > file.size()) return "the image begins past the file";
     size_t total = header.columns * header.rows;
@@ -253,13 +254,14 @@ inline std::string run_xbin(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> cells(2 * total, 0xEE);
     uint64_t stored = 0;
-    bool decoded = decode_xbin_image(file.data(), file.size(), header,
-                                     ScreenView{cells.data(), header.rows, header.columns, &stored},
-                                     reason);
+    bool decoded =
+        decode_xbin_image(file.data(), file.size(), header,
+                          ScreenView{cells.data(), header.rows, header.columns, &stored}, reason);
     std::vector<uint8_t> plain;
     bool plainly = decode_xbin_plainly(file, header, plain);
     if (decoded != plainly)
-        return decoded ? "an image decoded that does not fit the file" : "a whole image refused: " + reason;
+        return decoded ? "an image decoded that does not fit the file"
+                       : "a whole image refused: " + reason;
     if (!decoded) return reason.empty() ? "a refusal without a reason" : "";
     if (stored != total) return "not every cell of the picture was stored once";
     if (cells != plain) return "the cells differ from the runs";

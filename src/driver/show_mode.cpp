@@ -61,8 +61,8 @@ void show_file(int handle, bool colour_flag) {
     SourceBytes file;
     std::string name = last_file_name();
     bool binary_text = names_binary_text(name.c_str());
-    SourceFault fault = read_source(
-        handle, binary_text ? SourceRule::BINARY_SOURCE : SourceRule::WHOLE_FILE, file);
+    SourceFault fault =
+        read_source(handle, binary_text ? SourceRule::BINARY_SOURCE : SourceRule::WHOLE_FILE, file);
     if (fault != SourceFault::NONE && binary_text)
         refuse_unread_source(name.c_str(), fault, file.reason);
     if (fault != SourceFault::NONE) fail_show_memory(file.reason);
