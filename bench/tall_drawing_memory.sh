@@ -4,7 +4,11 @@
 # that a conversion takes, as a PNG image, an HTML page and --print:
 #   - ANSI text of 65,534 line feeds: 65,532 scrolls, a drawing of 65,557 rows;
 #   - colour-code text of 21,843 lines "x" ended by CR LF (65,533 bytes);
-#   - ANSI art of 4,300 coloured lines (64,500 bytes).
+#   - ANSI art of 4,300 coloured lines (64,500 bytes);
+#   - the largest pictures of binary text and XBin, 262,144 cells: binary text
+#     of 160 columns (512 KiB) of random cells, the worst for the PNG's
+#     compression, and of art-like runs of shades and blocks; an XBin of
+#     512 x 512 cells in compressed runs (a file of 49 KB).
 # Prints one line a source and target: rows, peak resident set in KB, seconds.
 #   bench/tall_drawing_memory.sh [BINARY]    (default build/vortanex)
 set -euo pipefail
@@ -13,14 +17,24 @@ binary=$(realpath "${1:-$here/build/vortanex}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 - "$work" <<'PY'
-import sys
+import random, sys
 work = sys.argv[1]
 open(work + "/feeds.ans", "wb").write(b"\n" * 65534)
 open(work + "/lines.txt", "wb").write(b"@07@" + b"x\r\n" * 21843)
 open(work + "/art.ans", "wb").write(b"".join(b"\x1b[3%dmrow %05d\n" % (i % 8, i) for i in range(4300)))
+random.seed(1)
+cells = 262144
+open(work + "/random.bin", "wb").write(bytes(random.randrange(256) for _ in range(2 * cells)))
+art = bytearray()
+while len(art) < 2 * cells:
+    glyph, attribute = random.choice(b" \xb0\xb1\xb2\xdb\xdc\xdf"), random.randrange(128)
+    art += bytes([glyph, attribute]) * random.randrange(1, 12)
+open(work + "/art.bin", "wb").write(bytes(art[:2 * cells]))
+row = bytes([0xFF, 0xDB, 0x1E, 0xFF, 0xB1, 0x4F]) * 4
+open(work + "/runs.xb", "wb").write(b"XBIN\x1a" + bytes([0, 2, 0, 2, 16, 4]) + row * 512)
 PY
 printf '%-12s %-6s %8s %10s %8s\n' source target rows peak_KB seconds
-for source in feeds.ans lines.txt art.ans; do
+for source in feeds.ans lines.txt art.ans random.bin art.bin runs.xb; do
   for target in png html print; do
     if [ $target = print ]; then
       command=("$binary" --print "$work/$source")

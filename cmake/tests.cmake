@@ -36,6 +36,7 @@ add_executable(vortanex_tests
   tests/driver/linux_conventions_test.cpp
   tests/driver/whole_art_test.cpp
   tests/driver/command_line_habits_test.cpp
+  tests/driver/binary_sources_test.cpp
   tests/display/display_file_test.cpp
   tests/display/help_screen_test.cpp
   tests/colortext/color_text_test.cpp
@@ -55,6 +56,8 @@ add_executable(vortanex_tests
   tests/picture/print_text_test.cpp
   tests/picture/html_page_test.cpp
   tests/art/sauce_test.cpp
+  tests/art/binary_text_test.cpp
+  tests/art/xbin_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
@@ -104,3 +107,9 @@ add_test(NAME whole_drawing_corpus
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/whole_drawing_corpus_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(whole_drawing_corpus PROPERTIES SKIP_RETURN_CODE 77)
+# XBins made by the test, with a palette, a font and compressed rows, pixel for
+# pixel as ansilove draws them (skipped without ansilove).
+add_test(NAME xbin_ansilove
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/xbin_ansilove_test.sh $<TARGET_FILE:vortanex>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(xbin_ansilove PROPERTIES SKIP_RETURN_CODE 77)

@@ -7,9 +7,13 @@
 
 #include "fuzz_checks.h"
 
+#include "art/binary_text.h"
+#include "art/sauce.h"
+#include "art/xbin.h"
 #include "colortext/color_text.h"
 #include "display/display_file.h"
 #include "driver/saved_screen.h"
+#include "driver/sources.h"
 #include "support/test_machine.h"
 
 #include <cerrno>
@@ -118,6 +122,150 @@ inline std::string run_color_text(const uint8_t* data, size_t size) {
     bool conversion_layout = (data[0] & 2) != 0;
     prepare_machine(pick_geometry(data[0] >> 2, false));
     return render_and_check_color_text(data + 1, size - 1, colour_flag, conversion_layout);
+}
+
+// ---- binary text ------------------------------------------------------------------
+
+// Control byte: 0 for the program's way, the SAUCE record (and comments) read
+// from the end of the file and left out; any other value a record of binary
+// text of that file type (half the width) over the whole file. The rest is
+// the file.
+inline std::string run_binary_text(const uint8_t* data, size_t size) {
+    if (size < 1) return "";
+    // An exact-size copy, so that a read past the end is a read past a block.
+    std::vector<uint8_t> file(data + 1, data + size);
+    SauceRecord sauce = read_sauce(file.data(), file.size(), file.size());
+    if (data[0] != 0) {
+        sauce = SauceRecord{};
+        sauce.present = true;
+        sauce.data_type = SAUCE_BINARY_TEXT_DATA;
+        sauce.file_type = data[0];
+        sauce.art_bytes = file.size();
+    }
+    if (sauce.art_bytes > file.size()) return "the art ends past the file";
+    size_t n = sauce.art_bytes;
+    size_t cells = n / 2;
+    ArtSize art;
+    std::string reason;
+    if (!measure_binary_text(file.data(), n, sauce, art, reason)) {
+        if (cells != 0) return "binary text of a whole cell refused: " + reason;
+        return reason.empty() ? "a refusal without a reason" : "";
+    }
+    if (cells == 0) return "binary text of no cell measured";
+    bool own_width =
+        sauce.present && sauce.data_type == SAUCE_BINARY_TEXT_DATA && sauce.file_type != 0;
+    if (art.columns != (own_width ? 2u * sauce.file_type : 160u))
+        return "the width is not the record's or 160";
+    // Whole rows, and a partial one unless it is black padding below them.
+    size_t whole = cells / art.columns;
+    size_t partial = cells % art.columns;
+    bool padding = whole > 0 && partial > 0;
+    for (size_t cell = cells - partial; cell < cells && padding; ++cell) {
+        uint8_t character = file[2 * cell];
+        uint8_t attribute = file[2 * cell + 1];
+        bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
+        padding = (attribute & 0xF0) == 0 && (blank || (attribute & 0x0F) == 0);
+    }
+    if (art.rows != whole + (partial > 0 && !padding ? 1 : 0))
+        return "the rows are not the cells over the width";
+    std::vector<uint8_t> view_cells_bytes(2 * art.columns * art.rows);
+    uint64_t stored = 0;
+    decode_binary_text(file.data(), n,
+                       ScreenView{view_cells_bytes.data(), art.rows, art.columns, &stored});
+    if (stored != art.columns * art.rows) return "not every cell of the picture was stored once";
+    for (size_t cell = 0; cell < art.columns * art.rows; ++cell) {
+        bool in_file = cell < cells;
+        uint8_t character = in_file ? file[2 * cell] : MISSING_CELL_CHARACTER;
+        uint8_t attribute = in_file ? file[2 * cell + 1] : MISSING_CELL_ATTRIBUTE;
+        if (view_cells_bytes[2 * cell] != character || view_cells_bytes[2 * cell + 1] != attribute)
+            return "cell " + std::to_string(cell) + " is not the file's";
+    }
+    return "";
+}
+
+// ---- XBin -------------------------------------------------------------------------
+
+// Decodes an XBin's image the plain way: the cells, or false when the file
+// does not hold them. A run that goes past its row is an error.
+inline bool decode_xbin_plainly(const std::vector<uint8_t>& file, const XBinHeader& header,
+                                std::vector<uint8_t>& cells) {
+    size_t at = header.image_at;
+    size_t total = header.columns * header.rows;
+    auto take = [&](size_t& into) {
+        if (at >= file.size()) return false;
+        into = file[at++];
+        return true;
+    };
+    if (!header.compressed) {
+        if (file.size() - at < 2 * total) return false;
+        cells.assign(file.begin() + static_cast<long>(at),
+                     file.begin() + static_cast<long>(at + 2 * total));
+        return true;
+    }
+    for (size_t row = 0; row < header.rows; ++row) {
+        for (size_t column = 0; column < header.columns;) {
+            size_t counter = 0;
+            size_t character = 0;
+            size_t attribute = 0;
+            if (!take(counter)) return false;
+            size_t count = (counter & 0x3F) + 1;
+            if (column + count > header.columns) return false;
+            size_t kind = counter >> 6;
+            if (kind == 1 && !take(character)) return false;
+            if (kind == 2 && !take(attribute)) return false;
+            if (kind == 3 && (!take(character) || !take(attribute))) return false;
+            for (size_t i = 0; i < count; ++i) {
+                if (kind == 0 && (!take(character) || !take(attribute))) return false;
+                if (kind == 1 && !take(attribute)) return false;
+                if (kind == 2 && !take(character)) return false;
+                cells.push_back(static_cast<uint8_t>(character));
+                cells.push_back(static_cast<uint8_t>(attribute));
+            }
+            column += count;
+        }
+    }
+    return true;
+}
+
+// The whole input is the file. Pictures of more cells than a source may
+// have are left at the header, as the program leaves them.
+inline std::string run_xbin(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> file(data, data + size);
+    XBinHeader header;
+    std::string reason;
+    if (!read_xbin_header(file.data(), file.size(), header, reason))
+        return reason.empty() ? "a refusal without a reason" : "";
+    const uint8_t* end = file.data() + file.size();
+    if (header.columns == 0 || header.rows == 0) return "a picture of no cell";
+    if (header.palette != nullptr && header.palette + XBIN_PALETTE_BYTES > end)
+        return "the palette runs past the file";
+    if (header.font != nullptr && (header.font_height < 1 || header.font_height > 32 ||
+                                   (header.font_glyphs != 256 && header.font_glyphs != 512) ||
+                                   header.font + header.font_glyphs * header.font_height > end))
+        return "the font is not whole in the file";
+    if (header.image_at > file.size()) return "the image begins past the file";
+    size_t total = header.columns * header.rows;
+    if (!header.compressed && file.size() - header.image_at < 2 * total)
+        return "the uncompressed image runs past the file";
+    if (total > MOST_BINARY_ART_CELLS) return "";
+    if (header.palette != nullptr) {
+        RgbColour palette[16];
+        read_xbin_palette(header, palette);
+    }
+    std::vector<uint8_t> cells(2 * total, 0xEE);
+    uint64_t stored = 0;
+    bool decoded =
+        decode_xbin_image(file.data(), file.size(), header,
+                          ScreenView{cells.data(), header.rows, header.columns, &stored}, reason);
+    std::vector<uint8_t> plain;
+    bool plainly = decode_xbin_plainly(file, header, plain);
+    if (decoded != plainly)
+        return decoded ? "an image decoded that does not fit the file"
+                       : "a whole image refused: " + reason;
+    if (!decoded) return reason.empty() ? "a refusal without a reason" : "";
+    if (stored != total) return "not every cell of the picture was stored once";
+    if (cells != plain) return "the cells differ from the runs";
+    return "";
 }
 
 // ---- the console's ANSI driver ---------------------------------------------------
@@ -232,15 +380,17 @@ inline std::string check_users_screen_back(const std::vector<uint8_t>& users_scr
 // that none of them covers.
 constexpr int FORCED_OPEN_ERRNOS[] = {ENOENT, EMFILE, EACCES, EIO, ENXIO, EINVAL, EBADF, EAGAIN};
 
-// Control bytes. First: bit 0 "/c" or "/m", bits 3 and 4 a fault (none, no
-// memory after the saved screen, a forced open failure, a read that comes
-// back short or fails), bits 5 to 7 the open failure's errno or the read's
-// length. Second: the geometry. The rest is the file that is shown.
+// Control bytes. First: bit 0 "/c" or "/m", bit 1 the file's name (one that
+// ends in .bin: binary text), bits 3 and 4 a fault (none, no memory after the
+// saved screen, a forced open failure, a read that comes back short or fails),
+// bits 5 to 7 the open failure's errno or the read's length. Second: the
+// geometry. The rest is the file that is shown.
 inline std::string run_show(const uint8_t* data, size_t size) {
     if (size < 2) return "";
     uint8_t control = data[0];
     empty_current_folder();
-    write_bytes("pic.txt", std::string(reinterpret_cast<const char*>(data + 2), size - 2));
+    const char* name = (control & 2) != 0 ? "pic.bin" : "pic.txt";
+    write_bytes(name, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
     prepare_machine(pick_geometry(data[1], true));
     draw_users_screen(control);
     std::vector<uint8_t> users_screen(screen_buffer(), screen_buffer() + screen_bytes());
@@ -251,11 +401,11 @@ inline std::string run_show(const uint8_t* data, size_t size) {
     if (fault_kind == 3 && (control >> 5) == 7) fault_seams.read_errno = EIO;
     if (fault_kind == 3 && (control >> 5) < 7) fault_seams.read_limit = (control >> 5) * 11;
 
-    RunResult run = run_whole({"pic.txt", (control & 1) != 0 ? "/c" : "/m"});
+    RunResult run = run_whole({name, (control & 1) != 0 ? "/c" : "/m"});
     if (!run.fault.empty()) return run.fault;
     std::string fault =
         first_fault({check_outside_screen(), check_cursor_on_screen(),
-                     check_users_screen_back(users_screen), check_no_stray_files({"pic.txt"})});
+                     check_users_screen_back(users_screen), check_no_stray_files({name})});
     if (!fault.empty()) return fault;
     if (run.exit_code == 0 && machine.keys_read != 1) return "exit code 0 without a key";
     if (run.exit_code == 1 && machine.console_output.empty()) return "exit code 1, no message";
@@ -267,7 +417,7 @@ inline std::string run_show(const uint8_t* data, size_t size) {
 constexpr const char* LINE_COUNTS[] = {"", "0", "1", "10", "25", "-1", "300", " +266"};
 
 // Control bytes. First: bits 0 and 1 the source (display file, text file,
-// SCREEN, text file), bits 2 and 3 the target (display file, colour-code text,
+// SCREEN, binary text), bits 2 and 3 the target (display file, colour-code text,
 // each also in a folder that does not exist), bit 4 an older target present,
 // bits 5 to 7 the line count. Second: bits 2 to 4 a fault (none, write limits
 // of 0, 100 and 3000 bytes, no memory at the first or second allocation after
@@ -284,7 +434,8 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (::mkdir("dir", 0755) != 0) return "cannot make a folder";
 
     unsigned source_kind = first & 3;
-    const char* source = source_kind == 0 ? "pic.pvx" : source_kind == 2 ? "screen" : "pic.txt";
+    static const char* const SOURCES[] = {"pic.pvx", "pic.txt", "screen", "pic.bin"};
+    const char* source = SOURCES[source_kind];
     static const char* const TARGETS[] = {"out.pvx", "out.txt", "no/out.pvx", "no/out.txt"};
     std::string target = TARGETS[(first >> 2) & 3];
     bool older_target = (first & 0x10) != 0 && target.rfind("no/", 0) != 0;

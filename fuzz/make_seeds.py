@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets: hand-made display files,
-colour-code texts and console output, each behind the control bytes that its
-target reads, and (with --art FOLDER) every file of a folder of ANSI art.
+colour-code texts, console output, binary text and XBins, each behind the
+control bytes that its target reads, and (with --art FOLDER) every file of a
+folder of ANSI art.
 
     fuzz/make_seeds.py OUT_FOLDER [--art FOLDER]
 """
@@ -50,6 +51,53 @@ CONSOLE_OUTPUT = [
     b"tab\there\bback\r\nline\n\x07",
     b"\x1b[999;999H\x1b[0;0f\x1b[;H\x1b[25;80Hx\r\n\r\n",
     b"\x1b[=3h\x1b[255D\x1b[6n\x1b[m\x1b[38;5;196m\x1b",
+]
+
+
+def sauce_of_binary_text(file_type, flags=0):
+    """A SAUCE record of binary text: half the width, the flags."""
+    record = b"SAUCE00" + b"title".ljust(35) + b" " * 40 + b"20250101" + bytes(4)
+    return record + bytes([5, file_type]) + bytes(8) + bytes([0, flags]) + bytes(22)
+
+
+BINARY_TEXTS = [
+    b"A\x1fB\x4e",
+    b"x\x07" * 160 * 3,
+    b"x\x07" * 170 + b" \x07\xb0\x00",
+    b"x\x07" * 170 + b"*\x0f",
+    b"x\x07" * 81 + b"\x1a" + sauce_of_binary_text(40, 1),
+    b"x\x07" * 9 + b"\x1a" + sauce_of_binary_text(0),
+    b"x",
+    b"",
+]
+
+
+def xbin(columns, rows, height, flags, image, palette=None, font=None):
+    """An XBin: the header, a palette and a font when the flags ask, the image."""
+    data = b"XBIN\x1a" + bytes([columns & 0xFF, columns >> 8, rows & 0xFF, rows >> 8, height, flags])
+    if flags & 1:
+        data += palette if palette is not None else bytes((i * 11) % 64 for i in range(48))
+    if flags & 2:
+        glyphs = 512 if flags & 0x10 else 256
+        data += font if font is not None else bytes((i * 37) % 256 for i in range(glyphs * height))
+    return data + image
+
+
+# Runs of each kind: pairs, one character, one attribute, one cell.
+RUNS = bytes([0x01]) + b"A\x1fB\x2e" + bytes([0x42, 0x43, 1, 2, 3]) + bytes([0x81, 0x1e]) + b"Hi" + bytes([0xC0, 0x20, 0x07])
+
+XBINS = [
+    xbin(4, 2, 16, 0x00, b"abcdefghijklmnop"),
+    xbin(8, 2, 16, 0x04, RUNS * 2),
+    xbin(8, 2, 8, 0x0F, RUNS * 2),
+    xbin(8, 1, 4, 0x1E, RUNS),
+    xbin(100, 3, 16, 0x05, bytes([0xFF, 0xDB, 0x1E, 0xE3, 0x20, 0x70]) * 3),
+    xbin(4, 2, 16, 0x04, bytes([0xC4, 0x41, 0x07])),
+    xbin(80, 25, 16, 0x00, b"A\x07B\x07"),
+    xbin(4, 1, 0, 0x02, b""),
+    xbin(0, 1, 16, 0x00, b""),
+    xbin(65535, 65535, 32, 0x07, b""),
+    b"XBIN\x1a",
 ]
 
 
@@ -126,6 +174,14 @@ def main():
     for control, output in enumerate(CONSOLE_OUTPUT + scripted + art):
         write(f"{out}/ansi_console", bytes([control % 64, control * 37 % 256]) + output)
         write(f"{out}/conversion_run", bytes([0x05, 0x1C, control]) + output)  # through the driver
+    for control, text in enumerate(BINARY_TEXTS + art):
+        write(f"{out}/binary_text", bytes([[0, 40, 2, 80][control % 4]]) + text)
+        write(f"{out}/conversion_run", bytes([0x03 | (control % 2) << 2, 0, control]) + text)
+        write(f"{out}/show_run", bytes([0x03, control]) + text)
+    for control, data in enumerate(XBINS):
+        write(f"{out}/xbin", data)
+        write(f"{out}/conversion_run", bytes([0x01 | (control % 2) << 2, 0, control]) + data)
+        write(f"{out}/show_run", bytes([1, control]) + data)
     screen = bytes((i * 7) % 256 for i in range(4000))
     write(f"{out}/conversion_run", bytes([0x02, 0x00, 0]) + screen)
     write(f"{out}/conversion_run", bytes([0x46, 0x00, 0]) + screen)

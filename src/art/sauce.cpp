@@ -32,7 +32,7 @@ constexpr size_t FONT_AT = 106;
 constexpr size_t FONT_BYTES = 22;
 
 constexpr uint8_t CHARACTER_DATA = 1;
-constexpr uint8_t BINARY_TEXT_DATA = 5;
+constexpr uint8_t BINARY_TEXT_DATA = SAUCE_BINARY_TEXT_DATA;
 constexpr uint8_t XBIN_DATA = 6;
 constexpr uint8_t LAST_CHARACTER_FILE_TYPE = 8;
 
@@ -107,9 +107,9 @@ const char* name_data_type(uint8_t type) {
 
 // The name of a file type of character data.
 const char* name_character_file_type(uint8_t type) {
-    static constexpr const char* NAMES[] = {"ASCII", "ANSI",      "ANSI animation",
-                                            "RIP",   "PCBoard",   "Avatar",
-                                            "HTML",  "source",    "TundraDraw"};
+    static constexpr const char* NAMES[] = {"ASCII", "ANSI",    "ANSI animation",
+                                            "RIP",   "PCBoard", "Avatar",
+                                            "HTML",  "source",  "TundraDraw"};
     return type <= LAST_CHARACTER_FILE_TYPE ? NAMES[type] : "unknown";
 }
 
@@ -146,6 +146,8 @@ void check_fields(SauceRecord& record, size_t record_at) {
     if (record.data_type == CHARACTER_DATA && record.file_type > LAST_CHARACTER_FILE_TYPE)
         record.faults.push_back("file type: " + std::to_string(record.file_type) +
                                 " is none of character data");
+    if (record.data_type == BINARY_TEXT_DATA && record.file_type == 0)
+        record.faults.push_back("file type: 0 gives binary text no width");
     if (record.data_type > XBIN_DATA + 2)
         record.faults.push_back("data type: " + std::to_string(record.data_type) + " is none");
 }
@@ -199,8 +201,8 @@ std::string describe_sauce(const SauceRecord& record) {
         date = record.date.substr(0, 4) + "-" + record.date.substr(4, 2) + "-" +
                record.date.substr(6, 2);
     line("date", date);
-    line("data type", std::to_string(record.data_type) + " (" + name_data_type(record.data_type) +
-                          ")");
+    line("data type",
+         std::to_string(record.data_type) + " (" + name_data_type(record.data_type) + ")");
     std::string file_type = std::to_string(record.file_type);
     if (record.data_type == CHARACTER_DATA)
         file_type += std::string(" (") + name_character_file_type(record.file_type) + ")";
@@ -209,6 +211,8 @@ std::string describe_sauce(const SauceRecord& record) {
         line("width", std::to_string(record.type_info[0]));
         line("lines", std::to_string(record.type_info[1]));
     }
+    if (record.data_type == BINARY_TEXT_DATA && record.file_type != 0)
+        line("width", std::to_string(2 * record.file_type));
     char flags[48];
     std::snprintf(flags, sizeof flags, "0x%02X%s", record.flags,
                   (record.flags & SAUCE_ICE_COLOURS_FLAG) != 0 ? " (iCE colours)" : "");

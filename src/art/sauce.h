@@ -14,6 +14,8 @@
 constexpr size_t SAUCE_RECORD_BYTES = 128;
 constexpr size_t SAUCE_COMMENT_LINE_BYTES = 64;
 constexpr uint8_t SAUCE_ICE_COLOURS_FLAG = 0x01;
+// The data type of binary text, whose file type is half its width in columns.
+constexpr uint8_t SAUCE_BINARY_TEXT_DATA = 5;
 
 // What a SAUCE record says, as read from the end of a file.
 struct SauceRecord {

@@ -3,16 +3,38 @@
 // written out in the form its name asks for, and held.
 #include "driver/conversion_mode.h"
 
+#include "driver/binary_sources.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
 #include "platform/platform.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr unsigned HOLD_SECONDS = 2;
+
+// Tells on standard error what of a binary-text or XBin picture a target
+// that holds the screen took, when the screen did not hold it all.
+void tell_target_part(const char* source, const DrawnSource& drawn, const TargetFormat& format,
+                      const ScreenView& picture, size_t line_count) {
+    static constexpr struct {
+        const char* form;
+        const char* holder;
+    } HOLDERS[] = {{"pvx", "the display file holds"},
+                   {"txt", "the colour-code text holds"},
+                   {"png", "the PNG image holds"},
+                   {"html", "the HTML page holds"}};
+    if (picture.cells == drawn.art_cells.data()) return; // the whole picture
+    const char* holder = "the target holds";
+    for (const auto& known : HOLDERS)
+        if (std::strcmp(known.form, format.name) == 0) holder = known.holder;
+    // A display file holds the whole screen, whatever the line count.
+    bool all_rows = std::strcmp(format.name, "pvx") == 0;
+    tell_screen_part(source, drawn, holder, all_rows ? picture.rows : line_count);
+}
 
 } // namespace
 
@@ -28,6 +50,8 @@ PictureColours choose_picture_colours(bool colour_display, const DrawnSource& dr
     PictureColours colours;
     colours.colour_flag = colour_display;
     colours.ice_colours = (drawn.ice_colours || line.ice_colours) && !line.blink;
+    colours.eight_foregrounds = drawn.eight_foregrounds;
+    colours.palette = drawn.palette;
     return colours;
 }
 
@@ -43,13 +67,16 @@ void run_conversion(int argc, char** argv, bool colour_display, const CommandLin
     // Images and pages hold the whole drawing, unless --screen asks for the
     // last screen; display files and colour-code text hold the screen.
     std::vector<uint8_t> drawing;
-    ScreenView picture =
-        format.whole_drawing && !line.screen_only ? whole_drawing_view(drawing) : screen_view();
+    ScreenView picture = format.whole_drawing && !line.screen_only
+                             ? whole_drawing_view(drawn, drawing)
+                             : screen_view();
     TargetOptions options;
     options.line_count = choose_line_count(argc > 3 ? argv[3] : nullptr, picture.rows);
     options.colours = choose_picture_colours(colour_display, drawn, line);
     options.title = drawn.title;
+    options.font = drawn.font;
     write_target(format, target, picture, options);
+    tell_target_part(source, drawn, format, picture, options.line_count);
 
     sleep_seconds(HOLD_SECONDS);
     restore_screen();

@@ -13,7 +13,8 @@
 #include <string>
 
 void show_source_info(const char* source) {
-    SourceBytes file = read_text_source(source);
+    SourceKind kind = SourceKind::TEXT;
+    SourceBytes file = read_art_source(source, kind);
     SauceRecord sauce = read_sauce(file.bytes, static_cast<size_t>(file.read_bytes),
                                    static_cast<size_t>(std::max<int64_t>(file.file_bytes, 0)));
     release_source(file);

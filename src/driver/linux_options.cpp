@@ -49,6 +49,10 @@ constexpr const char USAGE[] =
     "screen; display files and colour-code text hold the screen. A SOURCE - is\n"
     "standard input, a TARGET - standard output (with --to). A text in UTF-8 is\n"
     "read as UTF-8, any other as CP437; a line ends with CR LF or LF.\n"
+    "Binary text (a SOURCE whose name ends in .BIN) and XBin (one that begins with\n"
+    "XBIN and 1A, whatever its name) go whole into images, pages and --print, at\n"
+    "their own width; display files, colour-code text and show mode get their\n"
+    "top-left 80 x 25.\n"
     "Names with the extension .COM, .EXE, .ZIP, .ARJ, .LZH, .SDN, .DLL, .OVR or .OVL\n"
     "are refused, and so are a target that is the source itself, one that holds\n"
     "ANSI art (unless --force), an image or document name that VORTANEX does not\n"
@@ -68,6 +72,7 @@ constexpr const char USAGE[] =
     "  vortanex art.pvx art.txt         turn a display file into colour-code text\n"
     "  vortanex art.ans art.png         turn ANSI art into a PNG image, whole\n"
     "  vortanex art.ans art.html        turn ANSI art into a web page\n"
+    "  vortanex art.bin art.png         turn binary text into a PNG image, whole\n"
     "  vortanex --print art.ans | less -R   page through a picture as coloured text\n"
     "  vortanex --info art.ans          who made the art, and when\n"
     "  cat art.ans | vortanex --to png - - >art.png   from a pipe into a pipe\n"
@@ -127,14 +132,10 @@ struct Option {
 // The options that start a run or change one; --help and --version are
 // answered at once.
 constexpr Option OPTIONS[] = {
-    {"--print", 0, &CommandLine::print},
-    {"--info", 0, &CommandLine::info},
-    {"--screen", 0, &CommandLine::screen_only},
-    {"--ice", 0, &CommandLine::ice_colours},
-    {"--blink", 0, &CommandLine::blink},
-    {"--to", 0, nullptr, &CommandLine::target_form},
-    {"--force", 0, &CommandLine::force},
-    {"--cp437", 0, &CommandLine::cp437},
+    {"--print", 0, &CommandLine::print},        {"--info", 0, &CommandLine::info},
+    {"--screen", 0, &CommandLine::screen_only}, {"--ice", 0, &CommandLine::ice_colours},
+    {"--blink", 0, &CommandLine::blink},        {"--to", 0, nullptr, &CommandLine::target_form},
+    {"--force", 0, &CommandLine::force},        {"--cp437", 0, &CommandLine::cp437},
     {"--utf8", 0, &CommandLine::utf8},
 };
 

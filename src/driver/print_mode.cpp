@@ -3,6 +3,7 @@
 // so the bytes are the same whether standard output is a terminal or not.
 #include "driver/print_mode.h"
 
+#include "driver/binary_sources.h"
 #include "driver/conversion_mode.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
@@ -18,8 +19,9 @@
 void run_print(int argc, char** argv, bool colour_display, const CommandLine& line) {
     DrawnSource drawn = draw_conversion_source(argv[1], colour_display);
     std::vector<uint8_t> drawing;
-    ScreenView picture = line.screen_only ? screen_view() : whole_drawing_view(drawing);
+    ScreenView picture = line.screen_only ? screen_view() : whole_drawing_view(drawn, drawing);
     size_t rows = choose_line_count(argc > 2 ? argv[2] : nullptr, picture.rows);
+    if (line.screen_only) tell_screen_part(argv[1], drawn, "the printed text holds", rows);
     std::string text =
         encode_print_text(picture, rows, choose_picture_colours(colour_display, drawn, line));
     restore_screen();

@@ -3,13 +3,17 @@
 #include "driver/show_mode.h"
 
 #include "art/sauce.h"
+#include "art/xbin.h"
 #include "colortext/color_text.h"
 #include "display/display_file.h"
+#include "driver/binary_sources.h"
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
+
+#include <string>
 
 namespace {
 
@@ -52,12 +56,21 @@ void show_file(int handle, bool colour_flag) {
     report_open_error();
     // An open that failed without a reported condition has nothing to read:
     // it ends as when no buffer is had, rather than drawing an unread buffer.
+    // Binary text (a name that ends in .BIN) is read whole, and so is an XBin,
+    // with the messages of a conversion's binary source.
     SourceBytes file;
-    if (read_source(handle, SourceRule::WHOLE_FILE, file) != SourceFault::NONE)
-        fail_show_memory(file.reason);
+    std::string name = last_file_name();
+    bool binary_text = names_binary_text(name.c_str());
+    SourceFault fault =
+        read_source(handle, binary_text ? SourceRule::BINARY_SOURCE : SourceRule::WHOLE_FILE, file);
+    if (fault != SourceFault::NONE && binary_text)
+        refuse_unread_source(name.c_str(), fault, file.reason);
+    if (fault != SourceFault::NONE) fail_show_memory(file.reason);
 
     auto length = static_cast<uint16_t>(file.read_bytes);
-    if (has_display_header(file.bytes, length)) {
+    if (binary_text || holds_xbin_id(file.bytes, length)) {
+        show_binary_source(name.c_str(), file, colour_flag);
+    } else if (has_display_header(file.bytes, length)) {
         fill_bytes(screen_buffer(), 0, screen_cells() * 2);
         render_display_records(screen_view(), file.bytes, static_cast<int16_t>(length),
                                colour_flag);

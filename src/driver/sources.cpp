@@ -4,8 +4,10 @@
 #include "driver/sources.h"
 
 #include "art/sauce.h"
+#include "art/xbin.h"
 #include "colortext/color_text.h"
 #include "display/display_file.h"
+#include "driver/binary_sources.h"
 #include "driver/file_guards.h"
 #include "driver/linux_options.h"
 #include "driver/saved_screen.h"
@@ -35,9 +37,33 @@ const char* reason_for_no_buffer(int64_t length) {
     return "out of memory";
 }
 
+// Gets the buffer of a binary-text or XBin source, zero-filled and a byte
+// longer than the file, so that an empty file has one too; a fault when the
+// file is too long or there is no memory.
+SourceFault get_binary_buffer(SourceBytes& source) {
+    if (source.file_bytes < 0) {
+        source.reason = last_failure_reason();
+        return SourceFault::NO_BUFFER;
+    }
+    if (source.file_bytes > LONGEST_BINARY_SOURCE) {
+        source.reason = "too large: a binary-text or XBin source is at most 1,048,576 bytes";
+        return SourceFault::TOO_LARGE;
+    }
+    source.buffer_bytes = static_cast<size_t>(source.file_bytes + 1);
+    source.bytes =
+        static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(source.buffer_bytes)));
+    if (source.bytes == nullptr) {
+        source.reason = "out of memory";
+        return SourceFault::NO_BUFFER;
+    }
+    std::memset(source.bytes, 0, source.buffer_bytes);
+    return SourceFault::NONE;
+}
+
 // Gets the buffer of a rule for a file of `length` bytes, zero-filled; a
 // fault when there is none.
 SourceFault get_source_buffer(SourceRule rule, SourceBytes& source) {
+    if (rule == SourceRule::BINARY_SOURCE) return get_binary_buffer(source);
     int64_t length = source.file_bytes;
     if (rule == SourceRule::WHOLE_FILE) {
         source.buffer_bytes = static_cast<uint16_t>(length); // modulo 65536
@@ -92,6 +118,22 @@ SourceFault get_source_buffer(SourceRule rule, SourceBytes& source) {
     print_line(message);
     report_failure(name, reason);
     exit_process(1);
+}
+
+// Opens a source (an upper-cased name), reports a failed open that the
+// report tells, and reads the file by a rule.
+SourceFault open_and_read_source(const char* source, SourceRule rule, SourceBytes& bytes) {
+    int handle = open_source(source);
+    report_open_error();
+    return read_source(handle, rule, bytes);
+}
+
+// Opens and reads a source by a rule; ends the run when it cannot be read.
+SourceBytes read_source_or_end(const char* source, SourceRule rule) {
+    SourceBytes bytes;
+    SourceFault fault = open_and_read_source(source, rule, bytes);
+    if (fault != SourceFault::NONE) refuse_unread_source(source, fault, bytes.reason);
+    return bytes;
 }
 
 // Reads a pipe, a FIFO or a device to its end (a byte more than the longest
@@ -208,8 +250,7 @@ SourceText take_source_text(SourceBytes& text, const SauceRecord& sauce) {
         n = decode_utf8_text(text.bytes, n,
                              taken.colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI);
     text.read_bytes = static_cast<int32_t>(n);
-    taken.drawn_bytes =
-        sauce.present || lone_line_feed ? text.read_bytes : text.read_bytes - 1;
+    taken.drawn_bytes = sauce.present || lone_line_feed ? text.read_bytes : text.read_bytes - 1;
     return taken;
 }
 
@@ -235,10 +276,13 @@ DrawnSource draw_source_text(SourceBytes& text) {
     return drawn;
 }
 
-// Draws a text source on the cleared screen.
+// Draws a text source on the cleared screen; binary text and XBin are drawn
+// at their own size instead.
 DrawnSource draw_text_source(const char* source) {
     clear_screen();
-    SourceBytes text = read_text_source(source);
+    SourceKind kind = SourceKind::TEXT;
+    SourceBytes text = read_art_source(source, kind);
+    if (kind != SourceKind::TEXT) return draw_binary_source(source, text, kind);
     return draw_source_text(text);
 }
 
@@ -276,6 +320,17 @@ DrawnSource draw_standard_input(const char* source, bool colour_display) {
 
 } // namespace
 
+void refuse_unread_source(const char* source, SourceFault fault, const char* reason) {
+    if (fault == SourceFault::TOO_LARGE) {
+        restore_screen();
+        print_line("\nVORTANEX reports your file is too large!");
+        report_failure(source, reason);
+        exit_process(1);
+    }
+    // No buffer, or a failed open that is not reported.
+    fail_conversion_memory(source, reason);
+}
+
 bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero) {
     for (size_t i = 0; i + 1 < n && !(up_to_zero && text[i] == 0); ++i)
         if (text[i] == ESCAPE && text[i + 1] == '[') return true;
@@ -291,21 +346,57 @@ int open_source(const char* name) {
 }
 
 SourceBytes read_text_source(const char* source) {
-    int handle = open_source(source);
-    report_open_error();
-    SourceBytes text;
-    switch (read_source(handle, SourceRule::TEXT_SOURCE, text)) {
-    case SourceFault::NONE:
-        break;
-    case SourceFault::TOO_LARGE:
-        restore_screen();
-        print_line("\nVORTANEX reports your file is too large!");
-        report_failure(source, text.reason);
-        exit_process(1);
-    case SourceFault::NOT_OPENED: // a failed open that is not reported
-    case SourceFault::NO_BUFFER:
-        fail_conversion_memory(source, text.reason);
+    return read_source_or_end(source, SourceRule::TEXT_SOURCE);
+}
+
+bool names_binary_text(const char* name) {
+    size_t length = std::strlen(name);
+    return length >= 4 && equal_ignoring_case(name + length - 4, ".BIN");
+}
+
+SourceBytes read_binary_source(const char* source) {
+    return read_source_or_end(source, SourceRule::BINARY_SOURCE);
+}
+
+// A file too long to be a text source is read again whole when it may be an
+// XBin, and so is a text source that begins as one.
+SourceBytes read_art_source(const char* source, SourceKind& kind) {
+    if (names_binary_text(source)) {
+        SourceBytes file = read_binary_source(source);
+        kind = holds_xbin_id(file.bytes, static_cast<size_t>(file.read_bytes))
+                   ? SourceKind::XBIN
+                   : SourceKind::BINARY_TEXT;
+        return file;
     }
+    kind = SourceKind::TEXT;
+    SourceBytes text;
+    SourceFault fault = open_and_read_source(source, SourceRule::TEXT_SOURCE, text);
+    bool too_long = fault != SourceFault::NONE && text.file_bytes > LONGEST_TEXT_SOURCE;
+    // The text rule leaves the file's last byte out: the 1A of a file that
+    // holds the identifier alone.
+    bool begins_as_xbin = fault == SourceFault::NONE && text.read_bytes >= 4 &&
+                          std::memcmp(text.bytes, "XBIN", 4) == 0;
+    if (too_long || begins_as_xbin) {
+        SourceBytes file;
+        SourceFault whole = open_and_read_source(source, SourceRule::BINARY_SOURCE, file);
+        if (whole == SourceFault::NONE &&
+            holds_xbin_id(file.bytes, static_cast<size_t>(file.read_bytes))) {
+            release_source(text);
+            kind = SourceKind::XBIN;
+            return file;
+        }
+        release_source(file);
+        // A file that may be an XBin and could not be read whole is not drawn
+        // as text in its place.
+        if (whole == SourceFault::TOO_LARGE && too_long)
+            text.reason = "too large: a text source is at most 65,534 bytes, and an XBin at most "
+                          "1,048,576 bytes long";
+        else if (whole != SourceFault::NONE) {
+            release_source(text);
+            refuse_unread_source(source, whole, file.reason);
+        }
+    }
+    if (fault != SourceFault::NONE) refuse_unread_source(source, fault, text.reason);
     return text;
 }
 
@@ -318,11 +409,11 @@ SourceFault read_source(int handle, SourceRule rule, SourceBytes& source) {
     if (!is_regular_file(handle)) return read_stream_source(handle, rule, source);
     source.file_bytes = file_length(handle);
     SourceFault fault = get_source_buffer(rule, source);
-    if (fault == SourceFault::NO_BUFFER && rule == SourceRule::WHOLE_FILE) close_file(handle);
+    if (fault == SourceFault::NO_BUFFER && rule != SourceRule::TEXT_SOURCE) close_file(handle);
     if (fault == SourceFault::TOO_LARGE) close_file(handle);
     if (fault != SourceFault::NONE) return fault;
-    // A text source is read whole: the last character is left out once it
-    // is known how the text is read.
+    // A text source is read whole, as binary text is: a text's last character
+    // is left out once it is known how the text is read.
     size_t wanted = rule == SourceRule::WHOLE_FILE ? source.buffer_bytes
                                                    : static_cast<size_t>(source.file_bytes);
     int32_t got = wanted > 0 ? read_file(handle, source.bytes, static_cast<uint32_t>(wanted)) : 0;
@@ -390,7 +481,9 @@ bool row_shows_nothing(const ScreenView& picture, size_t row) {
     return true;
 }
 
-ScreenView whole_drawing_view(std::vector<uint8_t>& storage) {
+ScreenView whole_drawing_view(DrawnSource& drawn, std::vector<uint8_t>& storage) {
+    if (!drawn.art_cells.empty())
+        return ScreenView{drawn.art_cells.data(), drawn.art_rows, drawn.art_columns, nullptr};
     storage = take_scrolled_rows();
     ScreenView screen = screen_view();
     if (storage.empty() || screen.columns == 0) return screen;

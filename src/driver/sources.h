@@ -3,8 +3,11 @@
 // drawing of a conversion's source on the screen.
 #pragma once
 
+#include "pc/pc_text.h"
 #include "pc/screen_view.h"
+#include "picture/glyph_font.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,11 +22,22 @@ enum class SourceRule {
     // L + 1 bytes, into which the whole file is read; the text that is drawn
     // leaves its last character out (see draw_conversion_source).
     TEXT_SOURCE,
+    // Binary text or XBin of L bytes (L at most 1 MiB): a zero-filled buffer
+    // of L + 1 bytes holding all of them.
+    BINARY_SOURCE,
 };
 
 // How a text is read: as CP437, as UTF-8 turned into CP437, or as UTF-8 when
 // it is valid UTF-8 with a character of more than one byte.
 enum class TextReading { AS_FOUND, CP437, UTF8 };
+// The longest binary-text or XBin source, and the most cells of its picture
+// (a 160-column binary text of 512 KiB, 1,638 rows): the PNG image of any
+// such picture is made in less than 16 MB.
+constexpr int64_t LONGEST_BINARY_SOURCE = 1024 * 1024;
+constexpr size_t MOST_BINARY_ART_CELLS = 256 * 1024;
+
+// What a source of conversion, print or info mode is.
+enum class SourceKind { TEXT, BINARY_TEXT, XBIN };
 
 // Why a source could not be read.
 enum class SourceFault { NONE, NOT_OPENED, NO_BUFFER, TOO_LARGE };
@@ -61,6 +75,20 @@ void choose_text_reading(TextReading reading);
 // is turned into CP437, a character that CP437 has not (or a line end of a
 // glyph) into '?'. Gives its length as CP437.
 size_t read_colour_code_text(uint8_t* text, size_t n);
+// Ends the run when a source could not be read by its rule: too large, no
+// buffer, or an open that failed without a condition that is reported.
+[[noreturn]] void refuse_unread_source(const char* source, SourceFault fault, const char* reason);
+// Whether an upper-cased name is that of binary text: it ends in .BIN.
+bool names_binary_text(const char* name);
+// Opens and reads a binary-text or XBin source (an upper-cased name) whole;
+// ends the process with its report when it cannot be read.
+SourceBytes read_binary_source(const char* source);
+// Opens and reads a source of conversion, print or info mode (an upper-cased
+// name) and tells its kind: binary text (a name that ends in .BIN) and XBin
+// (XBIN and 1A at its start, whatever its name) read whole, any other file as
+// the rule for text sources says. Ends the process with its report when it
+// cannot be read.
+SourceBytes read_art_source(const char* source, SourceKind& kind);
 // Frees a source's buffer.
 void release_source(SourceBytes& source);
 // Opens, checks and draws a display file on the screen (every cell in
@@ -70,19 +98,31 @@ void load_display_file(const char* name, bool colour_flag);
 struct DrawnSource {
     bool ice_colours = false; // its SAUCE record, or ESC [ ? 33 h, asked for iCE colours
     std::string title;        // its SAUCE title, or else its name as typed
+    // Binary text and XBin: the picture at its own width and height, of which
+    // the screen shows the top-left corner (no cells for any other source).
+    std::vector<uint8_t> art_cells;
+    size_t art_columns = 0;
+    size_t art_rows = 0;
+    // What an XBin brings of its own: the colours of images and pages, a
+    // 512-glyph font's eight foreground colours, and the glyphs of images.
+    std::array<RgbColour, 16> palette = std::to_array(PC_PALETTE);
+    bool eight_foregrounds = false;
+    GlyphFont font;
 };
 
 // Draws a conversion's source (an upper-cased name) on the screen, cursor
 // hidden and text attribute 15: a display file (with the colour flag of the
-// display), the screen as it is, colour-code text or ANSI text (a SAUCE
-// record at its end left out); "-" is standard input, a display file when it
-// begins with the display header and a text otherwise. A text is drawn
-// without the file's last character, and colour-code text without one more,
-// unless the file ends in a lone LF. Ends the process when the source cannot
-// be drawn (or is the screen of a terminal whose screen cannot be read).
+// display), the screen as it is, binary text or XBin (its top-left corner),
+// colour-code text or ANSI text (a SAUCE record at its end left out); "-" is
+// standard input, a display file when it begins with the display header and
+// a text otherwise. A text is drawn without the file's last character, and
+// colour-code text without one more, unless the file ends in a lone LF. Ends
+// the process when the source cannot be drawn (or is the screen of a
+// terminal whose screen cannot be read).
 DrawnSource draw_conversion_source(const char* source, bool colour_display);
-// The whole drawing of the source drawn last: the rows that scrolled off the
-// top of the screen while it was drawn, then the screen as it ends; the
-// screen itself when nothing scrolled. `storage` holds the cells of a taller
-// drawing while the view is used.
-ScreenView whole_drawing_view(std::vector<uint8_t>& storage);
+// The whole drawing of a source drawn last: binary text and XBin at their
+// own size; else the rows that scrolled off the top of the screen while it
+// was drawn, then the screen as it ends; the screen itself when nothing
+// scrolled. `storage` holds the cells of a taller drawing while the view is
+// used, and `drawn` those of binary text and XBin.
+ScreenView whole_drawing_view(DrawnSource& drawn, std::vector<uint8_t>& storage);

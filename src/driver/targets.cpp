@@ -47,7 +47,7 @@ bool names_any_target(const char* /*name*/) {
 // Encodes a PNG image of the top rows.
 bool encode_png_target(const ScreenView& picture, const TargetOptions& options, std::string& bytes,
                        const char*& reason) {
-    if (encode_png(picture, options.line_count, options.colours, bytes)) return true;
+    if (encode_png(picture, options.line_count, options.colours, bytes, options.font)) return true;
     reason = "the PNG image could not be encoded";
     return false;
 }

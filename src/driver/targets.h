@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pc/screen_view.h"
+#include "picture/glyph_font.h"
 #include "picture/picture_colours.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@ struct TargetOptions {
     size_t line_count = 25; // the rows a target of rows receives
     PictureColours colours; // how attributes are shown (images and pages)
     std::string title;      // the picture's title (pages)
+    GlyphFont font;         // the picture's own glyphs, when it has them (images)
 };
 
 // One picture form a target can receive.

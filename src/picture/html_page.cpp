@@ -71,11 +71,11 @@ void append_glyph(std::string& out, uint8_t character) {
         append_cp437_utf8(out, character);
 }
 
-// Appends the colour classes of the sixteen PC colours.
-void append_colour_classes(std::string& out) {
+// Appends the colour classes of the sixteen colours.
+void append_colour_classes(std::string& out, const PictureColours& colours) {
     for (int colour = 0; colour < 16; ++colour) {
         char rule[96];
-        const RgbColour& rgb = PC_PALETTE[colour];
+        const RgbColour& rgb = colours.palette[colour];
         std::snprintf(rule, sizeof rule, ".f%d { color: #%02x%02x%02x; }\n", colour, rgb.red,
                       rgb.green, rgb.blue);
         out += rule;
@@ -100,12 +100,13 @@ void append_span_start(std::string& out, uint8_t attribute, bool ice_colours) {
 }
 
 // How many cells of a row come before the blanks on black that end it.
-size_t count_kept_cells(const ScreenView& picture, size_t row, bool colour_flag, bool ice_colours) {
+size_t count_kept_cells(const ScreenView& picture, size_t row, const PictureColours& colours) {
     size_t kept = picture.columns;
     while (kept > 0) {
         Cell at = load_view_cell(picture, row * picture.columns + kept - 1);
-        uint8_t attribute = colour_flag ? at.attribute : NORMAL_ATTRIBUTE;
-        if (!cp437_is_blank(at.character) || background_of(attribute, ice_colours) != 0) break;
+        uint8_t attribute = choose_shown_attribute(at.attribute, colours);
+        if (!cp437_is_blank(at.character) || background_of(attribute, colours.ice_colours) != 0)
+            break;
         --kept;
     }
     return kept;
@@ -115,20 +116,19 @@ size_t count_kept_cells(const ScreenView& picture, size_t row, bool colour_flag,
 
 std::string encode_html(const ScreenView& picture, size_t rows, const PictureColours& colours,
                         const std::string& title) {
-    bool colour_flag = colours.colour_flag;
     bool ice_colours = colours.ice_colours;
     std::string page = PAGE_HEAD;
     append_escaped(page, title);
     page += PAGE_STYLE;
-    append_colour_classes(page);
+    append_colour_classes(page, colours);
     page += PAGE_BODY;
     rows = std::min(rows, picture.rows);
     for (size_t row = 0; row < rows; ++row) {
-        size_t kept = count_kept_cells(picture, row, colour_flag, ice_colours);
+        size_t kept = count_kept_cells(picture, row, colours);
         int in_span = NO_ATTRIBUTE;
         for (size_t column = 0; column < kept; ++column) {
             Cell at = load_view_cell(picture, row * picture.columns + column);
-            uint8_t attribute = colour_flag ? at.attribute : NORMAL_ATTRIBUTE;
+            uint8_t attribute = choose_shown_attribute(at.attribute, colours);
             // A blank shows only its background: it joins a span of that background.
             bool blank_fits = in_span != NO_ATTRIBUTE && cp437_is_blank(at.character) &&
                               background_of(static_cast<uint8_t>(in_span), ice_colours) ==

@@ -9,8 +9,9 @@
 #include <string>
 
 // Encodes the top rows of a picture (at most all of its rows) as an HTML
-// page titled `title` (UTF-8; it is escaped here). Each run of cells of one
-// attribute is one span, its classes the foreground (f0-f15) and the
+// page titled `title` (UTF-8; it is escaped here). The classes give the
+// colours' palette. Each run of cells of one attribute is one span, its
+// classes the foreground (f0-f15, f0-f7 with eight foregrounds) and the
 // background (b0-b7, or b0-b15 with iCE colours); a blinking cell (bit 7,
 // without iCE colours) blinks by a CSS animation. The blanks on black that
 // end a row are left out. With the colour flag false every cell is in

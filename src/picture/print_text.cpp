@@ -11,11 +11,6 @@ namespace {
 
 constexpr int NO_PEN = -1;
 
-// The attribute a cell is written in.
-uint8_t shown_attribute(const uint8_t* cell, bool colour_flag) {
-    return colour_flag ? cell[1] : NORMAL_ATTRIBUTE;
-}
-
 // The background of an attribute: bits 4-6, and bit 7 too with iCE colours.
 int background_of(int attribute, bool ice_colours) {
     return (attribute & (ice_colours ? BACKGROUND_MASK | BLINK_BIT : BACKGROUND_MASK)) >> 4;
@@ -27,7 +22,7 @@ size_t count_kept_cells(const uint8_t* row_cells, size_t columns, const PictureC
     while (kept > 0) {
         const uint8_t* cell = row_cells + 2 * (kept - 1);
         if (!cp437_is_blank(cell[0]) ||
-            background_of(shown_attribute(cell, colours.colour_flag), colours.ice_colours) != 0)
+            background_of(choose_shown_attribute(cell[1], colours), colours.ice_colours) != 0)
             break;
         --kept;
     }
@@ -46,7 +41,7 @@ std::string encode_print_text(const ScreenView& picture, size_t rows,
         int pen = NO_PEN;
         for (size_t column = 0; column < kept; ++column) {
             uint8_t character = row_cells[2 * column];
-            uint8_t attribute = shown_attribute(row_cells + 2 * column, colours.colour_flag);
+            uint8_t attribute = choose_shown_attribute(row_cells[2 * column + 1], colours);
             bool blank_fits = pen != NO_PEN && cp437_is_blank(character) &&
                               background_of(pen, colours.ice_colours) ==
                                   background_of(attribute, colours.ice_colours);

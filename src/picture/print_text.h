@@ -17,6 +17,7 @@
 // black background that end a row are left out, and every line ends with
 // ESC [ 0 m and a line feed. With the colour flag false every cell is taken
 // in attribute 7; with iCE colours the blink bit is a bright background
-// (100-107) and nothing blinks.
+// (100-107) and nothing blinks; with eight foregrounds no foreground is
+// bright. The terminal's own sixteen colours are used, whatever the palette.
 std::string encode_print_text(const ScreenView& picture, size_t rows,
                               const PictureColours& colours);

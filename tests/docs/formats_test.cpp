@@ -3,6 +3,8 @@
 // guide cannot drift from the code. The expected screens are the rows of
 // text written in the guide itself; a failure shows them and what was drawn
 // as pictures.
+#include "art/binary_text.h"
+#include "art/xbin.h"
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
@@ -292,6 +294,93 @@ TEST(FormatGuide, ColourCodeTextExamples) {
         auto listed = example.values.find("bells");
         EXPECT_EQ(bells, listed == example.values.end() ? 0 : std::stoul(listed->second))
             << place(example) << ": bells";
+    }
+}
+
+// "W x H": a picture's width and height.
+ArtSize parse_size(const std::string& text) {
+    ArtSize size;
+    size_t x = text.find(" x ");
+    size.columns = std::stoul(text.substr(0, x));
+    size.rows = std::stoul(text.substr(x + 3));
+    return size;
+}
+
+// Compares a picture of binary text or XBin with the rows that an example
+// lists: every row of the picture, each over its whole width.
+void expect_art_rows(const Example& example, const std::vector<uint8_t>& cells, ArtSize size) {
+    EXPECT_EQ(example.rows.size(), size.rows) << place(example) << ": the rows listed";
+    for (const ExampleRow& row : example.rows) {
+        std::string what = place(example) + ": row " + std::to_string(row.row + 1);
+        ASSERT_LT(row.row, size.rows) << what;
+        EXPECT_EQ(row.characters.size(), size.columns) << what << ": its characters";
+        EXPECT_EQ(row.attributes.size(), size.columns) << what << ": its attributes";
+        std::string characters;
+        std::vector<uint8_t> attributes;
+        for (size_t column = 0; column < size.columns; ++column) {
+            characters.push_back(static_cast<char>(cells[2 * (row.row * size.columns + column)]));
+            attributes.push_back(cells[2 * (row.row * size.columns + column) + 1]);
+        }
+        EXPECT_EQ(as_hex(characters), as_hex(row.characters)) << what;
+        EXPECT_EQ(attributes, row.attributes) << what;
+    }
+}
+
+TEST(FormatGuide, BinaryTextExamples) {
+    for (const Example& example : examples_with("binary text")) {
+        std::string file = parse_hex_bytes(example.values.at("binary text"));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+        SauceRecord sauce;
+        auto file_type = example.values.find("SAUCE file type");
+        if (file_type != example.values.end()) {
+            sauce.present = true;
+            sauce.data_type = SAUCE_BINARY_TEXT_DATA;
+            sauce.file_type = static_cast<uint8_t>(std::stoul(file_type->second, nullptr, 16));
+        }
+        ArtSize size;
+        std::string reason;
+        ASSERT_TRUE(measure_binary_text(bytes, file.size(), sauce, size, reason)) << place(example);
+        ArtSize listed = parse_size(example.values.at("picture"));
+        EXPECT_EQ(size.columns, listed.columns) << place(example);
+        ASSERT_EQ(size.rows, listed.rows) << place(example);
+        std::vector<uint8_t> cells(2 * size.columns * size.rows);
+        decode_binary_text(bytes, file.size(), ScreenView{cells.data(), size.rows, size.columns});
+        expect_art_rows(example, cells, size);
+    }
+}
+
+TEST(FormatGuide, XBinExamples) {
+    for (const Example& example : examples_with("xbin")) {
+        std::string file = parse_hex_bytes(example.values.at("xbin"));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+        XBinHeader header;
+        std::string reason;
+        bool read = read_xbin_header(bytes, file.size(), header, reason);
+        std::vector<uint8_t> cells(2 * header.columns * header.rows);
+        ScreenView view{cells.data(), header.rows, header.columns};
+        read = read && decode_xbin_image(bytes, file.size(), header, view, reason);
+        auto refused = example.values.find("refused");
+        if (refused != example.values.end()) {
+            EXPECT_FALSE(read) << place(example);
+            EXPECT_EQ(reason, refused->second) << place(example);
+            continue;
+        }
+        ASSERT_TRUE(read) << place(example) << ": " << reason;
+        ArtSize size = parse_size(example.values.at("picture"));
+        EXPECT_EQ(header.columns, size.columns) << place(example);
+        ASSERT_EQ(header.rows, size.rows) << place(example);
+        expect_art_rows(example, cells, size);
+        for (const auto& [key, value] : example.values) {
+            if (key.rfind("colour ", 0) != 0) continue;
+            ASSERT_NE(header.palette, nullptr) << place(example) << ": no palette for " << key;
+            RgbColour palette[16];
+            read_xbin_palette(header, palette);
+            const RgbColour& colour = palette[std::stoul(key.substr(7))];
+            std::string shown =
+                as_hex(std::string{static_cast<char>(colour.red), static_cast<char>(colour.green),
+                                   static_cast<char>(colour.blue)});
+            EXPECT_EQ(shown, as_hex(parse_hex_bytes(value))) << place(example) << ": " << key;
+        }
     }
 }
 

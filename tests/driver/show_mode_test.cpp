@@ -56,8 +56,8 @@ TEST(ShowMode, SecondArgumentForms) {
 int show_without_saved_screen(const std::string& bytes, bool colour_flag) {
     prepare_test_machine();
     draw_rows({"the user's screen"}, 0x1E);
-    write_bytes("pic.bin", bytes);
-    return catch_exit_code([&] { show_file(open_read_binary("pic.bin"), colour_flag); });
+    write_bytes("pic.dat", bytes);
+    return catch_exit_code([&] { show_file(open_read_binary("pic.dat"), colour_flag); });
 }
 
 struct ShownPicture {

@@ -42,5 +42,11 @@ TEST(FuzzRegressions, ShowRun) {
 TEST(FuzzRegressions, ConversionRun) {
     replay("conversion_run", fuzz::run_conversion_case);
 }
+TEST(FuzzRegressions, BinaryText) {
+    replay("binary_text", fuzz::run_binary_text);
+}
+TEST(FuzzRegressions, XBin) {
+    replay("xbin", fuzz::run_xbin);
+}
 
 } // namespace

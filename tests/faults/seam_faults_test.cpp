@@ -170,11 +170,25 @@ TEST(AllocationFaults, EachAllocationInTurn) {
          {"pic.pvx", "out.txt"},
          1,
          "\nVORTANEX reports a memory allocation error!\n"},
+        {"binary text's buffer",
+         {"pic.bin", "out.txt"},
+         1,
+         "\nVORTANEX was unable to allocate memory!\n"},
+        {"binary text's buffer, show mode",
+         {"pic.bin", "/c"},
+         1,
+         "\nVORTANEX was unable to allocate memory!\n"},
+        {"an XBin's buffer, read again after the text source's",
+         {"pic.xb", "out.txt"},
+         2,
+         "\nVORTANEX was unable to allocate memory!\n"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
         write_bytes("pic.txt", "@1F@picture");
         write_bytes("pic.pvx", display_file_of("AB", 0x1F));
+        write_bytes("pic.bin", "A\x1f");
+        write_bytes("pic.xb", std::string("XBIN\x1a\x01\x00\x01\x00\x10\x00", 11) + "A\x1f");
         prepare_users_screen();
         fault_seams.allocations_until_failure = c.allocations_until_failure;
         EXPECT_EQ(run_program(c.arguments), 1) << c.what;
@@ -188,11 +202,11 @@ TEST(AllocationFaults, EachAllocationInTurn) {
 // show mode left it at the key (no saved screen is put back over it).
 void show_with_faulty_read(const std::string& content, long read_limit, int read_errno,
                            bool colour_flag) {
-    write_bytes("pic.bin", content);
+    write_bytes("pic.dat", content);
     prepare_test_machine();
     machine.text_attribute = 0x07;
     machine.keys = "k";
-    int handle = open_read_binary("pic.bin");
+    int handle = open_read_binary("pic.dat");
     ASSERT_GE(handle, 0);
     fault_seams.read_limit = read_limit;
     fault_seams.read_errno = read_errno;

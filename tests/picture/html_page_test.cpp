@@ -53,23 +53,49 @@ TEST(HtmlPage, RunsOfOneAttributeAreOneSpan) {
          {{'A', 0x1F}, {' ', 0x17}, {'B', 0x1F}},
          {},
          "<span class=\"f15 b1\">A B</span>\n"},
-        {"blanks on black at the end are left out", {{'A', 0x07}, {' ', 0x07}, {' ', 0x0F}}, {},
+        {"blanks on black at the end are left out",
+         {{'A', 0x07}, {' ', 0x07}, {' ', 0x0F}},
+         {},
          "<span class=\"f7 b0\">A</span>\n"},
-        {"HTML's own characters", {{'<', 0x07}, {'&', 0x07}, {'>', 0x07}}, {},
+        {"HTML's own characters",
+         {{'<', 0x07}, {'&', 0x07}, {'>', 0x07}},
+         {},
          "<span class=\"f7 b0\">&lt;&amp;&gt;</span>\n"},
-        {"CP437 glyphs as UTF-8", {{'\xdb', 0x07}, {'\x01', 0x07}}, {},
+        {"CP437 glyphs as UTF-8",
+         {{'\xdb', 0x07}, {'\x01', 0x07}},
+         {},
          "<span class=\"f7 b0\">\u2588\u263a</span>\n"},
         {"blink", {{'A', 0x9F}}, {}, "<span class=\"f15 b1 blink\">A</span>\n"},
-        {"iCE colours: a bright background", {{'A', 0x9F}}, {true, true},
+        {"iCE colours: a bright background",
+         {{'A', 0x9F}},
+         {true, true},
          "<span class=\"f15 b9\">A</span>\n"},
-        {"monochrome: attribute 7", {{'A', 0x1F}, {'B', 0x4E}}, {false, false},
+        {"monochrome: attribute 7",
+         {{'A', 0x1F}, {'B', 0x4E}},
+         {false, false},
          "<span class=\"f7 b0\">AB</span>\n"},
+        {"eight foregrounds: bit 3 chose a glyph, not a bright colour",
+         {{'A', 0x1F}, {'B', 0x17}},
+         {true, false, true},
+         "<span class=\"f7 b1\">AB</span>\n"},
         {"an empty row", {{' ', 0x07}}, {}, "\n"},
     };
     for (const auto& c : cases) {
         Row row = row_of(c.cells);
         EXPECT_EQ(picture_of(encode_html(row.view(), 1, c.colours, "t")), c.shown) << c.what;
     }
+}
+
+TEST(HtmlPage, ThePicturesOwnPaletteGivesTheClassesTheirColours) {
+    Row row = row_of({{'A', 0x1F}});
+    PictureColours colours;
+    colours.palette[1] = RgbColour{0x12, 0x34, 0x56};
+    colours.palette[15] = RgbColour{0xFE, 0xDC, 0xBA};
+    std::string page = encode_html(row.view(), 1, colours, "t");
+    EXPECT_NE(page.find(".f1 { color: #123456; }"), std::string::npos);
+    EXPECT_NE(page.find(".b1 { background-color: #123456; }"), std::string::npos);
+    EXPECT_NE(page.find(".f15 { color: #fedcba; }"), std::string::npos);
+    EXPECT_NE(page.find(".f4 { color: #aa0000; }"), std::string::npos) << "the others the PC's";
 }
 
 TEST(HtmlPage, TheTitleIsEscapedAndThePageIsOneFile) {
@@ -115,8 +141,8 @@ TEST(HtmlTarget, AnHtml5CheckerPassesThePage) {
         prepare_test_machine();
         ASSERT_EQ(run_program({"art.ans", "art.html"}), 0) << i;
         // tidy -e: errors and warnings only; exit code 0 when there are none.
-        std::string command = "tidy -e -q '" + folder.file("art.html") + "' 2>'" +
-                              folder.file("tidy.txt") + "'";
+        std::string command =
+            "tidy -e -q '" + folder.file("art.html") + "' 2>'" + folder.file("tidy.txt") + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << i << ":\n" << read_bytes("tidy.txt");
     }
 }

@@ -3,6 +3,7 @@
 // which targets are PNG images; ANSI art the same directly and by way of a
 // display file; and targets that cannot be created or written whole.
 #include "picture/picture_checks.h"
+#include "picture/png_image.h"
 #include "support/test_machine.h"
 
 #include <algorithm>
@@ -71,6 +72,86 @@ TEST(PngTarget, EveryCharacterInEveryAttributeIsItsGlyphInItsColours) {
         EXPECT_EQ(cells_unlike_the_screen(image, screen, 25, display.colour),
                   std::vector<std::string>{})
             << display.what;
+    }
+}
+
+// A font of 3-row glyphs whose rows spell the glyph's number and its row:
+// glyph g, row r is (g + 37 r) mod 256.
+GlyphFont numbered_font(size_t glyphs) {
+    GlyphFont font{3, glyphs, {}};
+    for (size_t glyph = 0; glyph < glyphs; ++glyph)
+        for (size_t row = 0; row < 3; ++row)
+            font.rows.push_back(static_cast<uint8_t>(glyph + 37 * row));
+    return font;
+}
+
+TEST(PngImage, APicturesOwnFontAndPaletteDrawIt) {
+    // Two rows of three cells.
+    std::vector<uint8_t> cells = {'A',  0x1F, 'B', 0x9A, 0xFF, 0x0C,
+                                  0x00, 0x70, 'x', 0x4E, ' ',  0x07};
+    ScreenView picture{cells.data(), 2, 3, nullptr};
+    PictureColours own;
+    for (uint8_t i = 0; i < 16; ++i)
+        own.palette[i] =
+            RgbColour{static_cast<uint8_t>(16 * i), 0x11, static_cast<uint8_t>(255 - i)};
+    auto rgb = [&](uint8_t colour) {
+        const RgbColour& c = own.palette[colour];
+        return static_cast<uint32_t>(c.red << 16 | c.green << 8 | c.blue);
+    };
+    const struct {
+        const char* what;
+        GlyphFont font;
+        bool eight_foregrounds;
+    } cases[] = {
+        {"256 glyphs", numbered_font(256), false},
+        {"512 glyphs: bit 3 chooses the second 256, and the foreground has 8 colours",
+         numbered_font(512), true},
+    };
+    for (const auto& c : cases) {
+        PictureColours colours = own;
+        colours.eight_foregrounds = c.eight_foregrounds;
+        std::string png;
+        ASSERT_TRUE(encode_png(picture, 2, colours, png, c.font)) << c.what;
+        DecodedPng image = decode_png(png);
+        ASSERT_TRUE(image.read) << c.what;
+        EXPECT_EQ(image.width, 24u) << c.what;
+        EXPECT_EQ(image.height, 6u) << c.what;
+        EXPECT_EQ(image.palette_entries, 16u) << c.what;
+        std::vector<std::string> wrong;
+        for (size_t cell = 0; cell < 6; ++cell) {
+            uint8_t character = cells[2 * cell];
+            uint8_t attribute = cells[2 * cell + 1];
+            size_t glyph = character + (c.font.glyphs == 512 && (attribute & 0x08) != 0 ? 256 : 0);
+            uint8_t foreground = attribute & (c.eight_foregrounds ? 0x07 : 0x0F);
+            uint8_t background = (attribute >> 4) & 0x07;
+            for (size_t y = 0; y < 3; ++y)
+                for (size_t x = 0; x < 8; ++x) {
+                    bool lit = (c.font.rows[3 * glyph + y] & (0x80 >> x)) != 0;
+                    uint32_t shown = image.pixel(8 * (cell % 3) + x, 3 * (cell / 3) + y);
+                    if (shown != rgb(lit ? foreground : background))
+                        wrong.push_back(std::to_string(cell) + ":" + std::to_string(x) + "," +
+                                        std::to_string(y));
+                }
+        }
+        EXPECT_EQ(wrong, std::vector<std::string>{}) << c.what;
+    }
+}
+
+TEST(PngImage, AFontThatIsNotWholeDrawsNothing) {
+    std::vector<uint8_t> cells = {'A', 0x1F};
+    ScreenView picture{cells.data(), 1, 1, nullptr};
+    const struct {
+        const char* what;
+        GlyphFont font;
+    } cases[] = {
+        {"a glyph row short", GlyphFont{3, 256, std::vector<uint8_t>(3 * 256 - 1)}},
+        {"glyphs 33 rows high", GlyphFont{33, 256, std::vector<uint8_t>(33 * 256)}},
+        {"300 glyphs", GlyphFont{1, 300, std::vector<uint8_t>(300)}},
+    };
+    for (const auto& c : cases) {
+        std::string png = "old";
+        EXPECT_FALSE(encode_png(picture, 1, PictureColours{}, png, c.font)) << c.what;
+        EXPECT_EQ(png, "") << c.what;
     }
 }
 

@@ -93,6 +93,15 @@ TEST(PrintText, TheBytesOfARow) {
     }
 }
 
+TEST(PrintText, EightForegroundsAreNeverBrightAndThePaletteIsTheTerminals) {
+    std::vector<uint8_t> row = row_of({{'A', 0x1F}, {'B', 0x17}}, 0x07);
+    PictureColours colours;
+    colours.eight_foregrounds = true;
+    colours.palette[1] = RgbColour{0x12, 0x34, 0x56};
+    EXPECT_EQ(encode_print_text(ScreenView{row.data(), 1, ROW_CELLS}, 1, colours),
+              "\x1b[0;37;44mAB\x1b[0m\n");
+}
+
 TEST(PrintText, AFullRowAndRowsOneAfterAnother) {
     std::vector<uint8_t> cells;
     for (size_t column = 0; column < 2 * ROW_CELLS; ++column) {
@@ -279,9 +288,8 @@ namespace {
 // and the reason on standard error, never a cut picture passed off as whole.
 // Runs --print of a source in a folder through sh with standard output
 // redirected; gives the exit status and what standard error got.
-std::pair<std::string, std::string> print_redirected(const TempFolder& folder,
-                                                     const std::string& source,
-                                                     const std::string& redirect) {
+std::pair<std::string, std::string>
+print_redirected(const TempFolder& folder, const std::string& source, const std::string& redirect) {
     std::string command = "cd '" + folder.path + "' && '" VORTANEX_BINARY "' --print " + source +
                           " " + redirect + " 2>errors.txt </dev/null; echo $? >status.txt";
     if (std::system(command.c_str()) != 0) return {"", ""};
@@ -305,9 +313,11 @@ TEST(PrintMode, AStandardOutputThatTakesNotAllOfThePictureFails) {
     }
     // A pipe that its reader closes early: a drawing far longer than a pipe holds.
     write_bytes(folder.file("tall.ans"), std::string(60000, '\n'));
-    std::string command = "cd '" + folder.path + "' && bash -c '\"$0\" --print tall.ans 2>errors.txt"
-                          " </dev/null | head -c 10 >/dev/null; echo ${PIPESTATUS[0]} >status.txt' '" +
-                          VORTANEX_BINARY + "'";
+    std::string command =
+        "cd '" + folder.path +
+        "' && bash -c '\"$0\" --print tall.ans 2>errors.txt"
+        " </dev/null | head -c 10 >/dev/null; echo ${PIPESTATUS[0]} >status.txt' '" +
+        VORTANEX_BINARY + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(read_bytes(folder.file("status.txt")), "1\n");
     EXPECT_EQ(read_bytes(folder.file("errors.txt")), "vortanex: standard output: Broken pipe\n");

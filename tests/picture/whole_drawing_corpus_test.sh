@@ -3,6 +3,8 @@
 # ansilove's rendering of it, and cell by cell the same colours, for the
 # files where ansilove reads the art as the PC does. (A drawing that fits the
 # screen is the screen: ansilove's rows are compared with its top rows.)
+# Binary text (.bin) is drawn at its own width, as ansilove's binary-text
+# loader draws it.
 #   whole_drawing_corpus_test.sh BINARY SOURCE_DIR
 # Skipped (exit code 77) without the corpus, ansilove or python3.
 set -uo pipefail
@@ -23,7 +25,6 @@ declare -A DIFFERENT=(
   [k1-bombq.ans]="ESC[nC over rows that a scroll filled in the colour then in use: the PC keeps it, ansilove's canvas is black"
   [yop-ANSilove.ans]="SGR 1 while already bold: ansilove's colour fault"
   [mi-google.ans]="the last cell of the last row: ansilove leaves it unpainted"
-  [bs-alove.bin]="binary text, not ANSI text"
 )
 
 # Whether a file asks for iCE colours, as the program reads it: a SAUCE
@@ -44,15 +45,21 @@ for file in "$corpus"/*; do
   name=$(basename "$file")
   [ "$name" = SOURCES.md ] && continue
   [ -n "${DIFFERENT[$name]:-}" ] && continue
-  cp "$file" "$work/art"
-  (cd "$work" && "$binary" art art.png </dev/null >/dev/null 2>"$work/errors") || {
+  # Binary text by its name; any other file as the text of a conversion.
+  art=art type=ans columns=(-c 80)
+  case $name in
+    *.bin | *.BIN) art=art.bin type=bin columns=() ;;
+  esac
+  cp "$file" "$work/$art"
+  (cd "$work" && "$binary" "$art" art.png </dev/null >/dev/null 2>"$work/errors") || {
     echo "FAIL: $name: the conversion failed: $(cat "$work/errors")"
     failures=$((failures + 1))
     continue
   }
   ice=()
-  asks_for_ice "$work/art" && ice=(-i)
-  ansilove -q -t ans -c 80 -f 80x25 -b 8 "${ice[@]}" -o "$work/ansilove.png" "$work/art" >/dev/null 2>&1 || {
+  asks_for_ice "$work/$art" && ice=(-i)
+  ansilove -q -t $type "${columns[@]}" -f 80x25 -b 8 "${ice[@]}" -o "$work/ansilove.png" \
+    "$work/$art" >/dev/null 2>&1 || {
     echo "FAIL: $name: ansilove could not read it"
     failures=$((failures + 1))
     continue
