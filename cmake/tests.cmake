@@ -23,6 +23,7 @@ add_executable(vortanex_tests
   tests/console/console_runs_test.cpp
   tests/terminal/painter_test.cpp
   tests/terminal/painter_scroll_test.cpp
+  tests/terminal/key_sequences_test.cpp
   tests/terminal/session_test.cpp
   tests/terminal/pane_cells_test.cpp
   tests/platform/same_result_test.cpp

@@ -21,6 +21,9 @@ struct MemoryTerminal {
     TmuxPane tmux_pane;
     std::string output;
     std::string keys;
+    // The keys come once the machine's clock reaches this time: a wait with
+    // a limit before then runs out, a wait without one moves the clock there.
+    uint64_t keys_at_ms = 0;
 };
 
 // The one memory terminal; absent (headless) until a test sets it up.
