@@ -51,6 +51,7 @@ bool ask_tty_cursor(int& row, int& column, std::string& /*keys*/) {
 
 void write_tty(const std::string& bytes) {
     memory_terminal.output += bytes;
+    memory_terminal.writes.emplace_back(machine.clock_ms, memory_terminal.output.size());
 }
 
 void write_tty_as_stdout(const char* bytes, size_t n) {
