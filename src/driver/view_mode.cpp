@@ -123,8 +123,10 @@ Rows shown_rows(Viewer& viewer) {
         viewer.drawing_rows = geometry.rows;
         viewer.drawing_columns = geometry.columns;
         viewer.drawing.assign(2 * viewer.drawing_rows * viewer.drawing_columns, 0);
-        for (size_t cell = 0; cell < viewer.drawing.size(); cell += 2)
-            viewer.drawing[cell + 1] = NORMAL_ATTRIBUTE;
+        ScreenView blank{viewer.drawing.data(), viewer.drawing_rows, viewer.drawing_columns,
+                         nullptr};
+        for (size_t cell = 0; cell < view_cells(blank); ++cell)
+            store_view_cell(blank, cell, BLANK, NORMAL_ATTRIBUTE);
     }
     Rows rows;
     rows.upper = viewer.drawing.data();
