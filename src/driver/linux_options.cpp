@@ -77,7 +77,7 @@ constexpr const char USAGE[] =
     "  p, Left            the previous file\n"
     "  i                  iCE colours on or off\n"
     "  s                  the status row hidden or shown\n"
-    "  h, ?               this list of keys\n"
+    "  h, ?               this list of keys, until a key\n"
     "  q, Esc             leave\n"
     "\n"
     "Examples:\n"

@@ -98,7 +98,7 @@ struct ViewedSource {
     std::vector<uint8_t> bytes; // a display file whole; a text as drawn (CP437), zero-filled after
     size_t length = 0;          // the bytes of it that arrive and are drawn
     SauceRecord sauce;
-    const char* reason = nullptr; // why it cannot be shown; null when it can
+    std::string reason; // why it cannot be shown; empty when it can
 };
 
 // Reads a source (a name as typed; "-" standard input) for the viewer: a

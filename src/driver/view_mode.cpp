@@ -59,9 +59,9 @@ struct Viewer {
     const CommandLine* line = nullptr;
     bool colour_display = true;
     uint32_t baud = 0;
-    size_t current = 0;            // the file shown
-    const char* failure = nullptr; // why it could not be read, when it could not
-    std::vector<uint8_t> drawing;  // its whole drawing, row by row
+    size_t current = 0;           // the file shown
+    std::string failure;          // why it could not be read, when it could not
+    std::vector<uint8_t> drawing; // its whole drawing, row by row
     size_t drawing_rows = 0;
     size_t drawing_columns = 0;
     SauceRecord sauce;
@@ -118,7 +118,7 @@ std::string title_and_author(const SauceRecord& sauce) {
 // The picture that the viewer shows of the file: its drawing, or a blank
 // screen where the file could not be read.
 Rows shown_rows(Viewer& viewer) {
-    if (viewer.failure != nullptr && viewer.drawing.empty()) {
+    if (!viewer.failure.empty() && viewer.drawing.empty()) {
         ScreenGeometry geometry = get_screen_geometry();
         viewer.drawing_rows = geometry.rows;
         viewer.drawing_columns = geometry.columns;
@@ -161,7 +161,7 @@ Layout lay_out(const Viewer& viewer, const Rows& picture) {
     auto rows = static_cast<size_t>(std::max(terminal_rows, 1));
     auto columns = static_cast<size_t>(std::max(terminal_columns, 1));
     Layout layout;
-    bool status = viewer.status_shown || !viewer.notice.empty() || viewer.failure != nullptr;
+    bool status = viewer.status_shown || !viewer.notice.empty() || !viewer.failure.empty();
     layout.status_rows = status ? 1 : 0;
     layout.rows = std::min(rows - layout.status_rows, picture.rows);
     layout.columns = std::min(columns, picture.columns);
@@ -221,13 +221,14 @@ std::string status_text(const Viewer& viewer, const Rows& picture, const Layout&
     std::string place = "file " + number(viewer.current + 1) + " of " + number(viewer.names.size());
     if (!viewer.notice.empty()) return fit_row(viewer.notice, place, layout.columns);
     std::string left = status_name(viewer.names[viewer.current]);
-    std::string about = viewer.failure != nullptr ? viewer.failure : title_and_author(viewer.sauce);
-    if (!about.empty()) left += (viewer.failure != nullptr ? ": " : "  ") + about;
+    bool failed = !viewer.failure.empty();
+    std::string about = failed ? viewer.failure : title_and_author(viewer.sauce);
+    if (!about.empty()) left += (failed ? ": " : "  ") + about;
     std::string right;
-    if (viewer.failure == nullptr && layout.rows > 0)
+    if (!failed && layout.rows > 0)
         right = "rows " + number(viewer.top + 1) + "-" + number(viewer.top + layout.rows) + " of " +
                 number(picture.rows);
-    if (viewer.failure == nullptr && layout.columns < picture.columns)
+    if (!failed && layout.columns < picture.columns)
         right += ", columns " + number(viewer.left + 1) + "-" +
                  number(viewer.left + layout.columns) + " of " + number(picture.columns);
     if (!right.empty()) right += "  ";
@@ -329,9 +330,9 @@ ViewedSource read_file_for_viewer(Viewer& viewer, size_t i) {
 
 // Notes file i that could not be read: said in the status row, and once on
 // standard error (at the end of the run).
-void note_failure(Viewer& viewer, size_t i, const char* reason) {
+void note_failure(Viewer& viewer, size_t i, const std::string& reason) {
     viewer.any_failed = true;
-    if (!viewer.reported[i]) report_typed_failure(viewer.names[i], reason);
+    if (!viewer.reported[i]) report_typed_failure(viewer.names[i], reason.c_str());
     viewer.reported[i] = true;
     viewer.notice = status_name(viewer.names[i]) + ": " + reason + "; skipped";
 }
@@ -393,15 +394,16 @@ void keep_drawing(Viewer& viewer) {
 }
 
 // Shows file i when it can be read, drawn at once or played at the baud
-// rate, with the window at its top; gives why it cannot (noted as a failure).
-const char* open_file(Viewer& viewer, size_t i) {
+// rate, with the window at its top; gives why it cannot (noted as a
+// failure), empty when it can.
+std::string open_file(Viewer& viewer, size_t i) {
     ViewedSource source = read_file_for_viewer(viewer, i);
-    if (source.reason != nullptr) {
+    if (!source.reason.empty()) {
         note_failure(viewer, i, source.reason);
         return source.reason;
     }
     viewer.current = i;
-    viewer.failure = nullptr;
+    viewer.failure.clear();
     viewer.sauce = source.sauce;
     viewer.top = 0;
     viewer.left = 0;
@@ -411,7 +413,7 @@ const char* open_file(Viewer& viewer, size_t i) {
     viewer.ice_colours =
         choose_picture_colours(viewer.colour_display, told, *viewer.line).ice_colours;
     keep_drawing(viewer);
-    return nullptr;
+    return "";
 }
 
 // Moves to the next file that can be read in a direction (1 onwards, -1
@@ -421,7 +423,7 @@ void move_to_file(Viewer& viewer, int direction) {
     size_t i = viewer.current;
     while (direction > 0 ? i + 1 < viewer.names.size() : i > 0) {
         i = direction > 0 ? i + 1 : i - 1;
-        if (open_file(viewer, i) == nullptr) return;
+        if (open_file(viewer, i).empty()) return;
     }
 }
 
@@ -550,7 +552,7 @@ void view_files(const CommandLine& line, bool colour_display) {
     viewer.baud = viewer_baud_rate(line);
     viewer.reported.assign(viewer.names.size(), false);
     viewer.failure = open_file(viewer, 0);
-    if (viewer.failure != nullptr) move_to_file(viewer, 1);
+    if (!viewer.failure.empty()) move_to_file(viewer, 1);
 
     for (;;) {
         paint_window(viewer, shown_rows(viewer));
