@@ -288,7 +288,9 @@ void show_key_list(const Viewer& viewer) {
     std::string list = viewer_key_list();
     for (size_t start = 0; start < list.size();) {
         size_t end = list.find('\n', start);
-        lines.push_back(" " + list.substr(start, end - start) + " ");
+        std::string line(1, ' '); // a blank on either side
+        line.append(list, start, end - start).push_back(' ');
+        lines.push_back(line);
         start = end + 1;
     }
     lines.emplace_back();
