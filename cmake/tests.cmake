@@ -23,6 +23,7 @@ add_executable(vortanex_tests
   tests/console/console_runs_test.cpp
   tests/terminal/painter_test.cpp
   tests/terminal/painter_scroll_test.cpp
+  tests/terminal/key_sequences_test.cpp
   tests/terminal/session_test.cpp
   tests/terminal/pane_cells_test.cpp
   tests/platform/same_result_test.cpp
@@ -35,6 +36,7 @@ add_executable(vortanex_tests
   tests/driver/file_guards_test.cpp
   tests/driver/linux_conventions_test.cpp
   tests/driver/whole_art_test.cpp
+  tests/driver/view_mode_test.cpp
   tests/driver/command_line_habits_test.cpp
   tests/driver/binary_sources_test.cpp
   tests/display/display_file_test.cpp
@@ -79,6 +81,7 @@ gtest_discover_tests(vortanex_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 # Script tests, in the order of the tree.
 foreach(script
     tests/terminal/terminal_tmux_test.sh
+    tests/terminal/viewer_tmux_test.sh
     tests/driver/ansi_terminal_test.sh
     tests/display/display_write_failure_test.sh
     tests/tools/help_generator_test.sh

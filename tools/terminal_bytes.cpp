@@ -16,6 +16,10 @@
 // itself and sends them as the terminal's own; the estimate does its line
 // feed first, so the painter then finds nothing more to scroll.)
 //
+// Last, the bytes that the viewer (--view) sends for one key on the 32 KB
+// text, a tall drawing: a row down and up, a screen down and up, on a
+// terminal of 80 x 25 (24 rows of the drawing and the status row).
+//
 // Usage: terminal_bytes [FILE]
 #include "colortext/color_text.h"
 #include "driver/startup.h"
@@ -142,6 +146,50 @@ void measure_scrolling_text(size_t bytes, const char* label, const char* folder)
                 static_cast<double>(sent) / static_cast<double>(estimate));
 }
 
+// Bytes that the viewer sends on a memory terminal of 80 x 25 for a file and
+// the keys typed (the last leaves), take-over and give-back included.
+size_t bytes_to_view(const std::string& path, const std::string& keys) {
+    prepare_test_machine();
+    machine.keys_scripted = false; // keys come from the terminal
+    MemoryTerminal terminal;
+    terminal.keys = keys + "q";
+    open_memory_terminal(terminal);
+    std::string file = path;
+    char name[] = "vortanex";
+    char view[] = "--view";
+    char* argv[] = {name, view, file.data(), nullptr};
+    catch_exit_code([&] { run_vortanex(3, argv); });
+    return memory_terminal.output.size();
+}
+
+// Bytes that one key sends in the viewer on a colour-code text of `bytes`
+// bytes, typed after others that put the window in the middle of the drawing.
+void measure_viewer_keys(size_t bytes, const char* folder) {
+    // A colour code first, so that a conversion reads it as colour-code text.
+    std::vector<uint8_t> text = make_color_code_text(bytes - 4);
+    text.insert(text.begin(), {'@', '0', '7', '@'});
+    std::string path = std::string(folder) + "/VIEW.TXT";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()),
+               static_cast<std::streamsize>(text.size()));
+    const std::string page_down = "\x1b[6~";
+    const std::string before = page_down + page_down + page_down;
+    const struct {
+        const char* what;
+        std::string key;
+    } keys[] = {{"a row down (Down)", "\x1b[B"},
+                {"a row up (Up)", "\x1b[A"},
+                {"a screen down (Page Down)", page_down},
+                {"a screen up (Page Up)", "\x1b[5~"}};
+    size_t without = bytes_to_view(path, before);
+    std::printf("%-60s %8zu\n", "the viewer on the 32 KB text, opened at its top",
+                bytes_to_view(path, ""));
+    for (const auto& key : keys)
+        std::printf("%-60s %8zu\n", (std::string("  ") + key.what).c_str(),
+                    bytes_to_view(path, before + key.key) - without);
+    ::unlink(path.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +223,7 @@ int main(int argc, char** argv) {
     }
     measure_scrolling_text(8192, "8 KB", folder);
     measure_scrolling_text(32767, "32 KB", folder); // the longest text the renderer draws
+    measure_viewer_keys(32767, folder);
     ::rmdir(folder);
     return 0;
 }

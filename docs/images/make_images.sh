@@ -3,7 +3,8 @@
 # with the program's own PNG target: the help screen as help mode draws it
 # (captured as a display file), the sample picture, a piece of ANSI art
 # converted to a display file and that display file to a PNG, and tall ANSI
-# art straight to a PNG, whole, all headless. The art is in samples/.
+# art straight to a PNG, whole, all headless; and the viewer's screen as tmux
+# shows it, read back by the program. The art is in samples/.
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: make_images.sh BUILD_FOLDER" >&2; exit 2; }
 build=$(cd "$1" && pwd)
@@ -47,4 +48,29 @@ to_png art.pvx "$images/converted-ansi.png"
 cp "$root/samples/$tall_art" "$work/$tall_art"
 to_png "$tall_art" "$images/ansi-art.png"
 
-echo "made help-screen.png, welcome.png, converted-ansi.png and ansi-art.png in $images"
+# The viewer on the tall art (the first of three files) in a tmux pane of 80 x 25; the pane's capture,
+# with its colours, printed in a second pane whose screen the program reads
+# (SCREEN, which reads a tmux pane) into a PNG.
+socket="vortanex-images-$$"
+t() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 't kill-server >/dev/null 2>&1; rm -rf "$work"' EXIT
+# Waits for a condition, ten seconds at most.
+wait_for() {
+  for _ in $(seq 200); do
+    if eval "$1"; then return 0; fi
+    sleep 0.05
+  done
+  echo "make_images: $2" >&2
+  exit 1
+}
+t new-session -d -s viewer -x 80 -y 25 "cd '$work' && '$build/vortanex' --view $tall_art $art welcome.txt"
+wait_for 't capture-pane -p -t viewer | grep -qF "rows 1-24 of 59"' "the viewer did not show"
+t capture-pane -p -e -t viewer >"$work/viewer.txt"
+t send-keys -t viewer q
+t new-session -d -s shot -x 80 -y 26 \
+  "cd '$work' && clear && cat viewer.txt && '$build/vortanex' SCREEN viewer.png; touch shot.done"
+wait_for '[ -e "$work/shot.done" ]' "the viewer's screen was not read"
+[ -s "$work/viewer.png" ] || { echo "make_images: no picture of the viewer's screen" >&2; exit 1; }
+mv "$work/viewer.png" "$images/viewer.png"
+
+echo "made help-screen.png, welcome.png, converted-ansi.png, ansi-art.png and viewer.png in $images"

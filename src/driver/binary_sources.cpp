@@ -77,22 +77,35 @@ ArtDecode decode_xbin_source(const uint8_t* bytes, size_t n, DrawnSource& drawn,
     exit_process(1);
 }
 
-} // namespace
-
-DrawnSource decode_binary_source(const char* source, SourceBytes& file, SourceKind kind) {
+// Decodes a binary-text or XBin source read whole (its buffer is released):
+// the picture at its own size, an XBin's palette and font, the SAUCE title,
+// and iCE colours when the record or XBin's non-blink flag asks for them.
+ArtDecode decode_art(SourceBytes& file, SourceKind kind, DrawnSource& drawn, std::string& reason) {
     auto n = static_cast<size_t>(file.read_bytes);
     SauceRecord sauce =
         read_sauce(file.bytes, n, static_cast<size_t>(std::max<int64_t>(file.file_bytes, 0)));
-    DrawnSource drawn;
-    std::string reason;
     ArtDecode decode =
         kind == SourceKind::XBIN
             ? decode_xbin_source(file.bytes, sauce.art_bytes, drawn, reason)
             : decode_binary_text_source(file.bytes, sauce.art_bytes, sauce, drawn, reason);
     release_source(file);
-    if (decode != ArtDecode::DECODED) refuse_binary_source(source, decode, reason);
     drawn.ice_colours = drawn.ice_colours || sauce_asks_for_ice_colours(sauce);
     drawn.title = sauce.title;
+    return decode;
+}
+
+} // namespace
+
+bool try_decode_binary_source(SourceBytes& file, SourceKind kind, DrawnSource& drawn,
+                              std::string& reason) {
+    return decode_art(file, kind, drawn, reason) == ArtDecode::DECODED;
+}
+
+DrawnSource decode_binary_source(const char* source, SourceBytes& file, SourceKind kind) {
+    DrawnSource drawn;
+    std::string reason;
+    ArtDecode decode = decode_art(file, kind, drawn, reason);
+    if (decode != ArtDecode::DECODED) refuse_binary_source(source, decode, reason);
     return drawn;
 }
 

@@ -6,6 +6,7 @@
 #include "driver/sources.h"
 
 #include <cstddef>
+#include <string>
 
 // Decodes a binary-text or XBin source read whole (its buffer is released)
 // into a drawn source: the picture at its own size, an XBin's palette and
@@ -13,6 +14,10 @@
 // XBin's non-blink flag asks for them. Ends the process with its report when
 // the file does not hold such a picture or the picture is too large.
 DrawnSource decode_binary_source(const char* source, SourceBytes& file, SourceKind kind);
+// The same, with no end of the process: false, with the reason, when the file
+// holds no such picture or the picture is too large.
+bool try_decode_binary_source(SourceBytes& file, SourceKind kind, DrawnSource& drawn,
+                              std::string& reason);
 // Draws the top-left corner of a decoded picture on the screen, as much as
 // the screen holds; every cell in attribute 7 when the colour flag is false.
 void draw_art_corner(const DrawnSource& drawn, bool colour_flag);

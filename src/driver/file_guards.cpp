@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -29,13 +30,19 @@ bool has_extension(const char* name, const char* extension) {
 // Upper-cases a name in place and refuses it when it carries a forbidden extension.
 void guard_file_name(char* name) {
     upper_case_in_place(name);
-    for (const char* extension : FORBIDDEN_EXTENSIONS) {
-        if (has_extension(name, extension)) {
-            print_format("\nVORTANEX refuses to use, create, or mess with \"%s\"!\n", name);
-            report_failure(name, "refused: the name of a program, library, overlay or archive");
-            exit_process(1);
-        }
+    if (names_forbidden_file(name)) {
+        print_format("\nVORTANEX refuses to use, create, or mess with \"%s\"!\n", name);
+        report_failure(name, FORBIDDEN_NAME_REASON);
+        exit_process(1);
     }
+}
+
+bool names_forbidden_file(const char* name) {
+    std::string upper = name;
+    upper_case_in_place(upper.data());
+    for (const char* extension : FORBIDDEN_EXTENSIONS)
+        if (has_extension(upper.c_str(), extension)) return true;
+    return false;
 }
 
 // Reports the open that came just before when it failed with a known condition.

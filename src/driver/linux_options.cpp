@@ -26,6 +26,8 @@ constexpr const char USAGE[] =
     "                                        the same, into standard output\n"
     "       vortanex --print SOURCE [LINES]  draw SOURCE, print the picture as coloured text\n"
     "       vortanex --info SOURCE           tell what SOURCE's SAUCE record says\n"
+    "       vortanex --view [--baud N] FILE...\n"
+    "                                        look through FILEs in the terminal\n"
     "       vortanex                         show the help screen until a key is pressed\n"
     "       vortanex --help | -h | --version | -V\n"
     "\n"
@@ -64,6 +66,24 @@ constexpr const char USAGE[] =
     "  --blink    the blink bit as blink, whatever the art's SAUCE record says\n"
     "  --         the arguments after it are names, however they begin\n"
     "\n"
+    "The viewer (--view) shows each FILE whole, drawn as a conversion draws it, from\n"
+    "the terminal's top-left corner, with a status row below: the file's name, its\n"
+    "SAUCE title and author, the rows shown and the file's place in the list. A\n"
+    "file that cannot be read is skipped, its reason shown. --baud N plays each\n"
+    "file as it would arrive at N bits a second (10 bits a byte; 0: at once); a\n"
+    "key shows the rest at once. The exit status is 1 when a file could not be read.\n"
+    "Keys of the viewer:\n"
+    "  Up, Down           a row up or down (the mouse wheel: three rows)\n"
+    "  PgUp, PgDn         a screen up or down (also b and Space)\n"
+    "  Home, End          the top or the bottom of the drawing\n"
+    "  <, >               half a screen left or right, where the terminal is narrow\n"
+    "  n, Right           the next file\n"
+    "  p, Left            the previous file\n"
+    "  i                  iCE colours on or off\n"
+    "  s                  the status row hidden or shown\n"
+    "  h, ?               this list of keys, until a key\n"
+    "  q, Esc             leave\n"
+    "\n"
     "Examples:\n"
     "  vortanex title.pvx /c            show a display file in colour\n"
     "  vortanex menu.txt /m             show colour-code text in monochrome\n"
@@ -75,6 +95,8 @@ constexpr const char USAGE[] =
     "  vortanex art.bin art.png         turn binary text into a PNG image, whole\n"
     "  vortanex --print art.ans | less -R   page through a picture as coloured text\n"
     "  vortanex --info art.ans          who made the art, and when\n"
+    "  vortanex --view *.ans            look through a folder of art\n"
+    "  vortanex --view --baud 2400 art.ans   watch it arrive as over a modem\n"
     "  cat art.ans | vortanex --to png - - >art.png   from a pipe into a pipe\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
     "  vortanex                         the help screen\n"
@@ -136,7 +158,8 @@ constexpr Option OPTIONS[] = {
     {"--screen", 0, &CommandLine::screen_only}, {"--ice", 0, &CommandLine::ice_colours},
     {"--blink", 0, &CommandLine::blink},        {"--to", 0, nullptr, &CommandLine::target_form},
     {"--force", 0, &CommandLine::force},        {"--cp437", 0, &CommandLine::cp437},
-    {"--utf8", 0, &CommandLine::utf8},
+    {"--utf8", 0, &CommandLine::utf8},          {"--view", 0, &CommandLine::view},
+    {"--baud", 0, nullptr, &CommandLine::baud},
 };
 
 // The option an argument names: "--name", "--name=value" for an option that
@@ -184,7 +207,7 @@ void check_line_count(const char* argument) {
 // Whether a command line is the PC's conversion form: a second argument of
 // more than two characters, or standard output.
 bool is_conversion(const CommandLine& line) {
-    return !line.print && line.arguments.size() > 2 &&
+    return !line.print && !line.view && line.arguments.size() > 2 &&
            (std::strlen(line.arguments[2]) > 2 || names_standard_stream(line.arguments[2]));
 }
 
@@ -219,6 +242,37 @@ void check_conversion_target(const CommandLine& line) {
         refuse("vortanex: %s: refused: the target holds ANSI art; --force replaces it\n", target);
 }
 
+// Whether --baud's value is a rate: digits alone, at most 4,294,967,295.
+bool is_baud_rate(const char* value) {
+    if (*value == '\0') return false;
+    uint64_t rate = 0;
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        rate = rate * 10 + static_cast<uint64_t>(*c - '0');
+        if (rate > UINT32_MAX) return false;
+    }
+    return true;
+}
+
+// Refuses the viewer's options where they cannot be run: another form with
+// it, no FILE, --baud without the viewer or without a rate.
+void check_view_form(const CommandLine& line) {
+    if (line.baud != nullptr && !line.view)
+        refuse("vortanex: %s: given without --view; vortanex --help tells the forms\n", "--baud");
+    if (line.baud != nullptr && !is_baud_rate(line.baud))
+        refuse("vortanex: %s: --baud takes a whole number of bits a second (0: at once)\n",
+               line.baud);
+    if (!line.view) return;
+    const char* other = line.print         ? "--print"
+                        : line.info        ? "--info"
+                        : line.target_form ? "--to"
+                                           : nullptr;
+    if (other != nullptr)
+        refuse("vortanex: %s and --view are two forms; give one of them\n", other);
+    if (line.arguments.size() < 2)
+        refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--view");
+}
+
 // Refuses a command line whose options ask for more than one thing at once,
 // for a form that cannot be run with the arguments given, or for what a
 // slip would make of a file.
@@ -238,6 +292,7 @@ void check_forms(const CommandLine& line) {
                "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex --help "
                "tells the forms\n",
                1);
+    check_view_form(line);
     if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
         refuse("vortanex: %s: unknown form for --to; the forms are %s\n", line.target_form,
                list_target_forms().c_str());
@@ -282,6 +337,19 @@ std::string usage_text() {
     std::string usage = USAGE;
     usage.replace(usage.find("FORMS"), 5, list_target_forms());
     return usage;
+}
+
+std::string viewer_key_list() {
+    // The heading is the line before the first key's, the list ends with a blank line.
+    std::string usage = USAGE;
+    size_t first_key = usage.find("\n  Up, Down");
+    size_t start = usage.rfind('\n', first_key - 1) + 1;
+    return usage.substr(start, usage.find("\n\n", start) + 1 - start);
+}
+
+uint32_t viewer_baud_rate(const CommandLine& line) {
+    if (line.baud == nullptr || !is_baud_rate(line.baud)) return 0;
+    return static_cast<uint32_t>(std::strtoul(line.baud, nullptr, 10));
 }
 
 CommandLine read_command_line(int argc, char** argv) {

@@ -5,6 +5,7 @@
 // a wildcard or a typing slip made, before anything is touched.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct CommandLine {
     bool force = false;                // --force: a target that holds ANSI art may be replaced
     bool cp437 = false;                // --cp437: every text read as CP437
     bool utf8 = false;                 // --utf8: every text read as UTF-8
+    bool view = false;                 // --view: the files in the viewer
+    const char* baud = nullptr;        // --baud N: the viewer plays them at N bits a second
     // No terminal shows the help screen: the forms that would show it write
     // the usage on standard error instead (set by the program's entry).
     bool help_as_usage = false;
@@ -44,3 +47,7 @@ bool names_standard_stream(const char* name);
 bool writes_standard_output(const CommandLine& line);
 // The usage that --help prints.
 std::string usage_text();
+// The viewer's keys, as the usage lists them: a heading and a line for each.
+std::string viewer_key_list();
+// The bits a second at which the viewer plays its files (--baud); 0: at once.
+uint32_t viewer_baud_rate(const CommandLine& line);

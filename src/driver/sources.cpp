@@ -286,20 +286,26 @@ DrawnSource draw_text_source(const char* source) {
     return draw_source_text(text);
 }
 
+// Why a display file failed its check, for standard error.
+const char* explain_display_check(DisplayFileCheck check) {
+    if (check == DisplayFileCheck::TOO_LONG) return "longer than the 4010 bytes of a display file";
+    return "not a display file: it does not begin with the display header";
+}
+
 // Checks and draws a display file read into its buffer, and frees it; ends
 // the process when it is not one.
 void draw_display_bytes(const char* name, SourceBytes& file, bool colour_flag) {
-    switch (check_display_file(file.bytes, file.read_bytes, file.file_bytes)) {
+    DisplayFileCheck check = check_display_file(file.bytes, file.read_bytes, file.file_bytes);
+    switch (check) {
     case DisplayFileCheck::VALID:
         break;
     case DisplayFileCheck::NOT_A_DISPLAY_FILE:
         release_source(file);
         fail_load("\n This is NOT a valid Pelvaro v1.0 display file!", name,
-                  "not a display file: it does not begin with the display header");
+                  explain_display_check(check));
     case DisplayFileCheck::TOO_LONG:
         release_source(file);
-        fail_load("\nUnknown Pelvaro format!", name,
-                  "longer than the 4010 bytes of a display file");
+        fail_load("\nUnknown Pelvaro format!", name, explain_display_check(check));
     }
     render_display_records(screen_view(), file.bytes, file.read_bytes, colour_flag);
     release_source(file);
@@ -497,4 +503,122 @@ ScreenView whole_drawing_view(DrawnSource& drawn, std::vector<uint8_t>& storage)
     while (drawing.rows > kept_rows + 1 && row_shows_nothing(drawing, drawing.rows - 1))
         --drawing.rows;
     return drawing;
+}
+
+namespace {
+
+// Whether a name holds .PVX in any letter case, as conversion mode names a
+// display file (once upper-cased).
+bool names_display_file(const char* name) {
+    std::string upper = name;
+    upper_case_in_place(upper.data());
+    return upper.find(".PVX") != std::string::npos;
+}
+
+// Takes a source read whole into its buffer for the viewer, and frees it: a
+// display file checked, or a text taken as a conversion takes it.
+void take_viewed_bytes(SourceBytes& file, bool display_file, ViewedSource& viewed) {
+    if (display_file) {
+        viewed.kind = ViewedKind::DISPLAY_FILE;
+        DisplayFileCheck check = check_display_file(file.bytes, file.read_bytes, file.file_bytes);
+        if (check != DisplayFileCheck::VALID) viewed.reason = explain_display_check(check);
+        viewed.length = static_cast<size_t>(file.read_bytes);
+    } else {
+        viewed.sauce = read_sauce(file.bytes, static_cast<size_t>(file.read_bytes),
+                                  static_cast<size_t>(std::max<int64_t>(file.file_bytes, 0)));
+        SourceText taken = take_source_text(file, viewed.sauce);
+        viewed.kind = taken.colour_code ? ViewedKind::COLOUR_CODE_TEXT : ViewedKind::ANSI_TEXT;
+        viewed.length = static_cast<size_t>(taken.colour_code ? std::max(taken.drawn_bytes, 0)
+                                                              : file.read_bytes);
+    }
+    viewed.bytes.assign(file.bytes, file.bytes + file.buffer_bytes);
+    release_source(file);
+}
+
+} // namespace
+
+ViewedSource read_viewed_source(const char* name) {
+    ViewedSource viewed;
+    bool display_file = names_display_file(name);
+    bool binary_text = !display_file && names_binary_text(name);
+    SourceRule rule = display_file  ? SourceRule::WHOLE_FILE
+                      : binary_text ? SourceRule::BINARY_SOURCE
+                                    : SourceRule::TEXT_SOURCE;
+    SourceBytes file;
+    SourceFault fault = read_source(open_source(name), rule, file);
+    // A file too long for a text may be an XBin, which is read whole.
+    if (fault == SourceFault::TOO_LARGE && rule == SourceRule::TEXT_SOURCE) {
+        rule = SourceRule::BINARY_SOURCE;
+        fault = read_source(open_source(name), rule, file);
+    }
+    if (fault != SourceFault::NONE) {
+        viewed.reason = file.reason;
+        release_source(file);
+        return viewed;
+    }
+    bool xbin = !display_file && holds_xbin_id(file.bytes, static_cast<size_t>(file.read_bytes));
+    if (binary_text || xbin) {
+        if (xbin && rule != SourceRule::BINARY_SOURCE) {
+            release_source(file); // an XBin found by its first bytes is read again whole
+            if (read_source(open_source(name), SourceRule::BINARY_SOURCE, file) !=
+                SourceFault::NONE) {
+                viewed.reason = file.reason;
+                release_source(file);
+                return viewed;
+            }
+        }
+        viewed.kind = ViewedKind::BINARY_ART;
+        if (!try_decode_binary_source(file, xbin ? SourceKind::XBIN : SourceKind::BINARY_TEXT,
+                                      viewed.art, viewed.reason))
+            return viewed;
+        viewed.length = 0; // drawn at once, whatever the baud rate
+        return viewed;
+    }
+    if (rule == SourceRule::BINARY_SOURCE) {
+        release_source(file);
+        viewed.reason = "too large: a text source is at most 65,534 bytes";
+        return viewed;
+    }
+    take_viewed_bytes(file, display_file || has_display_header(file.bytes, file.read_bytes),
+                      viewed);
+    return viewed;
+}
+
+DrawnSource draw_viewed_source(const ViewedSource& source, size_t drawn_before, size_t bytes,
+                               bool colour_display) {
+    bytes = std::min(bytes, source.length);
+    bool goes_on =
+        source.kind == ViewedKind::ANSI_TEXT && drawn_before > 0 && drawn_before <= bytes;
+    if (!goes_on) {
+        set_cursor_shape(CURSOR_HIDDEN);
+        set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
+        reset_console();
+        clear_screen();
+        // Each byte of a text scrolls the screen once at most.
+        start_keeping_scrolled_rows(source.length);
+        drawn_before = 0;
+    }
+    const uint8_t* text = source.bytes.data();
+    switch (source.kind) {
+    case ViewedKind::DISPLAY_FILE:
+        fill_bytes(screen_buffer(), 0, screen_cells() * 2);
+        render_display_records(screen_view(), text, static_cast<int32_t>(bytes), colour_display);
+        break;
+    case ViewedKind::COLOUR_CODE_TEXT:
+        // Whole, it may look ahead as far as a conversion's does; in part, not
+        // past the bytes that have arrived.
+        render_color_text(text, true, static_cast<int32_t>(bytes),
+                          bytes == source.length ? source.bytes.size() : bytes);
+        break;
+    case ViewedKind::ANSI_TEXT:
+        write_console(reinterpret_cast<const char*>(text) + drawn_before, bytes - drawn_before);
+        break;
+    case ViewedKind::BINARY_ART:
+        draw_art_corner(source.art, colour_display);
+        return source.art;
+    }
+    DrawnSource drawn;
+    drawn.ice_colours = sauce_asks_for_ice_colours(source.sauce) || console_ice_colours();
+    drawn.title = source.sauce.title;
+    return drawn;
 }

@@ -3,6 +3,7 @@
 // drawing of a conversion's source on the screen.
 #pragma once
 
+#include "art/sauce.h"
 #include "pc/pc_text.h"
 #include "pc/screen_view.h"
 #include "picture/glyph_font.h"
@@ -126,3 +127,33 @@ DrawnSource draw_conversion_source(const char* source, bool colour_display);
 // scrolled. `storage` holds the cells of a taller drawing while the view is
 // used, and `drawn` those of binary text and XBin.
 ScreenView whole_drawing_view(DrawnSource& drawn, std::vector<uint8_t>& storage);
+
+// How a source read for the viewer is drawn.
+enum class ViewedKind { DISPLAY_FILE, COLOUR_CODE_TEXT, ANSI_TEXT, BINARY_ART };
+
+// A source read for the viewer, which draws it at once or as its bytes would
+// arrive.
+struct ViewedSource {
+    ViewedKind kind = ViewedKind::ANSI_TEXT;
+    std::vector<uint8_t> bytes; // a display file whole; a text as drawn (CP437), zero-filled after
+    size_t length = 0;          // the bytes of it that arrive and are drawn
+    SauceRecord sauce;
+    DrawnSource art;    // binary text and XBin, decoded at their own size
+    std::string reason; // why it cannot be shown; empty when it can
+};
+
+// Reads a source (a name as typed; "-" standard input) for the viewer: a
+// display file when its name holds .PVX in any letter case or it begins with
+// the display header, checked as a conversion checks one; any other file a
+// text, taken as a conversion takes it (its SAUCE record left out, UTF-8
+// turned into CP437, the last character's rule). Nothing ends the process: a
+// source that cannot be shown gives its reason.
+ViewedSource read_viewed_source(const char* name);
+// Draws a source read for the viewer as it stands once its first `bytes`
+// bytes have arrived (all of them: as a conversion draws it), cursor hidden,
+// the rows that scroll off the top kept for the whole drawing. An ANSI text
+// drawn up to `drawn_before` bytes already takes only the rest, through the
+// console as it stands; with none drawn before, and for any other kind, the
+// drawing starts afresh on a cleared screen with the console reset.
+DrawnSource draw_viewed_source(const ViewedSource& source, size_t drawn_before, size_t bytes,
+                               bool colour_display);

@@ -10,6 +10,7 @@
 #include "driver/saved_screen.h"
 #include "driver/show_mode.h"
 #include "driver/sources.h"
+#include "driver/view_mode.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -92,6 +93,8 @@ void run_command_line(const CommandLine& line) {
 
     StartupValues values = choose_display(equipment);
     select_screen_segment(values.screen_segment);
+    // The viewer opens its files under the names as typed, each in turn.
+    if (line.view) view_files(line, values.colour_display);
 
     // Files are opened under the spelling typed; tests and messages see upper case.
     for (int i = 1; i <= 2 && i <= arguments; ++i)

@@ -75,6 +75,9 @@ void start_keeping_scrolled_rows(size_t most_rows);
 // Hands over the rows kept since start_keeping_scrolled_rows, in order, each
 // of the screen's width (cells, two bytes each), and keeps no more.
 std::vector<uint8_t> take_scrolled_rows();
+// The rows kept so far, in order, as they go on being kept (for a look at a
+// drawing while it is drawn).
+const std::vector<uint8_t>& kept_scrolled_rows();
 // How many cells have been stored since start: by store_cell and
 // clear_screen, and by the block copy and the fill into video memory.
 uint64_t cells_stored();

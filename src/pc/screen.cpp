@@ -94,6 +94,10 @@ std::vector<uint8_t> take_scrolled_rows() {
     return rows;
 }
 
+const std::vector<uint8_t>& kept_scrolled_rows() {
+    return machine.scrolled_rows;
+}
+
 uint64_t cells_stored() {
     return machine.cells_stored;
 }

@@ -41,6 +41,7 @@ struct PlatformState {
     std::string error_lines;          // lines for standard error, written at the end
     bool messages_to_stderr = false;  // standard output carries a picture
     char last_message_byte = '\n';    // the last byte of a message sent there
+    bool waits_held = false;          // tones and waits are not heard or felt
 };
 
 PlatformState platform;
@@ -382,26 +383,26 @@ int read_key() {
 void tone_on(unsigned frequency_hz) {
     if (frequency_hz <= 18) return;
     record_machine_event(MachineEvent::TONE_ON, frequency_hz);
-    if (platform.display_open) sound_terminal_tone(frequency_hz);
+    if (platform.display_open && !platform.waits_held) sound_terminal_tone(frequency_hz);
 }
 
 void tone_off() {
     record_machine_event(MachineEvent::TONE_OFF, 0);
-    if (platform.display_open) silence_terminal_tone();
+    if (platform.display_open && !platform.waits_held) silence_terminal_tone();
 }
 
 void delay_ms(unsigned wait_ms) {
     update_display();
     record_machine_event(MachineEvent::DELAY, wait_ms);
     advance_clock_ms(wait_ms);
-    if (machine.real_time) wait_real_ms(wait_ms);
+    if (machine.real_time && !platform.waits_held) wait_real_ms(wait_ms);
 }
 
 void sleep_seconds(unsigned seconds) {
     update_display();
     record_machine_event(MachineEvent::SLEEP, seconds);
     advance_clock_ms(1000ULL * seconds);
-    if (machine.real_time) wait_real_ms(seconds * 1000U);
+    if (machine.real_time && !platform.waits_held) wait_real_ms(seconds * 1000U);
 }
 
 void sound_bell(unsigned frequency_hz, unsigned duration_ms) {
@@ -436,6 +437,56 @@ bool display_shown() {
 
 bool start_screen_known() {
     return platform.start_screen_known;
+}
+
+// ---- Pictures of any size, keys as sequences ---------------------------------
+
+bool display_size(int& rows, int& columns) {
+    if (!platform.display_open) return false;
+    read_terminal_window(rows, columns);
+    return true;
+}
+
+void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_rows) {
+    if (!platform.display_open) return;
+    PaintScreen screen{
+        picture.cells, static_cast<int>(picture.rows), static_cast<int>(picture.columns), 1, 1,
+        false};
+    paint_terminal_picture(screen, ice_colours, still_bottom_rows);
+}
+
+void report_mouse_wheel() {
+    if (platform.display_open) report_terminal_mouse_wheel();
+}
+
+KeyPress wait_key_press(int wait_ms) {
+    KeyPress key;
+    if (platform.display_open && !machine.keys_scripted) {
+        key = read_terminal_key_press(wait_ms);
+        // Without real time, the wait that ran out moves the virtual clock.
+        if (key.name == KeyName::NONE && !machine.real_time && wait_ms > 0)
+            advance_clock_ms(static_cast<uint64_t>(wait_ms));
+        return key;
+    }
+    int byte = read_key();
+    key.name = byte < 0 ? KeyName::HANG_UP : KeyName::CHARACTER;
+    key.character = static_cast<uint8_t>(byte < 0 ? 0 : byte);
+    return key;
+}
+
+uint64_t clock_now_ms() {
+    if (!machine.real_time) return machine.clock_ms;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+void hold_waits(bool held) {
+    platform.waits_held = held;
+}
+
+void reset_console() {
+    reset_dos_console();
 }
 
 // ---- Setting up --------------------------------------------------------------

@@ -4,9 +4,11 @@
 // and nothing below it.
 #pragma once
 
+#include "pc/key_press.h"
 #include "pc/pc.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // ---- Console and keyboard --------------------------------------------------
 
@@ -73,6 +75,33 @@ bool display_shown();
 // headless (the emulated start screen) and on a terminal whose screen could
 // be read (a Linux console, a tmux pane); false on any other terminal.
 bool start_screen_known();
+
+// ---- Pictures of any size, keys as sequences ---------------------------------
+
+// The display's size (rows and columns); false headless.
+bool display_size(int& rows, int& columns);
+// Shows a picture (of any size) in place of the screen, from the display's
+// top-left corner as far as the display reaches: with iCE colours the blink
+// bit as a bright background; its `still_bottom_rows` bottom rows (a status
+// row) stay where they are when the rows above them scroll.
+void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_rows);
+// Asks the display for the turns of the mouse wheel, as keys, until the
+// display is given back.
+void report_mouse_wheel();
+// Waits up to wait_ms (-1: as long as it takes) for a key and reads it whole
+// (see KeyPress): NONE when none came in time or a signal asked for the
+// picture anew, HANG_UP when no key will come. Headless, a byte of standard
+// input is a character and its end a hang-up.
+KeyPress wait_key_press(int wait_ms);
+// The time in milliseconds, for waits that a person feels: the real
+// (monotonic) clock where waits are real, the virtual clock otherwise.
+uint64_t clock_now_ms();
+// While held, tones and waits are neither heard nor felt (the virtual clock
+// still moves): a picture drawn unseen, to be shown whole.
+void hold_waits(bool held);
+// Starts the console afresh, as a run starts with it: attribute 07, wrapping
+// on, no sequence begun, no iCE colours asked for.
+void reset_console();
 
 // ---- Setting up --------------------------------------------------------------
 

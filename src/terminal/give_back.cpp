@@ -11,6 +11,7 @@
 namespace {
 
 volatile sig_atomic_t taken_over = 0;
+volatile sig_atomic_t mouse_reports = 0;       // turned on at each take-over
 volatile sig_atomic_t given_back_for_stop = 0; // stopped while the terminal was open
 volatile sig_atomic_t continued = 0;
 volatile sig_atomic_t repaint_wanted = 0;
@@ -19,6 +20,8 @@ volatile sig_atomic_t repaint_wanted = 0;
 
 void give_back_terminal_from_signal() {
     silence_tty_from_signal();
+    if (taken_over && mouse_reports)
+        write_tty_from_signal(MOUSE_REPORTS_OFF, sizeof MOUSE_REPORTS_OFF - 1);
     if (taken_over) write_tty_from_signal(LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
     restore_tty_modes_from_signal();
 }
@@ -40,6 +43,10 @@ void note_resized_from_signal() {
 
 void note_taken_over_for_handlers(bool now_taken_over) {
     taken_over = now_taken_over ? 1 : 0;
+}
+
+void note_mouse_reports_for_handlers(bool reporting) {
+    mouse_reports = reporting ? 1 : 0;
 }
 
 bool take_repaint_request() {

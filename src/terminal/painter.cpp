@@ -47,10 +47,17 @@ std::string move_along_row(int from_column, int column) {
     return best;
 }
 
+// The bits of an attribute that a blank shows: its background, and with iCE
+// colours the blink bit, which is then the background's bright bit.
+uint8_t background_bits(bool ice_colours) {
+    return ice_colours ? BACKGROUND_MASK | BLINK_BIT : BACKGROUND_MASK;
+}
+
 // Whether the pen need not change to paint a cell.
-bool pen_fits(int pen, uint8_t character, uint8_t attribute) {
+bool pen_fits(int pen, uint8_t character, uint8_t attribute, bool ice_colours) {
     if (pen < 0) return false;
-    if (cp437_is_blank(character)) return (pen & BACKGROUND_MASK) == (attribute & BACKGROUND_MASK);
+    uint8_t shown = background_bits(ice_colours);
+    if (cp437_is_blank(character)) return (pen & shown) == (attribute & shown);
     return pen == attribute;
 }
 
@@ -66,7 +73,8 @@ bool rewrite_gap(std::string& out, const PaintState& state, const PaintScreen& s
         size_t cell = static_cast<size_t>(screen_row) * static_cast<size_t>(screen.columns) +
                       static_cast<size_t>(c);
         uint8_t character = screen.cells[2 * cell];
-        if (!pen_fits(state.pen, character, screen.cells[2 * cell + 1])) return false;
+        if (!pen_fits(state.pen, character, screen.cells[2 * cell + 1], state.ice_colours))
+            return false;
         bytes += cp437_utf8_length(character);
         if (bytes >= move_bytes) return false;
     }
@@ -118,12 +126,15 @@ bool erase_blank_row_end(std::string& out, PaintState& state, const PaintScreen&
     if (state.terminal_columns > columns) return false;
     size_t first = static_cast<size_t>(row) * static_cast<size_t>(screen.columns);
     uint16_t key = shown_cell_key(screen.cells[2 * (first + static_cast<size_t>(column))],
-                                  screen.cells[2 * (first + static_cast<size_t>(column)) + 1]);
+                                  screen.cells[2 * (first + static_cast<size_t>(column)) + 1],
+                                  state.ice_colours);
     if ((key & 0xFF) != 0x20) return false;
     int changed = 0;
     for (int c = column; c < columns; ++c) {
         size_t cell = first + static_cast<size_t>(c);
-        if (shown_cell_key(screen.cells[2 * cell], screen.cells[2 * cell + 1]) != key) return false;
+        if (shown_cell_key(screen.cells[2 * cell], screen.cells[2 * cell + 1], state.ice_colours) !=
+            key)
+            return false;
         if (!state.cells_known || state.shown[cell] != key) ++changed;
     }
     if (changed <= ERASE_BYTES) return false;
@@ -147,11 +158,12 @@ struct ShownArea {
 };
 
 // The keys of one screen row's shown cells.
-void read_row_keys(const PaintScreen& screen, int row, int columns, uint16_t* keys) {
+void read_row_keys(const PaintScreen& screen, int row, int columns, bool ice_colours,
+                   uint16_t* keys) {
     const uint8_t* cells =
         screen.cells + 2 * static_cast<size_t>(row) * static_cast<size_t>(screen.columns);
     for (int c = 0; c < columns; ++c)
-        keys[c] = shown_cell_key(cells[2 * c], cells[2 * c + 1]);
+        keys[c] = shown_cell_key(cells[2 * c], cells[2 * c + 1], ice_colours);
 }
 
 // About how many bytes painting a row whole costs: its cells that show
@@ -163,9 +175,10 @@ size_t estimate_row_bytes(const uint16_t* keys, int columns) {
     return bytes;
 }
 
-// The number of rows that the screen's rows moved up by against what the
-// terminal shows, when letting the terminal scroll by it and painting the
-// rest costs fewer bytes than painting what changed in place; 0 otherwise.
+// The number of rows that the screen's rows moved up by (or, negative, down
+// by) against what the terminal shows, when letting the terminal scroll by
+// it and painting the rest costs fewer bytes than painting what changed in
+// place; 0 otherwise.
 int find_scroll(const PaintState& state, const PaintScreen& screen, ShownArea area) {
     if (area.rows < 2 || area.columns < 1) return 0;
     auto columns = static_cast<size_t>(area.columns);
@@ -177,23 +190,29 @@ int find_scroll(const PaintState& state, const PaintScreen& screen, ShownArea ar
     };
     size_t in_place = 0; // painting every changed row without a scroll
     for (int r = 0; r < area.rows; ++r) {
-        read_row_keys(screen, r, area.columns, screen_row(r));
+        read_row_keys(screen, r, area.columns, state.ice_colours, screen_row(r));
         row_bytes[static_cast<size_t>(r)] = estimate_row_bytes(screen_row(r), area.columns);
         if (!std::equal(screen_row(r), screen_row(r) + columns, shown_row(r)))
             in_place += row_bytes[static_cast<size_t>(r)];
     }
     int best = 0;
     size_t best_bytes = in_place;
-    for (int k = 1; k < area.rows && best_bytes > SCROLL_BYTES; ++k) {
-        size_t bytes = SCROLL_BYTES;
-        for (int r = 0; r < area.rows && bytes < best_bytes; ++r) {
-            bool shown = r + k < area.rows &&
-                         std::equal(screen_row(r), screen_row(r) + columns, shown_row(r + k));
-            if (!shown) bytes += row_bytes[static_cast<size_t>(r)];
-        }
-        if (bytes < best_bytes) {
-            best = k;
-            best_bytes = bytes;
+    // Up by k rows (k > 0), then down (k < 0), whose reverse line feeds take a
+    // byte more each.
+    for (int step : {1, -1}) {
+        for (int k = step; k > -area.rows && k < area.rows && best_bytes > SCROLL_BYTES;
+             k += step) {
+            size_t bytes = SCROLL_BYTES + (k < 0 ? static_cast<size_t>(-k) : 0);
+            for (int r = 0; r < area.rows && bytes < best_bytes; ++r) {
+                int from = r + k;
+                bool shown = from >= 0 && from < area.rows &&
+                             std::equal(screen_row(r), screen_row(r) + columns, shown_row(from));
+                if (!shown) bytes += row_bytes[static_cast<size_t>(r)];
+            }
+            if (bytes < best_bytes) {
+                best = k;
+                best_bytes = bytes;
+            }
         }
     }
     return best;
@@ -201,9 +220,10 @@ int find_scroll(const PaintState& state, const PaintScreen& screen, ShownArea ar
 
 // Lets the terminal move the rows of the picture up by `count` rows: line
 // feeds on the picture's bottom row, inside a scroll region of the picture's
-// rows unless the picture fills the terminal from its top row. The rows that
-// moved are taken as shown in their new places, the rows that came in at the
-// bottom as unknown.
+// rows unless the picture fills the terminal from its top row; a negative
+// count moves them down, by reverse line feeds on its top row. The rows that
+// moved are taken as shown in their new places, the rows that came in as
+// unknown.
 void append_terminal_scroll(std::string& out, PaintState& state, const PaintScreen& screen,
                             ShownArea area, int count) {
     int top = state.row_offset;
@@ -224,10 +244,15 @@ void append_terminal_scroll(std::string& out, PaintState& state, const PaintScre
         state.cursor_row = -1; // setting the region homes the cursor
         state.cursor_column = -1;
     }
-    append_cursor_move(out, state, bottom,
-                       state.cursor_row == bottom && state.cursor_column >= 0 ? state.cursor_column
-                                                                              : 0);
-    out.append(static_cast<size_t>(count), '\n');
+    int edge = count > 0 ? bottom : top;
+    append_cursor_move(out, state, edge,
+                       state.cursor_row == edge && state.cursor_column >= 0 ? state.cursor_column
+                                                                            : 0);
+    if (count > 0)
+        out.append(static_cast<size_t>(count), '\n');
+    else
+        for (int k = 0; k < -count; ++k)
+            out += "\x1bM"; // RI, reverse index
     if (!whole_terminal) {
         out += "\x1b[r";
         state.cursor_row = -1;
@@ -237,10 +262,13 @@ void append_terminal_scroll(std::string& out, PaintState& state, const PaintScre
     auto row_start = [&](int r) {
         return state.shown.begin() + static_cast<long>(r) * static_cast<long>(screen.columns);
     };
-    for (int r = 0; r < area.rows; ++r) {
-        if (r + count < area.rows)
-            std::copy(row_start(r + count), row_start(r + count) + static_cast<long>(columns),
-                      row_start(r));
+    // Up: each row from the one below it, top first; down: from the one
+    // above, bottom first.
+    for (int i = 0; i < area.rows; ++i) {
+        int r = count > 0 ? i : area.rows - 1 - i;
+        int from = r + count;
+        if (from >= 0 && from < area.rows)
+            std::copy(row_start(from), row_start(from) + static_cast<long>(columns), row_start(r));
         else
             std::fill(row_start(r), row_start(r) + static_cast<long>(columns), UNKNOWN_CELL);
     }
@@ -248,9 +276,9 @@ void append_terminal_scroll(std::string& out, PaintState& state, const PaintScre
 
 } // namespace
 
-uint16_t shown_cell_key(uint8_t character, uint8_t attribute) {
+uint16_t shown_cell_key(uint8_t character, uint8_t attribute, bool ice_colours) {
     if (cp437_is_blank(character))
-        return static_cast<uint16_t>(0x20 | (attribute & BACKGROUND_MASK) << 8);
+        return static_cast<uint16_t>(0x20 | (attribute & background_bits(ice_colours)) << 8);
     return static_cast<uint16_t>(character | attribute << 8);
 }
 
@@ -289,8 +317,9 @@ void append_screen_update(std::string& out, PaintState& state, const PaintScreen
     // Hidden first, so that the cursor does not run across the picture.
     if (!visible || state.cursor_visible != 1) set_cursor_visible(out, state, false);
     if (state.cells_known && state.row_offset >= 0) {
-        ShownArea area{rows, columns};
-        if (int count = find_scroll(state, screen, area); count > 0)
+        // The rows that scroll: those shown, above the rows that stay.
+        ShownArea area{std::min(rows, screen.rows - std::max(state.still_bottom_rows, 0)), columns};
+        if (int count = find_scroll(state, screen, area); count != 0)
             append_terminal_scroll(out, state, screen, area, count);
     }
 
@@ -300,11 +329,11 @@ void append_screen_update(std::string& out, PaintState& state, const PaintScreen
                           static_cast<size_t>(column);
             uint8_t character = screen.cells[2 * cell];
             uint8_t attribute = screen.cells[2 * cell + 1];
-            uint16_t key = shown_cell_key(character, attribute);
+            uint16_t key = shown_cell_key(character, attribute, state.ice_colours);
             if (state.cells_known && state.shown[cell] == key) continue;
             move_to_cell(out, state, screen, row + state.row_offset, column);
-            if (!pen_fits(state.pen, character, attribute)) {
-                append_pen_change(out, state.pen, attribute);
+            if (!pen_fits(state.pen, character, attribute, state.ice_colours)) {
+                append_pen_change(out, state.pen, attribute, state.ice_colours);
                 state.pen = attribute;
             }
             if (erase_blank_row_end(out, state, screen, row, column, columns)) break;

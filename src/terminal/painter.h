@@ -19,6 +19,12 @@ struct PaintState {
     int cursor_row = -1;         // terminal cursor (from 0); -1 unknown
     int cursor_column = -1;
     int cursor_visible = -1; // 0 hidden, 1 shown, -1 unknown
+    // How the picture is shown: the blink bit as a bright background (iCE
+    // colours; forget_shown when it changes), and the rows at the bottom of
+    // the picture that stay where they are when the rows above them scroll
+    // (a status row).
+    bool ice_colours = false;
+    int still_bottom_rows = 0;
 };
 
 // The screen to paint: cells row by row, two bytes each, and the cursor.
@@ -31,12 +37,15 @@ struct PaintScreen {
     bool cursor_visible;
 };
 
-// What a cell shows: a blank shows only its background.
-uint16_t shown_cell_key(uint8_t character, uint8_t attribute);
+// What a cell shows: a blank shows only its background (with iCE colours the
+// blink bit is part of it).
+uint16_t shown_cell_key(uint8_t character, uint8_t attribute, bool ice_colours = false);
 // Forgets what the terminal shows, so that the next update paints everything.
 void forget_shown(PaintState& state);
 // Appends the bytes that bring the terminal up to date with the screen, and
-// notes what the terminal then shows.
+// notes what the terminal then shows. Where the screen's rows moved up or
+// down against what the terminal shows, the terminal scrolls them when that
+// costs fewer bytes than painting them again.
 void append_screen_update(std::string& out, PaintState& state, const PaintScreen& screen);
 // Appends a cursor move to a terminal position (from 0), as short as it can.
 void append_cursor_move(std::string& out, PaintState& state, int row, int column);

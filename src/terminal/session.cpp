@@ -6,6 +6,7 @@
 
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "terminal/key_sequences.h"
 #include "terminal/painter.h"
 #include "terminal/pane_cells.h"
 #include "terminal/sequences.h"
@@ -18,6 +19,9 @@
 namespace {
 
 constexpr size_t KEY_CHUNK_BYTES = 64;
+// How long the rest of a key's sequence may take after its ESC; an ESC alone
+// after that is the Esc key.
+constexpr int KEY_SEQUENCE_WAIT_MS = 100;
 
 struct TerminalState {
     bool open = false;
@@ -38,6 +42,12 @@ struct TerminalState {
     int smallest_columns = 0;
     std::string pending_keys; // keys read before they were asked for
     std::string out;          // one update, written at once
+    bool mouse_wheel = false; // the mouse's reports asked for at each take-over
+    // A picture of its own (paint_terminal_picture): its size when last
+    // painted, and whether a signal asked for it to be painted afresh.
+    int picture_rows = 0;
+    int picture_columns = 0;
+    bool picture_repaint = false;
 };
 
 TerminalState terminal;
@@ -119,6 +129,7 @@ void take_over() {
         set_tty_raw_modes();
     }
     terminal.out += ENTER_SCREEN;
+    if (terminal.mouse_wheel) terminal.out += MOUSE_REPORTS_ON;
     forget_shown(terminal.paint);
     terminal.taken_over = true;
     note_taken_over_for_handlers(true);
@@ -151,6 +162,30 @@ void leave_picture_on_normal_screen() {
     append_screen_update(terminal.out, normal, screen);
     terminal.out += NORMAL_PEN_AND_CURSOR;
     append_cursor_on_normal_screen();
+}
+
+// Turns the mouse's reports off before the terminal is given back, when they
+// were turned on.
+void append_mouse_reports_off() {
+    if (terminal.taken_over && terminal.mouse_wheel) terminal.out += MOUSE_REPORTS_OFF;
+}
+
+// Takes a signal's request to paint everything again (a resize, a continue)
+// for a picture of its own: the size read anew, the next picture painted on a
+// cleared screen.
+void take_picture_repaint_request() {
+    if (!take_repaint_request()) return;
+    read_terminal_size();
+    terminal.picture_repaint = true;
+}
+
+// Reads what the terminal sent into the keys waiting; false at the end of
+// its input (a hang-up).
+bool read_more_keys() {
+    char chunk[KEY_CHUNK_BYTES];
+    size_t got = read_tty_input(chunk, sizeof chunk);
+    terminal.pending_keys.append(chunk, got);
+    return got > 0;
 }
 
 } // namespace
@@ -242,6 +277,7 @@ bool terminal_cut(int& rows, int& columns) {
 void release_terminal() {
     if (!terminal.open || terminal.released) return;
     silence_terminal_tone();
+    append_mouse_reports_off();
     if (terminal.taken_over) terminal.out += LEAVE_SCREEN;
     append_cursor_on_normal_screen();
     send_update();
@@ -265,6 +301,7 @@ void close_terminal() {
         }
     } else if (terminal.taken_over || !screen_untouched()) {
         // The picture is painted with line feeds that must not turn into CR LF.
+        append_mouse_reports_off();
         if (terminal.taken_over)
             terminal.out += LEAVE_SCREEN;
         else
@@ -320,4 +357,70 @@ void sound_terminal_tone(unsigned frequency_hz) {
 
 void silence_terminal_tone() {
     if (terminal.open) sound_tty_speaker(0);
+}
+
+void report_terminal_mouse_wheel() {
+    if (terminal.mouse_wheel || !terminal.open || terminal.released) return;
+    terminal.mouse_wheel = true;
+    note_mouse_reports_for_handlers(true);
+    if (terminal.taken_over) {
+        terminal.out += MOUSE_REPORTS_ON;
+        send_update();
+    }
+}
+
+void read_terminal_window(int& rows, int& columns) {
+    take_picture_repaint_request();
+    rows = terminal.paint.terminal_rows;
+    columns = terminal.paint.terminal_columns;
+}
+
+void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows) {
+    if (!terminal.open || terminal.released) return;
+    if (!terminal.taken_over)
+        take_over();
+    else if (take_continue_request())
+        take_over_again();
+    take_picture_repaint_request();
+    if (terminal.picture_repaint || picture.rows != terminal.picture_rows ||
+        picture.columns != terminal.picture_columns) {
+        // What a larger picture showed before is not left beside a smaller one.
+        forget_shown(terminal.paint);
+        terminal.out += CLEAR_SCREEN;
+        terminal.picture_repaint = false;
+        terminal.picture_rows = picture.rows;
+        terminal.picture_columns = picture.columns;
+    } else if (ice_colours != terminal.paint.ice_colours) {
+        forget_shown(terminal.paint);
+    }
+    terminal.paint.ice_colours = ice_colours;
+    terminal.paint.still_bottom_rows = still_bottom_rows;
+    append_screen_update(terminal.out, terminal.paint, picture);
+    send_update();
+}
+
+KeyPress read_terminal_key_press(int wait_ms) {
+    KeyPress key;
+    if (!terminal.open) {
+        key.name = KeyName::HANG_UP;
+        return key;
+    }
+    for (;;) {
+        if (!terminal.pending_keys.empty()) {
+            size_t used = decode_key_press(terminal.pending_keys, false, key);
+            if (used == 0) {
+                // A sequence begun: the rest comes at once, or it was the Esc key.
+                int more = wait_tty_input_ms(KEY_SEQUENCE_WAIT_MS);
+                if (more > 0 && read_more_keys()) continue;
+                used = decode_key_press(terminal.pending_keys, true, key);
+            }
+            terminal.pending_keys.erase(0, used);
+            return key;
+        }
+        if (wait_tty_input_ms(wait_ms) <= 0) return KeyPress{}; // no key in time, or a signal
+        if (!read_more_keys()) {
+            key.name = KeyName::HANG_UP;
+            return key;
+        }
+    }
 }

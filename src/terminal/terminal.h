@@ -4,6 +4,8 @@
 // every end. It reads the machine's screen and never writes the machine.
 #pragma once
 
+#include "pc/key_press.h"
+#include "terminal/painter.h"
 #include "terminal/tty.h"
 
 #include <cstddef>
@@ -55,6 +57,23 @@ void close_terminal();
 bool terminal_key_waiting();
 // Waits for a key on the terminal and reads it; -1 when none can be read.
 int read_terminal_key();
+// Asks the terminal for reports of the mouse wheel (SGR form, mode 1006)
+// whenever it is taken over, from now until it is given back.
+void report_terminal_mouse_wheel();
+// The terminal's size as it now stands (after a resize, the next picture is
+// painted on a cleared screen).
+void read_terminal_window(int& rows, int& columns);
+// Paints a picture of its own in place of the emulated screen, from the
+// terminal's top-left corner as far as the terminal reaches (takes the
+// terminal over first): the blink bit as a bright background with iCE
+// colours, and the picture's `still_bottom_rows` rows left in place when the
+// rows above them scroll. A picture of another size is painted afresh.
+void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows);
+// Waits up to wait_ms (-1: as long as it takes) for a key and reads it whole:
+// a character, or a sequence that names a key (an Esc alone once no more of
+// a sequence comes within a short wait). NONE when no key came in time or a
+// signal came first; HANG_UP when the terminal is gone.
+KeyPress read_terminal_key_press(int wait_ms);
 // Sounds the terminal's bell or speaker at a frequency.
 void sound_terminal_tone(unsigned frequency_hz);
 // Silences the speaker.
@@ -68,8 +87,10 @@ void give_back_terminal_from_signal();
 void give_back_terminal_for_stop();
 void note_continued_from_signal();
 void note_resized_from_signal();
-// Tells the handlers whether the terminal is taken over.
+// Tells the handlers whether the terminal is taken over, and whether the
+// mouse reports are to be turned off when it is given back.
 void note_taken_over_for_handlers(bool taken_over);
+void note_mouse_reports_for_handlers(bool reporting);
 // Whether a signal asked for the whole screen to be painted again (resize,
 // continue after a stop); clears the request.
 bool take_repaint_request();

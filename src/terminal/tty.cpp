@@ -390,6 +390,12 @@ bool wait_tty_input() {
     return ::poll(&wait, 1, -1) >= 0; // sleeps until a key, a hang-up or a signal
 }
 
+int wait_tty_input_ms(int timeout_ms) {
+    pollfd wait{tty_fd, POLLIN, 0};
+    int ready = ::poll(&wait, 1, timeout_ms < 0 ? -1 : timeout_ms);
+    return ready > 0 ? 1 : ready == 0 ? 0 : -1;
+}
+
 size_t read_tty_input(char* into, size_t n) {
     for (;;) {
         ssize_t got = ::read(tty_fd, into, n);

@@ -58,6 +58,9 @@ void set_tty_raw_modes();
 void set_tty_user_modes();
 // Sleeps until a key or a hang-up comes (true) or a signal (false).
 bool wait_tty_input();
+// Sleeps until a key or a hang-up comes (1), for timeout_ms at most (0; -1:
+// no limit), or until a signal comes (-1).
+int wait_tty_input_ms(int timeout_ms);
 // Reads the bytes that are waiting (at least one, waiting for it); 0 at the
 // end of input or on an error.
 size_t read_tty_input(char* into, size_t n);

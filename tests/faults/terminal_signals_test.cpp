@@ -1,7 +1,7 @@
 // Signals that reach the program while it waits on a terminal: at the key in
-// show and help mode, in the hold of a conversion and in the pauses of a
-// scrolling picture. Each must leave the terminal's settings as they were and
-// every file as it was, with the target of a conversion already complete.
+// show and help mode and in the viewer, in the hold of a conversion, in the
+// pauses of a scrolling picture and in the viewer's playback. Each must leave the terminal's
+// settings as they were and every file as it was, with the target of a conversion already complete.
 #include "fault_helpers.h"
 #include "support/test_machine.h"
 #include "terminal_run.h"
@@ -62,6 +62,8 @@ TEST(TerminalSignals, EachSignalAtEachWait) {
         {"the key in help mode", {}, false, nullptr},
         {"the hold of a conversion", {"pic.txt", "out.pvx"}, true, "out.pvx"},
         {"a scroll pause", {"long.txt", "/c"}, true, nullptr},
+        {"a key in the viewer", {"--view", "pic.txt", "long.txt"}, false, nullptr},
+        {"a playback in the viewer", {"--view", "--baud", "300", "long.txt"}, false, nullptr},
     };
     const termios before = fresh_settings();
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -84,6 +86,10 @@ TEST(TerminalSignals, EachSignalAtEachWait) {
                 << what << ": the terminal is given back";
             EXPECT_NE(output_so_far(run).rfind("\x1b[?1049l"), std::string::npos)
                 << what << ": the normal screen is back";
+            if (!w.arguments.empty() && w.arguments[0] == "--view") {
+                EXPECT_NE(output_so_far(run).rfind("\x1b[?1000l"), std::string::npos)
+                    << what << ": the mouse reports are off";
+            }
             if (w.target != nullptr) {
                 EXPECT_EQ(read_bytes(w.target).size(), 4010u)
                     << what << ": written before the hold";

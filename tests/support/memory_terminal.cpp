@@ -2,6 +2,7 @@
 // MemoryTerminal.
 #include "support/memory_terminal.h"
 
+#include "pc/machine.h"
 #include "platform/platform.h"
 #include "terminal/tty.h"
 
@@ -50,6 +51,7 @@ bool ask_tty_cursor(int& row, int& column, std::string& /*keys*/) {
 
 void write_tty(const std::string& bytes) {
     memory_terminal.output += bytes;
+    memory_terminal.writes.emplace_back(machine.clock_ms, memory_terminal.output.size());
 }
 
 void write_tty_as_stdout(const char* bytes, size_t n) {
@@ -66,6 +68,14 @@ void set_tty_user_modes() {}
 
 bool wait_tty_input() {
     return true;
+}
+
+int wait_tty_input_ms(int timeout_ms) {
+    if (memory_terminal.keys.empty()) return timeout_ms < 0 ? 1 : 0; // no more: a hang-up
+    if (machine.clock_ms >= memory_terminal.keys_at_ms) return 1;
+    if (timeout_ms >= 0) return 0;
+    machine.clock_ms = memory_terminal.keys_at_ms;
+    return 1;
 }
 
 size_t read_tty_input(char* into, size_t n) {

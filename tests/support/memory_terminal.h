@@ -5,7 +5,10 @@
 
 #include "terminal/tty.h"
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct MemoryTerminal {
     bool present = false; // there is a controlling terminal
@@ -20,7 +23,13 @@ struct MemoryTerminal {
     bool in_tmux = false; // a tmux pane whose capture is `tmux_pane`
     TmuxPane tmux_pane;
     std::string output;
+    // Each write of the terminal layer: the machine's clock then, and the
+    // output's length after it.
+    std::vector<std::pair<uint64_t, size_t>> writes;
     std::string keys;
+    // The keys come once the machine's clock reaches this time: a wait with
+    // a limit before then runs out, a wait without one moves the clock there.
+    uint64_t keys_at_ms = 0;
 };
 
 // The one memory terminal; absent (headless) until a test sets it up.

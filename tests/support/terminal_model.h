@@ -1,6 +1,7 @@
 // A model of a terminal for tests: it understands the sequences the terminal
 // layer sends (cursor moves, colours, cursor visibility, the alternate screen,
-// erasing, the scroll region and line feeds that scroll it) and keeps a normal
+// erasing, the scroll region with the line feeds and reverse line feeds that
+// scroll it, the mouse's reports turned on and off) and keeps a normal
 // and an alternate screen of glyphs and colours. Anything else it meets is
 // noted as a fault. Rows that scroll in, and erased cells, take the pen's
 // background, as on most terminals.
@@ -16,7 +17,7 @@
 struct ModelCell {
     char32_t glyph = U' ';
     int foreground = -1; // ANSI colour 0-15, -1 the terminal's default
-    int background = -1; // ANSI colour 0-7, -1 the terminal's default
+    int background = -1; // ANSI colour 0-7 (8-15 bright), -1 the terminal's default
     bool blink = false;
     bool operator==(const ModelCell&) const = default;
 };
@@ -35,6 +36,8 @@ struct TerminalModel {
     int top_margin = 0; // the scroll region, rows from 0, both inside it
     int bottom_margin = 0;
     bool cursor_visible = true;
+    bool mouse_buttons = false; // mode 1000: the mouse's buttons and wheel reported
+    bool mouse_sgr = false;     // mode 1006: in the SGR form
     ModelCell pen;
     int bells = 0;
     std::vector<std::string> faults;
@@ -62,6 +65,22 @@ struct TerminalModel {
         ModelCell blank;
         blank.background = pen.background;
         std::fill(row_start(bottom_margin), row_start(bottom_margin + 1), blank);
+    }
+
+    // A reverse line feed (RI) moves the cursor up; on the scroll region's top
+    // row it moves the region's rows down instead.
+    void reverse_line_feed() {
+        if (row != top_margin) {
+            if (row > 0) --row;
+            return;
+        }
+        auto& cells = screen();
+        auto row_start = [&](int r) { return cells.begin() + static_cast<long>(r) * columns; };
+        std::copy_backward(row_start(top_margin), row_start(bottom_margin),
+                           row_start(bottom_margin + 1));
+        ModelCell blank;
+        blank.background = pen.background;
+        std::fill(row_start(top_margin), row_start(top_margin + 1), blank);
     }
 
     void put(char32_t glyph) {
@@ -93,6 +112,8 @@ struct TerminalModel {
                 pen.foreground = p - 90 + 8;
             else if (p >= 40 && p <= 47)
                 pen.background = p - 40;
+            else if (p >= 100 && p <= 107)
+                pen.background = p - 100 + 8;
             else
                 faults.push_back("SGR " + std::to_string(p));
         }
@@ -117,6 +138,10 @@ struct TerminalModel {
             bool set = final_byte == 'h';
             if (parameters[0] == 25) {
                 cursor_visible = set;
+            } else if (parameters[0] == 1000) {
+                mouse_buttons = set;
+            } else if (parameters[0] == 1006) {
+                mouse_sgr = set;
             } else if (parameters[0] == 1049) {
                 if (set) {
                     saved_row = row;
@@ -193,6 +218,12 @@ struct TerminalModel {
         while (i < bytes.size()) {
             unsigned char c = static_cast<unsigned char>(bytes[i]);
             if (c == 0x1B) {
+                if (i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+                    reverse_line_feed();
+                    wrap_pending = false;
+                    i += 2;
+                    continue;
+                }
                 if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
                     faults.push_back("lone ESC");
                     ++i;

@@ -1,8 +1,11 @@
-// The painter lets the terminal scroll when the screen's rows moved up: the
-// model terminal fed with its bytes must show the screen after each scroll,
-// whether the picture fills the terminal, the terminal shows only some of its
-// rows, the picture starts lower down, or the terminal is wider.
+// The painter lets the terminal scroll when the screen's rows moved up (or
+// down): the model terminal fed with its bytes must show the screen after
+// each scroll, whether the picture fills the terminal, the terminal shows
+// only some of its rows, the picture starts lower down, or the terminal is
+// wider; a status row below stays, and iCE colours show as bright
+// backgrounds.
 #include "pc/cp437.h"
+#include "pc/pc_text.h"
 #include "pc/sgr_pen.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,22 +49,24 @@ void scroll_screen(int count, const std::vector<std::string>& new_rows, uint8_t 
 }
 
 // The differences between what the model terminal shows at a place and the
-// screen's top rows: glyph, colours and blink, a blank only by its background.
+// screen's top rows: glyph, colours and blink, a blank only by its background
+// (with iCE colours the blink bit is the background's bright bit).
 std::vector<std::string> differences(TerminalModel& model, int first_terminal_row, int rows,
-                                     int columns) {
+                                     int columns, bool ice_colours = false) {
     std::vector<std::string> found;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             uint8_t character = cell_character(static_cast<size_t>(r), static_cast<size_t>(c));
             uint8_t attribute = cell_attribute(static_cast<size_t>(r), static_cast<size_t>(c));
             const ModelCell& got = model.at(first_terminal_row + r, c);
-            int background = ansi_colour((attribute >> 4) & 7);
+            bool blink_bit = (attribute & 0x80) != 0;
+            int background = ansi_colour((attribute >> 4) & 7) + (ice_colours && blink_bit ? 8 : 0);
             bool same = cp437_is_blank(character)
                             ? got.glyph == U' ' && got.background == background
                             : got.glyph == cp437_code_point(character) &&
                                   got.foreground == ansi_colour(attribute & 7) + (attribute & 8) &&
                                   got.background == background &&
-                                  got.blink == ((attribute & 0x80) != 0);
+                                  got.blink == (blink_bit && !ice_colours);
             if (!same) found.push_back("row " + std::to_string(r) + " column " + std::to_string(c));
         }
     return found;
@@ -210,6 +216,124 @@ TEST_F(PainterScroll, RandomScrollsAndChangesAlwaysLeaveTheTerminalShowingTheScr
                       std::vector<std::string>{})
                 << "terminal " << g.terminal_rows << " rows, picture from row " << g.row_offset
                 << ", round " << round;
+        }
+    }
+}
+
+// Writes rows of text (padded with blanks) from a row of the screen on.
+void draw_rows_from(size_t first_row, const std::vector<std::string>& rows, uint8_t attribute) {
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t c = 0; c < machine.columns; ++c) {
+            char ch = c < rows[i].size() ? rows[i][c] : ' ';
+            store_cell((first_row + i) * machine.columns + c, static_cast<uint8_t>(ch), attribute);
+        }
+}
+
+TEST_F(PainterScroll, RowsThatMovedDownScrollByReverseLineFeedsOnTheTopRow) {
+    struct Case {
+        const char* what;
+        int terminal_rows;
+        const char* region;
+    };
+    const Case cases[] = {{"the picture fills the terminal", 25, ""},
+                          {"a taller terminal", 40, "\x1b[1;25r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare_test_machine();
+        ScrollingTerminal terminal(c.terminal_rows, 80, 0);
+        draw_rows(numbered_lines(10, 34), 0x1E);
+        std::string first = terminal.update();
+        draw_rows(numbered_lines(8, 32), 0x1E); // the window two rows further up
+        std::string back = terminal.update();
+        EXPECT_TRUE(terminal.model.faults.empty()) << terminal.model.faults[0];
+        EXPECT_EQ(terminal.model.text_rows(0, 25, true), numbered_lines(8, 32));
+        EXPECT_NE(back.find("\x1bM\x1bM"), std::string::npos) << "two reverse line feeds";
+        if (*c.region != '\0') {
+            EXPECT_NE(back.find(c.region), std::string::npos);
+        }
+        EXPECT_LT(back.size(), first.size() / 4);
+        EXPECT_EQ(differences(terminal.model, 0, 25, 80), std::vector<std::string>{});
+    }
+}
+
+TEST_F(PainterScroll, AStillBottomRowStaysWhileTheRowsAboveItScroll) {
+    // A window onto a taller picture with a status row below it: the rows of
+    // the window scroll inside a region of their own, the status row is only
+    // painted where it changed, both ways.
+    ScrollingTerminal terminal(25, 80, 0);
+    terminal.state.still_bottom_rows = 1;
+    auto show_window = [&](int top) {
+        draw_rows_from(0, numbered_lines(top, top + 23), 0x1E);
+        draw_rows_from(
+            24,
+            {" pic.ans  rows " + std::to_string(top) + "-" + std::to_string(top + 23) + " of 89"},
+            0x70);
+        return terminal.update();
+    };
+    std::string first = show_window(1);
+    for (int top : {2, 5, 4, 1, 30}) {
+        SCOPED_TRACE("window from row " + std::to_string(top));
+        std::string sent = show_window(top);
+        ASSERT_TRUE(terminal.model.faults.empty()) << terminal.model.faults[0];
+        EXPECT_EQ(differences(terminal.model, 0, 25, 80), std::vector<std::string>{});
+        if (top != 30) {
+            EXPECT_NE(sent.find("\x1b[1;24r"), std::string::npos)
+                << "a region above the status row";
+            EXPECT_LT(sent.size(), first.size() / 4);
+        }
+    }
+}
+
+TEST_F(PainterScroll, IceColoursShowTheBlinkBitAsABrightBackground) {
+    ScrollingTerminal terminal(25, 80, 0);
+    terminal.state.ice_colours = true;
+    draw_rows({"bright red background", "", "blank cells of two backgrounds"}, 0xC7);
+    store_cell(80, BLANK, 0xC7); // a blank with the blink bit ...
+    store_cell(81, BLANK, 0x47); // ... and one without: they show unlike
+    std::string sent = terminal.update();
+    EXPECT_TRUE(terminal.model.faults.empty()) << terminal.model.faults[0];
+    EXPECT_EQ(sent.find("\x1b[5m"), std::string::npos) << "nothing blinks";
+    EXPECT_NE(sent.find("101"), std::string::npos) << sent;
+    EXPECT_EQ(terminal.model.at(1, 0).background, 9);
+    EXPECT_EQ(terminal.model.at(1, 1).background, 1);
+    EXPECT_EQ(differences(terminal.model, 0, 25, 80, true), std::vector<std::string>{});
+}
+
+TEST_F(PainterScroll, WindowsMovedAtRandomAlwaysLeaveTheTerminalShowingThem) {
+    // A tall picture seen through a window of 24 rows and a status row, moved
+    // up and down by random steps, with and without iCE colours, on a
+    // terminal of the window's size and on a taller, wider one.
+    struct Geometry {
+        int terminal_rows;
+        int terminal_columns;
+        bool ice_colours;
+    };
+    const Geometry geometries[] = {{25, 80, false}, {25, 80, true}, {40, 100, true}};
+    std::mt19937 random(2323);
+    std::vector<std::string> tall;
+    std::vector<uint8_t> attributes;
+    for (int r = 0; r < 200; ++r) {
+        tall.push_back("row " + std::to_string(r) + std::string(random() % 70, '#'));
+        attributes.push_back(static_cast<uint8_t>(random()));
+    }
+    for (const Geometry& g : geometries) {
+        prepare_test_machine();
+        ScrollingTerminal terminal(g.terminal_rows, g.terminal_columns, 0);
+        terminal.state.still_bottom_rows = 1;
+        terminal.state.ice_colours = g.ice_colours;
+        int top = 0;
+        for (int round = 0; round < 120; ++round) {
+            int step = static_cast<int>(random() % 9) - 4;
+            top = std::clamp(top + step * (random() % 5 == 0 ? 6 : 1), 0, 200 - 24);
+            for (int r = 0; r < 24; ++r)
+                draw_rows_from(static_cast<size_t>(r), {tall[static_cast<size_t>(top + r)]},
+                               attributes[static_cast<size_t>(top + r)]);
+            draw_rows_from(24, {"status " + std::to_string(top)}, 0x70);
+            terminal.update();
+            ASSERT_TRUE(terminal.model.faults.empty()) << terminal.model.faults[0];
+            ASSERT_EQ(differences(terminal.model, 0, 25, 80, g.ice_colours),
+                      std::vector<std::string>{})
+                << "round " << round << ", window from row " << top;
         }
     }
 }

@@ -1,0 +1,566 @@
+// The viewer: each file drawn whole on the emulated screen as a conversion
+// draws it (the rows that scroll off the top kept), then shown through a
+// window of the terminal's size onto that drawing, from the terminal's
+// top-left corner, with a status row below it. Keys scroll the window, move
+// between the files, turn iCE colours on and off and list the keys. With a
+// baud rate each file is drawn as its bytes would arrive, the window
+// following the drawing.
+#include "driver/view_mode.h"
+
+#include "driver/conversion_mode.h"
+#include "driver/file_guards.h"
+#include "driver/saved_screen.h"
+#include "driver/sources.h"
+#include "pc/cp437.h"
+#include "pc/pc_text.h"
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t STATUS_ATTRIBUTE = 0x70;   // black on light grey
+constexpr uint8_t KEY_LIST_ATTRIBUTE = 0x1F; // bright white on blue
+constexpr size_t WHEEL_ROWS = 3;             // what a turn of the mouse wheel scrolls
+constexpr int FRAME_MS = 20;                 // in playback, a picture this often at most
+constexpr uint8_t PLAYING_MARK = 0x10;       // the glyph of a triangle pointing right
+// Ten bits a byte: the milliseconds of a byte, times the bits a second.
+constexpr uint64_t BYTE_MS_BITS = 10 * 1000;
+
+// A picture as rows of cells, two bytes a cell: the rows of `upper`, then
+// those of `lower` (a drawing while it is drawn: the rows kept so far, then
+// the screen).
+struct Rows {
+    const uint8_t* upper = nullptr;
+    size_t upper_rows = 0;
+    const uint8_t* lower = nullptr;
+    size_t rows = 0;
+    size_t columns = 0;
+    // The cells of a row.
+    const uint8_t* row(size_t r) const {
+        return r < upper_rows ? upper + 2 * r * columns : lower + 2 * (r - upper_rows) * columns;
+    }
+};
+
+// How the window lies on the terminal: the rows and columns of the picture
+// that it shows, and the status row below them (1) or none (0).
+struct Layout {
+    size_t rows = 0;
+    size_t columns = 0;
+    size_t status_rows = 0;
+};
+
+// The viewer's state: the files, the one shown and its drawing, the window.
+struct Viewer {
+    std::vector<const char*> names; // as typed
+    const CommandLine* line = nullptr;
+    bool colour_display = true;
+    uint32_t baud = 0;
+    size_t current = 0;           // the file shown
+    std::string failure;          // why it could not be read, when it could not
+    std::vector<uint8_t> drawing; // its whole drawing, row by row
+    size_t drawing_rows = 0;
+    size_t drawing_columns = 0;
+    SauceRecord sauce;
+    bool ice_colours = false;
+    size_t top = 0; // the window's first row and column on the drawing
+    size_t left = 0;
+    bool status_shown = true;
+    std::string notice; // said in the status row until the next key
+    bool playing = false;
+    bool follows_cursor = false; // in playback: the console draws it, the window follows its cursor
+    bool any_failed = false;
+    std::vector<bool> reported; // each file's failure told once on standard error
+    bool standard_input_read = false;
+    ViewedSource standard_input; // read once, and kept
+    std::vector<uint8_t> frame;  // the picture sent to the display
+};
+
+// Gives the user's screen back and ends the run.
+[[noreturn]] void leave_viewer(const Viewer& viewer) {
+    restore_screen();
+    exit_process(viewer.any_failed ? 1 : 0);
+}
+
+// A name as the status row shows it, in CP437: a name in UTF-8 as its
+// glyphs, and every control character, and every character that the code
+// page has not, as '?'.
+std::string status_name(const char* name) {
+    std::string typed = name;
+    bool utf8 = holds_utf8_text(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
+    std::string shown;
+    for (size_t at = 0; at < typed.size();) {
+        int character = static_cast<unsigned char>(typed[at]);
+        if (utf8) {
+            char32_t point = take_utf8(typed, at);
+            character = point < 0x80 ? static_cast<int>(point) : cp437_character(point, false);
+        } else {
+            ++at;
+        }
+        bool control = character < 0x20 || character == 0x7F;
+        shown.push_back(control ? '?' : static_cast<char>(character));
+    }
+    return shown;
+}
+
+// The file's SAUCE title and author as the status row shows them: "title"
+// by author; empty when its record has neither.
+std::string title_and_author(const SauceRecord& sauce) {
+    std::string text;
+    if (!sauce.title.empty()) text += "\"" + sauce.title + "\"";
+    if (!sauce.author.empty()) text += (text.empty() ? "by " : " by ") + sauce.author;
+    return text;
+}
+
+// The picture that the viewer shows of the file: its drawing, or a blank
+// screen where the file could not be read.
+Rows shown_rows(Viewer& viewer) {
+    if (!viewer.failure.empty() && viewer.drawing.empty()) {
+        ScreenGeometry geometry = get_screen_geometry();
+        viewer.drawing_rows = geometry.rows;
+        viewer.drawing_columns = geometry.columns;
+        viewer.drawing.assign(2 * viewer.drawing_rows * viewer.drawing_columns, 0);
+        ScreenView blank{viewer.drawing.data(), viewer.drawing_rows, viewer.drawing_columns,
+                         nullptr};
+        for (size_t cell = 0; cell < view_cells(blank); ++cell)
+            store_view_cell(blank, cell, BLANK, NORMAL_ATTRIBUTE);
+    }
+    Rows rows;
+    rows.upper = viewer.drawing.data();
+    rows.upper_rows = viewer.drawing_rows;
+    rows.rows = viewer.drawing_rows;
+    rows.columns = viewer.drawing_columns;
+    return rows;
+}
+
+// The drawing as it stands while it is drawn: the rows kept so far, then the screen.
+Rows drawing_so_far() {
+    const std::vector<uint8_t>& kept = kept_scrolled_rows();
+    ScreenView screen = screen_view();
+    Rows rows;
+    rows.columns = screen.columns;
+    rows.upper = kept.data();
+    rows.upper_rows = screen.columns == 0 ? 0 : kept.size() / (2 * screen.columns);
+    rows.lower = screen.cells;
+    rows.rows = rows.upper_rows + screen.rows;
+    return rows;
+}
+
+// How a picture lies on the terminal as it now stands.
+Layout lay_out(const Viewer& viewer, const Rows& picture) {
+    int terminal_rows = 0;
+    int terminal_columns = 0;
+    if (!display_size(terminal_rows, terminal_columns)) {
+        ScreenGeometry geometry = get_screen_geometry();
+        terminal_rows = geometry.rows;
+        terminal_columns = geometry.columns;
+    }
+    auto rows = static_cast<size_t>(std::max(terminal_rows, 1));
+    auto columns = static_cast<size_t>(std::max(terminal_columns, 1));
+    Layout layout;
+    bool status = viewer.status_shown || !viewer.notice.empty() || !viewer.failure.empty();
+    layout.status_rows = status ? 1 : 0;
+    layout.rows = std::min(rows - layout.status_rows, picture.rows);
+    layout.columns = std::min(columns, picture.columns);
+    return layout;
+}
+
+// Keeps the window on the picture: its first row and column no further than
+// where it still shows as much of the picture as it can.
+void keep_window_on(Viewer& viewer, const Rows& picture, const Layout& layout) {
+    viewer.top = std::min(viewer.top, picture.rows - layout.rows);
+    viewer.left = std::min(viewer.left, picture.columns - layout.columns);
+}
+
+// Moves the window onto one place of the picture (a row or a column) when it
+// does not show it.
+void bring_into_window(size_t& first, size_t shown, size_t place) {
+    if (place < first)
+        first = place;
+    else if (shown > 0 && place >= first + shown)
+        first = place - shown + 1;
+}
+
+// In playback the window follows the drawing: the console's cursor, or,
+// for a drawing that the console does not draw, the bottom rows once it
+// has scrolled.
+void follow_drawing(Viewer& viewer, const Rows& picture, const Layout& layout) {
+    if (!viewer.follows_cursor) {
+        if (picture.upper_rows > 0) viewer.top = picture.rows - layout.rows;
+        return;
+    }
+    ScreenGeometry geometry = get_screen_geometry();
+    bring_into_window(viewer.top, layout.rows,
+                      picture.upper_rows + static_cast<size_t>(geometry.cursor_row - 1));
+    bring_into_window(viewer.left, layout.columns, static_cast<size_t>(geometry.cursor_column - 1));
+}
+
+// Fits two texts into one row of `width` cells: `left` after a blank, `right`
+// at the end before a blank, two blanks at least between them; the left one
+// is cut first where both do not fit.
+std::string fit_row(std::string left, std::string right, size_t width) {
+    right += " ";
+    if (right.size() + 3 > width) return (" " + right).substr(0, width);
+    size_t room = width - right.size() - 3;
+    if (left.size() > room) left.resize(room);
+    std::string row = " " + left;
+    row.append(width - row.size() - right.size(), ' ');
+    return row + right;
+}
+
+// The status row's text, in CP437: on the left the file's name and its
+// SAUCE title and author (or why it could not be read); on the right the
+// rows shown, the columns where the terminal cuts the picture, the file's
+// place in the list, iCE colours, playback and the key of the list. A notice
+// takes the row but for the file's place.
+std::string status_text(const Viewer& viewer, const Rows& picture, const Layout& layout) {
+    auto number = [](size_t n) { return std::to_string(n); };
+    std::string place = "file " + number(viewer.current + 1) + " of " + number(viewer.names.size());
+    if (!viewer.notice.empty()) return fit_row(viewer.notice, place, layout.columns);
+    std::string left = status_name(viewer.names[viewer.current]);
+    bool failed = !viewer.failure.empty();
+    std::string about = failed ? viewer.failure : title_and_author(viewer.sauce);
+    if (!about.empty()) left += (failed ? ": " : "  ") + about;
+    std::string right;
+    if (!failed && layout.rows > 0)
+        right = "rows " + number(viewer.top + 1) + "-" + number(viewer.top + layout.rows) + " of " +
+                number(picture.rows);
+    if (!failed && layout.columns < picture.columns)
+        right += ", columns " + number(viewer.left + 1) + "-" +
+                 number(viewer.left + layout.columns) + " of " + number(picture.columns);
+    if (!right.empty()) right += "  ";
+    right += place;
+    if (viewer.ice_colours) right += "  iCE";
+    if (viewer.playing)
+        right += "  " + std::string(1, static_cast<char>(PLAYING_MARK)) + " " +
+                 number(viewer.baud) + " bit/s";
+    // The key of the list, where the name fits beside it.
+    std::string hint = "  h: keys";
+    size_t name_room = std::min<size_t>(left.size(), 20);
+    if (right.size() + hint.size() + name_room + 4 <= layout.columns) right += hint;
+    return fit_row(left, right, layout.columns);
+}
+
+// Stores a text into one row of a picture in one attribute, blanks after it.
+void store_text_row(const ScreenView& picture, size_t row, const std::string& text,
+                    uint8_t attribute) {
+    for (size_t column = 0; column < picture.columns; ++column) {
+        uint8_t character = column < text.size() ? static_cast<uint8_t>(text[column]) : BLANK;
+        store_view_cell(picture, row * picture.columns + column, character, attribute);
+    }
+}
+
+// Makes the picture that the display shows: the window onto the picture,
+// then the status row; gives its view and how many status rows it has.
+ScreenView compose_window(Viewer& viewer, const Rows& picture, size_t& status_rows) {
+    Layout layout = lay_out(viewer, picture);
+    if (viewer.playing) follow_drawing(viewer, picture, layout);
+    keep_window_on(viewer, picture, layout);
+    size_t rows = layout.rows + layout.status_rows;
+    viewer.frame.assign(2 * rows * layout.columns, 0);
+    ScreenView frame{viewer.frame.data(), rows, layout.columns, nullptr};
+    for (size_t row = 0; row < layout.rows; ++row) {
+        const uint8_t* cells = picture.row(viewer.top + row) + 2 * viewer.left;
+        for (size_t column = 0; column < layout.columns; ++column)
+            store_view_cell(frame, row * layout.columns + column, cells[2 * column],
+                            cells[2 * column + 1]);
+    }
+    if (layout.status_rows > 0)
+        store_text_row(frame, layout.rows, status_text(viewer, picture, layout), STATUS_ATTRIBUTE);
+    status_rows = layout.status_rows;
+    return frame;
+}
+
+// Shows the window onto a picture.
+void paint_window(Viewer& viewer, const Rows& picture) {
+    size_t status_rows = 0;
+    ScreenView frame = compose_window(viewer, picture, status_rows);
+    show_picture(frame, viewer.ice_colours, static_cast<int>(status_rows));
+}
+
+// Shows the list of keys alone, bright white on blue, until a key (which it
+// takes); a hang-up leaves the viewer.
+void show_key_list(const Viewer& viewer) {
+    std::vector<std::string> lines = {""};
+    std::string list = viewer_key_list();
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find('\n', start);
+        std::string line(1, ' '); // a blank on either side
+        line.append(list, start, end - start).push_back(' ');
+        lines.push_back(line);
+        start = end + 1;
+    }
+    lines.emplace_back();
+    size_t widest = 0;
+    for (const std::string& text : lines)
+        widest = std::max(widest, text.size());
+    for (;;) {
+        int rows = 0;
+        int columns = 0;
+        display_size(rows, columns);
+        size_t shown_rows = std::min(lines.size(), static_cast<size_t>(std::max(rows, 1)));
+        size_t shown_columns = std::min(widest, static_cast<size_t>(std::max(columns, 1)));
+        std::vector<uint8_t> cells(2 * shown_rows * shown_columns);
+        ScreenView picture{cells.data(), shown_rows, shown_columns, nullptr};
+        for (size_t row = 0; row < shown_rows; ++row)
+            store_text_row(picture, row, lines[row], KEY_LIST_ATTRIBUTE);
+        show_picture(picture, false, 0);
+        KeyPress key = wait_key_press(-1);
+        if (key.name == KeyName::HANG_UP) leave_viewer(viewer);
+        if (key.name != KeyName::NONE) return; // NONE: a resize, painted anew
+    }
+}
+
+// Reads file i for the viewer: standard input once, and as it was after that.
+ViewedSource read_file_for_viewer(Viewer& viewer, size_t i) {
+    const char* name = viewer.names[i];
+    if (names_forbidden_file(name)) {
+        ViewedSource refused;
+        refused.reason = FORBIDDEN_NAME_REASON;
+        return refused;
+    }
+    if (!names_standard_stream(name)) return read_viewed_source(name);
+    if (!viewer.standard_input_read) {
+        viewer.standard_input = read_viewed_source(name);
+        viewer.standard_input_read = true;
+    }
+    return viewer.standard_input;
+}
+
+// Notes file i that could not be read: said in the status row, and once on
+// standard error (at the end of the run).
+void note_failure(Viewer& viewer, size_t i, const std::string& reason) {
+    viewer.any_failed = true;
+    if (!viewer.reported[i]) report_typed_failure(viewer.names[i], reason.c_str());
+    viewer.reported[i] = true;
+    viewer.notice = status_name(viewer.names[i]) + ": " + reason + "; skipped";
+}
+
+// Draws a source as its bytes would arrive at the baud rate, each picture
+// showing what has come; a key shows the rest at once (and is taken), a
+// hang-up leaves the viewer. The window is left where the drawing ends.
+// Gives what the drawing told of the source.
+DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
+    viewer.playing = true;
+    viewer.follows_cursor = source.kind == ViewedKind::ANSI_TEXT;
+    uint64_t start_ms = clock_now_ms();
+    size_t drawn = 0;
+    DrawnSource told = draw_viewed_source(source, 0, 0, viewer.colour_display);
+    while (drawn < source.length) {
+        uint64_t elapsed_ms = clock_now_ms() - start_ms;
+        size_t due = static_cast<size_t>(
+            std::min<uint64_t>(source.length, elapsed_ms * viewer.baud / BYTE_MS_BITS));
+        if (due > drawn) {
+            told = draw_viewed_source(source, drawn, due, viewer.colour_display);
+            drawn = due;
+        }
+        viewer.ice_colours =
+            choose_picture_colours(viewer.colour_display, told, *viewer.line).ice_colours;
+        paint_window(viewer, drawing_so_far());
+        if (drawn >= source.length) break;
+        // The time at which the next byte has come, but not sooner than a
+        // picture's time from now.
+        uint64_t next_ms = ((drawn + 1) * BYTE_MS_BITS + viewer.baud - 1) / viewer.baud;
+        uint64_t now_ms = clock_now_ms() - start_ms;
+        int wait_ms = static_cast<int>(
+            std::clamp<uint64_t>(next_ms > now_ms ? next_ms - now_ms : 0, FRAME_MS, INT32_MAX));
+        KeyPress key = wait_key_press(wait_ms);
+        if (key.name == KeyName::HANG_UP) leave_viewer(viewer);
+        if (key.name != KeyName::NONE) {
+            told = draw_viewed_source(source, drawn, source.length, viewer.colour_display);
+            break;
+        }
+    }
+    // The window where the drawing ends, as if it had all come.
+    Rows picture = drawing_so_far();
+    follow_drawing(viewer, picture, lay_out(viewer, picture));
+    viewer.playing = false;
+    return told;
+}
+
+// Keeps the whole drawing of the file just drawn (with --screen, the last
+// screen alone): binary text and XBin at their own size.
+void keep_drawing(Viewer& viewer, DrawnSource& told) {
+    std::vector<uint8_t> storage;
+    ScreenView picture = screen_view();
+    if (viewer.line->screen_only)
+        take_scrolled_rows();
+    else
+        picture = whole_drawing_view(told, storage);
+    viewer.drawing.assign(picture.cells, picture.cells + 2 * view_cells(picture));
+    viewer.drawing_rows = picture.rows;
+    viewer.drawing_columns = picture.columns;
+}
+
+// Shows file i when it can be read, drawn at once or played at the baud
+// rate, with the window at its top; gives why it cannot (noted as a
+// failure), empty when it can.
+std::string open_file(Viewer& viewer, size_t i) {
+    ViewedSource source = read_file_for_viewer(viewer, i);
+    if (!source.reason.empty()) {
+        note_failure(viewer, i, source.reason);
+        return source.reason;
+    }
+    viewer.current = i;
+    viewer.failure.clear();
+    viewer.sauce = source.sauce;
+    viewer.top = 0;
+    viewer.left = 0;
+    DrawnSource told = viewer.baud > 0
+                           ? play_source(viewer, source)
+                           : draw_viewed_source(source, 0, source.length, viewer.colour_display);
+    viewer.ice_colours =
+        choose_picture_colours(viewer.colour_display, told, *viewer.line).ice_colours;
+    keep_drawing(viewer, told);
+    return "";
+}
+
+// Moves to the next file that can be read in a direction (1 onwards, -1
+// back) from the one shown; those that cannot are skipped, their reasons
+// said. Stays where it is when none is left that way.
+void move_to_file(Viewer& viewer, int direction) {
+    size_t i = viewer.current;
+    while (direction > 0 ? i + 1 < viewer.names.size() : i > 0) {
+        i = direction > 0 ? i + 1 : i - 1;
+        if (open_file(viewer, i).empty()) return;
+    }
+}
+
+// Moves the window by rows and columns (negative: up and left), as far as
+// the picture goes.
+void move_window(Viewer& viewer, long rows, long columns) {
+    auto moved = [](size_t first, long by) {
+        if (by < 0) return first > static_cast<size_t>(-by) ? first - static_cast<size_t>(-by) : 0;
+        return first + static_cast<size_t>(by);
+    };
+    viewer.top = moved(viewer.top, rows);
+    viewer.left = moved(viewer.left, columns);
+    Rows picture = shown_rows(viewer);
+    keep_window_on(viewer, picture, lay_out(viewer, picture));
+}
+
+// Carries out a character key; false for the one that leaves.
+bool take_character(Viewer& viewer, uint8_t character, const Layout& layout) {
+    auto page = static_cast<long>(std::max<size_t>(layout.rows, 1));
+    auto half_width = static_cast<long>(std::max<size_t>(layout.columns / 2, 1));
+    switch (fold_letter(character)) {
+    case 'Q':
+        return false;
+    case ' ':
+        move_window(viewer, page, 0);
+        break;
+    case 'B':
+        move_window(viewer, -page, 0);
+        break;
+    case '<':
+        move_window(viewer, 0, -half_width);
+        break;
+    case '>':
+        move_window(viewer, 0, half_width);
+        break;
+    case 'N':
+        move_to_file(viewer, 1);
+        break;
+    case 'P':
+        move_to_file(viewer, -1);
+        break;
+    case 'I':
+        viewer.ice_colours = !viewer.ice_colours;
+        break;
+    case 'S':
+        viewer.status_shown = !viewer.status_shown;
+        break;
+    case 'H':
+    case '?':
+        show_key_list(viewer);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// Carries out a key; false for the keys that leave.
+bool take_key(Viewer& viewer, const KeyPress& key) {
+    Rows picture = shown_rows(viewer);
+    Layout layout = lay_out(viewer, picture);
+    auto page = static_cast<long>(std::max<size_t>(layout.rows, 1));
+    auto wheel = static_cast<long>(WHEEL_ROWS);
+    switch (key.name) {
+    case KeyName::CHARACTER:
+        return take_character(viewer, key.character, layout);
+    case KeyName::ESCAPE_KEY:
+    case KeyName::HANG_UP:
+        return false;
+    case KeyName::UP:
+        move_window(viewer, -1, 0);
+        break;
+    case KeyName::DOWN:
+        move_window(viewer, 1, 0);
+        break;
+    case KeyName::PAGE_UP:
+        move_window(viewer, -page, 0);
+        break;
+    case KeyName::PAGE_DOWN:
+        move_window(viewer, page, 0);
+        break;
+    case KeyName::HOME:
+        viewer.top = 0;
+        break;
+    case KeyName::END:
+        viewer.top = picture.rows;
+        move_window(viewer, 0, 0);
+        break;
+    case KeyName::WHEEL_UP:
+        move_window(viewer, -wheel, 0);
+        break;
+    case KeyName::WHEEL_DOWN:
+        move_window(viewer, wheel, 0);
+        break;
+    case KeyName::RIGHT:
+        move_to_file(viewer, 1);
+        break;
+    case KeyName::LEFT:
+        move_to_file(viewer, -1);
+        break;
+    case KeyName::NONE:
+    case KeyName::OTHER:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+void view_files(const CommandLine& line, bool colour_display) {
+    if (!display_shown()) {
+        report_typed_failure("--view", "no terminal to show the files on");
+        exit_process(1);
+    }
+    save_screen();
+    // The viewer paints its own pictures; the screen is where files are drawn.
+    hold_display(true);
+    hold_waits(true);
+    report_mouse_wheel();
+    set_cursor_shape(CURSOR_HIDDEN);
+
+    Viewer viewer;
+    viewer.names.assign(line.arguments.begin() + 1, line.arguments.end());
+    viewer.line = &line;
+    viewer.colour_display = colour_display;
+    viewer.baud = viewer_baud_rate(line);
+    viewer.reported.assign(viewer.names.size(), false);
+    viewer.failure = open_file(viewer, 0);
+    if (!viewer.failure.empty()) move_to_file(viewer, 1);
+
+    for (;;) {
+        paint_window(viewer, shown_rows(viewer));
+        KeyPress key = wait_key_press(-1);
+        if (key.name == KeyName::NONE) continue; // a resize or a continue: painted anew
+        viewer.notice.clear();
+        if (!take_key(viewer, key)) leave_viewer(viewer);
+    }
+}
