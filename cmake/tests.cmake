@@ -36,6 +36,7 @@ add_executable(vortanex_tests
   tests/driver/linux_conventions_test.cpp
   tests/driver/whole_art_test.cpp
   tests/driver/command_line_habits_test.cpp
+  tests/driver/batch_mode_test.cpp
   tests/display/display_file_test.cpp
   tests/display/help_screen_test.cpp
   tests/colortext/color_text_test.cpp

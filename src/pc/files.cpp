@@ -294,11 +294,25 @@ void drop_part_folder(Stream* stream) {
 // set) when that cannot be had; EPERM too when the owner cannot be kept.
 int open_part_file(Stream* stream, const struct stat* existing) {
     std::string folder = folder_of(stream->target);
-    remove_abandoned_part_folders(folder);
+    if (machine.sweeps_part_folders) remove_abandoned_part_folders(folder);
+    // The signal handlers know the part folder from the moment it is made, so
+    // that a kill then leaves none behind.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
     stream->part_folder_fd = make_part_folder(folder, stream->part_folder);
-    if (stream->part_folder_fd < 0) return -1;
     std::string last_part = last_part_of(stream->target);
-    stream->part_file = stream->part_folder + "/" + last_part;
+    if (stream->part_folder_fd >= 0) {
+        stream->part_file = stream->part_folder + "/" + last_part;
+        if (keep_for_signal(signal_part_file, stream->part_file) &&
+            keep_for_signal(signal_part_folder, stream->part_folder))
+            signal_part_set = 1;
+    }
+    int saved_errno = errno;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = saved_errno;
+    if (stream->part_folder_fd < 0) return -1;
     mode_t mode = existing != nullptr ? existing->st_mode & 07777 : 0666;
     int fd = ::openat(stream->part_folder_fd, last_part.c_str(),
                       O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
@@ -313,9 +327,6 @@ int open_part_file(Stream* stream, const struct stat* existing) {
         errno = saved;
         return -1;
     }
-    if (keep_for_signal(signal_part_file, stream->part_file) &&
-        keep_for_signal(signal_part_folder, stream->part_folder))
-        signal_part_set = 1;
     return fd;
 }
 
@@ -524,6 +535,14 @@ void clean_up_output_from_signal() {
         ::unlink(signal_older_file);
     forget_part_for_signal();
     forget_in_place_for_signal();
+}
+
+void sweep_part_folders_on_create(bool sweep) {
+    machine.sweeps_part_folders = sweep;
+}
+
+void remove_part_folders_left_in(const char* folder) {
+    remove_abandoned_part_folders(folder);
 }
 
 void add_file_note(const std::string& name, const std::string& text) {
