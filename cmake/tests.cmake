@@ -101,6 +101,10 @@ set_tests_properties(script.install_test script.package_test
 add_test(NAME ansi_corpus
   COMMAND bash ${PROJECT_SOURCE_DIR}/tools/ansi_corpus.sh $<TARGET_FILE:ansi_capture> ${PROJECT_SOURCE_DIR})
 set_tests_properties(ansi_corpus PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME batch_corpus
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/driver/batch_corpus_test.sh $<TARGET_FILE:vortanex>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(batch_corpus PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME whole_drawing_corpus
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/whole_drawing_corpus_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
