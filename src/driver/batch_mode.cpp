@@ -144,37 +144,42 @@ void feed_worker(Batch& batch, BatchWorker& worker) {
     }
 }
 
-// Takes a result from a worker: the file it did is done.
-void take_result(Batch& batch, BatchWorker& worker, const std::string& message) {
+// Takes the results of a message from a worker: the files it did are done.
+void take_results(Batch& batch, BatchWorker& worker, const std::string& message) {
     BatchResult result;
-    if (!read_batch_result(message, result) || worker.chunks.empty()) return;
-    std::deque<size_t>& chunk = worker.chunks.front();
-    if (!chunk.empty() && chunk.front() == result.index) chunk.pop_front();
-    if (chunk.empty()) worker.chunks.pop_front();
-    if (result.index < batch.files.size())
-        end_file(batch, result.index, result.outcome, std::move(result.lines));
+    for (size_t at = 0; read_batch_result(message, at, result) && !worker.chunks.empty();) {
+        std::deque<size_t>& chunk = worker.chunks.front();
+        if (!chunk.empty() && chunk.front() == result.index) chunk.pop_front();
+        if (chunk.empty()) worker.chunks.pop_front();
+        if (result.index < batch.files.size())
+            end_file(batch, result.index, result.outcome, std::move(result.lines));
+    }
 }
 
 // A worker ended before its jobs were done (a fault in a conversion, or a
-// signal): the file it was converting failed, its part folder is removed, and
-// its other jobs go back to the head of the queue, for the others and the
-// worker that takes its place.
+// signal): the file it was converting, if any, failed, and its part folder is
+// removed; its other jobs (those it did without telling, too) go back to the
+// head of the queue, for the others and the worker that takes its place.
 void end_worker_early(Batch& batch, BatchWorker& worker) {
+    uint32_t mark = *worker.worker.mark;
     int status = stop_worker(worker.worker);
     std::vector<size_t> unfinished;
     for (const std::deque<size_t>& chunk : worker.chunks)
         unfinished.insert(unfinished.end(), chunk.begin(), chunk.end());
     worker.chunks.clear();
-    if (unfinished.empty()) return;
-    BatchFile& file = batch.files[unfinished.front()];
+    size_t converting = mark % 2 == 1 ? (mark - 1) / 2 : batch.files.size();
+    for (auto at = unfinished.rbegin(); at != unfinished.rend(); ++at)
+        if (*at != converting) batch.queue.push_front(*at);
+    if (mark == 0) return;
+    // Its part folder is beside the target it wrote last.
+    const BatchFile& last = batch.files[(mark - 1) / 2];
+    std::string folder = last.target.substr(0, last.target.rfind('/') + 1);
+    remove_part_folders_left_in(folder.empty() ? "." : folder.c_str());
+    if (converting >= batch.files.size()) return;
     std::string reason = fill_in_names("not converted: its worker ended with %s",
                                        describe_worker_end(status).c_str());
-    end_file(batch, unfinished.front(), BatchOutcome::FAILED,
-             failure_line(file.source.c_str(), reason.c_str()));
-    std::string folder = file.target.substr(0, file.target.rfind('/') + 1);
-    remove_part_folders_left_in(folder.empty() ? "." : folder.c_str());
-    for (auto at = unfinished.rbegin(); at + 1 != unfinished.rend(); ++at)
-        batch.queue.push_front(*at);
+    end_file(batch, converting, BatchOutcome::FAILED,
+             failure_line(batch.files[converting].source.c_str(), reason.c_str()));
 }
 
 // Fails every file still in the queue when no worker is left to take it.
@@ -222,7 +227,7 @@ void run_workers(Batch& batch, bool status_shown) {
             }
             std::string message;
             while (take_message(worker.worker.unread, message))
-                take_result(batch, worker, message);
+                take_results(batch, worker, message);
         }
         std::erase_if(batch.workers, [](const BatchWorker& w) { return w.worker.channel < 0; });
         for (size_t i = 0; i < ended && !batch.queue.empty(); ++i)

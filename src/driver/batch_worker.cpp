@@ -9,14 +9,19 @@
 #include "platform/platform.h"
 #include "platform/workers.h"
 
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // The most bytes of one file's lines that a worker sends back.
 constexpr size_t MOST_LINES_BYTES = 16384;
+// How often a worker sends back the results it has, at most, within a chunk.
+constexpr auto RESULTS_EVERY = std::chrono::milliseconds(100);
 constexpr char ART_TARGET_REASON[] = "refused: the target holds ANSI art; --force replaces it";
 
 // Appends a number of four bytes to a message.
@@ -74,6 +79,17 @@ bool lines_refuse(const std::string& lines, const std::string& source, const std
     return false;
 }
 
+// Adds a file's result to those a worker sends back.
+void add_result(std::string& results, uint32_t index, BatchOutcome outcome, std::string& lines) {
+    if (lines.size() > MOST_LINES_BYTES) {
+        lines.resize(MOST_LINES_BYTES - 1);
+        lines.push_back('\n');
+    }
+    put_number(results, index);
+    put_number(results, static_cast<uint32_t>(outcome));
+    put_text(results, lines);
+}
+
 // Runs the program on a command line (the context) as a run of its own.
 void run_one_conversion(void* context) {
     run_command_line(*static_cast<const CommandLine*>(context));
@@ -87,8 +103,7 @@ void add_batch_job(std::string& chunk, uint32_t index, const BatchFile& file) {
     put_text(chunk, file.target);
 }
 
-bool read_batch_result(const std::string& message, BatchResult& result) {
-    size_t at = 0;
+bool read_batch_result(const std::string& message, size_t& at, BatchResult& result) {
     uint32_t outcome = 0;
     if (!take_number(message, at, result.index) || !take_number(message, at, outcome) ||
         !take_text(message, at, result.lines))
@@ -127,27 +142,36 @@ BatchOutcome convert_batch_file(const CommandLine& batch, const std::string& sou
 
 int work_on_batch(int channel, const void* context) {
     const auto& batch = *static_cast<const CommandLine*>(context);
+    keep_part_folders(true);
     std::string unread;
     std::string chunk;
+    std::string results;
     BatchFile file;
     std::string lines;
-    for (;;) {
-        while (!take_message(unread, chunk))
-            if (!read_channel(channel, unread)) return 0;
+    auto sent = Clock::now();
+    bool going = true;
+    while (going) {
+        while (going && !take_message(unread, chunk))
+            going = read_channel(channel, unread);
         size_t at = 0;
         uint32_t index = 0;
-        while (take_number(chunk, at, index) && take_text(chunk, at, file.source) &&
+        while (going && take_number(chunk, at, index) && take_text(chunk, at, file.source) &&
                take_text(chunk, at, file.target)) {
+            set_worker_mark(mark_converting(index));
             BatchOutcome outcome = convert_batch_file(batch, file.source, file.target, lines);
-            if (lines.size() > MOST_LINES_BYTES) {
-                lines.resize(MOST_LINES_BYTES - 1);
-                lines.push_back('\n');
+            set_worker_mark(mark_converted(index));
+            add_result(results, index, outcome, lines);
+            // Results go back a chunk at a time, or as often as the status
+            // line is drawn, so that the batch is not woken for each file.
+            bool chunk_done = at == chunk.size();
+            if (chunk_done || Clock::now() - sent >= RESULTS_EVERY) {
+                going = send_message(channel, results);
+                results.clear();
+                sent = Clock::now();
             }
-            std::string result;
-            put_number(result, index);
-            put_number(result, static_cast<uint32_t>(outcome));
-            put_text(result, lines);
-            if (!send_message(channel, result)) return 0;
         }
+        chunk.clear();
     }
+    keep_part_folders(false);
+    return 0;
 }

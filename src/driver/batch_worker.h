@@ -20,8 +20,17 @@ struct BatchResult {
 // Adds the job of a file (its place in the batch, its source and target) to a
 // chunk of jobs, the message that a worker is sent.
 void add_batch_job(std::string& chunk, uint32_t index, const BatchFile& file);
-// Reads a result that a worker sent; false when the message is none.
-bool read_batch_result(const std::string& message, BatchResult& result);
+// Reads the next result of those a worker sent in a message, from `at` on;
+// false when it holds no more.
+bool read_batch_result(const std::string& message, size_t& at, BatchResult& result);
+// What a worker marks in the word it shares with the batch: the file it is
+// converting, the file it has converted (0: none yet).
+constexpr uint32_t mark_converting(uint32_t index) {
+    return 2 * index + 1;
+}
+constexpr uint32_t mark_converted(uint32_t index) {
+    return 2 * index + 2;
+}
 // Converts a source into its target as the single-file form with --to would
 // (the same bytes, the same refusals, the same lines for standard error,
 // which it gives in `lines`), headless and without the hold, on the machine
@@ -29,5 +38,6 @@ bool read_batch_result(const std::string& message, BatchResult& result);
 BatchOutcome convert_batch_file(const CommandLine& batch, const std::string& source,
                                 const std::string& target, std::string& lines);
 // The body of a batch's worker (context: the batch's CommandLine): converts
-// each job it is sent and sends its result, until its channel ends.
+// each job it is sent, marking which (set_worker_mark), and sends the results
+// back, until its channel ends.
 int work_on_batch(int channel, const void* context);

@@ -180,6 +180,11 @@ void clean_up_output_from_signal();
 // beside its target (at start: it does). A batch removes those of each of
 // its folders once, before it writes, and turns this off.
 void sweep_part_folders_on_create(bool sweep);
+// Whether the part folder made beside a target is kept, locked and empty, for
+// the next target in the same folder (a batch's worker, which so changes the
+// folder of its targets once, not three times a target); turned off, the
+// kept one is removed. At start it is not kept.
+void keep_part_folders(bool keep);
 // Removes the part folders in a folder that no running write holds: those
 // that killed runs left there.
 void remove_part_folders_left_in(const char* folder);

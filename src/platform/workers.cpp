@@ -13,6 +13,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -41,6 +42,8 @@ volatile sig_atomic_t worker_pids[MOST_WORKERS];
 // The starter's ends of the channels of its running workers, which a new
 // worker closes: each channel is its worker's and its starter's alone.
 std::vector<int> open_channels;
+// In a worker: the word it shares with its starter.
+volatile uint32_t* own_mark = nullptr;
 
 // Notes a running worker; false when there is no place for it.
 bool note_worker(pid_t pid) {
@@ -69,7 +72,8 @@ bool has_room_for_worker() {
 // The start of a new worker, in the child: the channels that are not its own
 // closed, no workers of its own, an end when its starter ends, standard input
 // that is not the starter's, and memory given back as it is freed.
-void begin_worker(int own_channel, pid_t starter) {
+void begin_worker(int own_channel, volatile uint32_t* mark, pid_t starter) {
+    own_mark = mark;
     for (int channel : open_channels)
         ::close(channel);
     open_channels.clear();
@@ -95,8 +99,15 @@ bool start_worker(WorkerBody body, const void* context, Worker& worker) {
         errno = EAGAIN;
         return false;
     }
+    void* shared = ::mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return false;
+    auto* mark = static_cast<volatile uint32_t*>(shared);
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        ::munmap(shared, sizeof(uint32_t));
+        return false;
+    }
     // Nothing the starter buffered may be written twice.
     std::fflush(stdout);
     std::fflush(stderr);
@@ -109,7 +120,7 @@ bool start_worker(WorkerBody body, const void* context, Worker& worker) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ends[0]);
-        begin_worker(ends[1], starter);
+        begin_worker(ends[1], mark, starter);
         ::sigprocmask(SIG_SETMASK, &before, nullptr);
         int code = body(ends[1], context);
         ::_exit(code);
@@ -120,14 +131,20 @@ bool start_worker(WorkerBody body, const void* context, Worker& worker) {
     ::close(ends[1]);
     if (pid < 0) {
         ::close(ends[0]);
+        ::munmap(shared, sizeof(uint32_t));
         errno = saved;
         return false;
     }
     worker = Worker{};
     worker.pid = pid;
     worker.channel = ends[0];
+    worker.mark = mark;
     open_channels.push_back(ends[0]);
     return true;
+}
+
+void set_worker_mark(uint32_t value) {
+    if (own_mark != nullptr) *own_mark = value;
 }
 
 bool send_message(int channel, const std::string& message) {
@@ -193,6 +210,10 @@ int stop_worker(Worker& worker) {
     while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
     forget_worker(worker.pid);
+    if (worker.mark != nullptr) {
+        ::munmap(const_cast<uint32_t*>(worker.mark), sizeof(uint32_t));
+        worker.mark = nullptr;
+    }
     return status;
 }
 

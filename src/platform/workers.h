@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -15,6 +16,9 @@ struct Worker {
     pid_t pid = -1;
     int channel = -1;   // the starter's end of the channel; -1 once it is closed
     std::string unread; // bytes read from the channel and not yet taken as messages
+    // A word that the worker and its starter share (set_worker_mark), which
+    // outlives the worker: what it was doing when it ended.
+    volatile uint32_t* mark = nullptr;
 };
 
 // The body of a worker: it works on its end of the channel and gives the
@@ -25,6 +29,8 @@ using WorkerBody = int (*)(int channel, const void* context);
 // (standard input on /dev/null) and ends with the code that the body gives;
 // false (errno set) when none could be started.
 bool start_worker(WorkerBody body, const void* context, Worker& worker);
+// In a worker: sets the word it shares with its starter (0 at its start).
+void set_worker_mark(uint32_t value);
 // Sends one message whole; false when the other end is gone.
 bool send_message(int channel, const std::string& message);
 // Reads what a channel holds (waiting for something when it holds nothing)
@@ -39,7 +45,7 @@ bool take_message(std::string& unread, std::string& message);
 // the channels that are ready (a closed one, -1, is passed over).
 std::vector<size_t> wait_for_channels(const std::vector<int>& channels, int wait_ms);
 // Closes a worker's channel and waits for the worker to end; gives its wait
-// status as waitpid gives it.
+// status as waitpid gives it. The shared word is let go too.
 int stop_worker(Worker& worker);
 // Tells how a worker ended, from its wait status: "exit code 3", "signal 11
 // (Segmentation fault)".

@@ -586,11 +586,15 @@ TEST(BatchMode, AWorkerThatEndsFailsItsFileAndTheOthersGoOn) {
         lines.append(chunk, static_cast<size_t>(got));
     ::close(errors[0]);
     ASSERT_EQ(::waitpid(batch.pid, &batch.status, 0), batch.pid);
-    EXPECT_TRUE(WIFEXITED(batch.status) && WEXITSTATUS(batch.status) == 1);
-    EXPECT_TRUE(std::regex_match(
-        lines, std::regex("vortanex: art[0-9]+\\.ans: not converted: its worker ended with "
-                          "signal 9 \\(Killed\\)\n")))
-        << lines;
+    // Killed between two files, it failed none: the others did its files.
+    bool between_files = WIFEXITED(batch.status) && WEXITSTATUS(batch.status) == 0;
+    EXPECT_TRUE(WIFEXITED(batch.status) && (WEXITSTATUS(batch.status) == 1 || between_files));
+    if (!between_files) {
+        EXPECT_TRUE(std::regex_match(
+            lines, std::regex("vortanex: art[0-9]+\\.ans: not converted: its worker ended with "
+                              "signal 9 \\(Killed\\)\n")))
+            << lines;
+    }
     // The killed worker's file failed; it may have been written whole just before.
     EXPECT_GE(count_ending(art.folder.path, ".png"), static_cast<size_t>(ArtFolder::FILES - 1));
     art.expect_whole_or_absent("a worker killed");
