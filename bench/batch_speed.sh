@@ -25,6 +25,8 @@
 #   -n FILES files to convert (default 20000), -j WORKERS (default 15),
 #   -r ROUNDS (default 3)
 #   SKIP="png two-cores" leaves parts out (pvx png two-cores status memory)
+#   VORTANEX_ANSI_CORPUS=folder  the corpus (default ../shared/corpus/ansi;
+#            without one, the samples are the seeds)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 files=20000
@@ -51,7 +53,7 @@ else
   fi
 fi
 batch=$(realpath "${2:-$static}")
-corpus=$here/../shared/corpus/ansi
+corpus=${VORTANEX_ANSI_CORPUS:-$here/../shared/corpus/ansi}
 
 work=$(mktemp -d /dev/shm/vortanex-batch-XXXXXX)
 trap 'rm -rf "$work"' EXIT
