@@ -11,8 +11,9 @@
 #   - both again on two processors (taskset -c 0,1), the same commands;
 #   - the status line's cost: the batch with standard error on a terminal
 #     (a pseudo-terminal that script(1) makes) and without;
-#   - the peak resident set of the batch's processes (GNU time), for the
-#     files and for as many copies of the tallest sources a conversion takes.
+#   - the peak resident set of the batch's workers and of the batch itself,
+#     for a tenth of the files, for all of them, and for copies of the tallest
+#     sources that a conversion takes.
 # The commands take turns round after round, so that the noise of a shared
 # machine falls on all of them; each figure is the median wall time of the
 # rounds, with the lowest and the highest. Targets are removed before each run,
@@ -99,7 +100,8 @@ clean() {
 # The commands, by label; $pin is empty or "taskset -c 0,1".
 run_command() {
   case $1 in
-    batch-pvx) $pin "$batch" --batch --to pvx --jobs "$workers" --from-list "$work/names" -0 ;;
+    batch-pvx | batch-pvx-over) $pin "$batch" --batch --to pvx --jobs "$workers" --from-list "$work/names" -0 ;;
+    batch-pvx-own) $pin "$batch" --batch --to pvx --from-list "$work/names" -0 ;;
     xargs-pvx) $pin setsid -w xargs -0 -n 2 -P "$workers" "$static" --to pvx <"$work/pairs.pvx" ;;
     cat) $pin xargs -0 -n "$share" -P "$workers" cat <"$work/names" >/dev/null ;;
     cp) $pin xargs -0 -n "$share" -P "$workers" cp -t "$work/copies" <"$work/names" ;;
@@ -120,6 +122,8 @@ measure() {
     for ((i = 0; i < ${#labels[@]}; ++i)); do
       label=${labels[(i + round) % ${#labels[@]}]}
       clean
+      # Over the targets of a run before: what a second run of an archive costs.
+      [[ $label == *-over ]] && run_command batch-pvx >/dev/null 2>&1 </dev/null
       start=$(date +%s.%N)
       run_command "$label" >/dev/null 2>&1 </dev/null || true
       end=$(date +%s.%N)
@@ -155,15 +159,18 @@ for cores in all two; do
   fi
   if [[ $skip != *" pvx "* ]]; then
     times=()
-    measure batch-pvx xargs-pvx cat cp
+    measure batch-pvx batch-pvx-over batch-pvx-own xargs-pvx cat cp
     echo
     echo "To display files:"
     show batch-pvx "vortanex --batch --to pvx --jobs $workers"
+    show batch-pvx-over "the same over the targets of a run before"
+    show batch-pvx-own "the same, one worker a processor ($($pin nproc))"
     show xargs-pvx "xargs -P $workers of the single-file form (static)"
     show cat "cat of the same files, $workers processes"
     show cp "cp of the same files into one new folder, $workers processes"
     echo "  batch faster than xargs: $(ratio xargs-pvx batch-pvx) x; batch / cat: $(ratio batch-pvx cat) x;" \
-      "batch / cp: $(ratio batch-pvx cp) x"
+      "batch / cp: $(ratio batch-pvx cp) x; over the targets / cat: $(ratio batch-pvx-over cat) x;" \
+      "one worker a processor / cat: $(ratio batch-pvx-own cat) x"
   fi
   if [[ $skip != *" png "* ]]; then
     times=()
@@ -198,15 +205,32 @@ if [[ $skip != *" status "* ]] && command -v script >/dev/null; then
     'BEGIN { printf "%+.1f %%", (a / b - 1) * 100 }')"
 fi
 
-if [[ $skip != *" memory "* ]] && [ -x /usr/bin/time ]; then
+# The peak resident sets (VmHWM) of a batch's workers, the largest of them,
+# and of the batch itself, in KB, read from /proc every 20 ms while it runs.
+peaks() {
+  "$@" >/dev/null 2>&1 </dev/null &
+  local pid=$! workers=0 own=0 kb child
+  while kill -0 "$pid" 2>/dev/null; do
+    for child in $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+      kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$child/status" 2>/dev/null || true)
+      [ -n "$kb" ] && [ "$kb" -gt "$workers" ] && workers=$kb
+    done
+    kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+    [ -n "$kb" ] && [ "$kb" -gt "$own" ] && own=$kb
+    sleep 0.02
+  done
+  wait "$pid" || true
+  printf '  %-50s %8s KB a worker %8s KB the batch\n' "$label" "$workers" "$own"
+}
+
+if [[ $skip != *" memory "* ]]; then
   echo
-  echo "Peak resident set of the batch's processes (GNU time's %M: the largest of them):"
+  echo "Peak resident sets (VmHWM), the largest worker's and the batch's own:"
   for count in $((files / 10)) "$files"; do
     clean
     head -z -n "$count" "$work/names" >"$work/some"
-    /usr/bin/time -f %M -o "$work/peak" "$batch" --batch --to png --jobs "$workers" \
-      --from-list "$work/some" -0 >/dev/null 2>&1 </dev/null || true
-    printf '  %-62s %8s KB\n' "$count files to PNG" "$(cat "$work/peak")"
+    label="$count files to PNG"
+    peaks "$batch" --batch --to png --jobs "$workers" --from-list "$work/some" -0
   done
   mkdir "$work/tall"
   cd "$work/tall"
@@ -216,7 +240,6 @@ if [[ $skip != *" memory "* ]] && [ -x /usr/bin/time ]; then
   for ((i = 0; i < 4 * workers; ++i)); do
     for tall in feeds.ans lines.txt art.ans; do cp "$tall" "$i-$tall"; done
   done
-  /usr/bin/time -f %M -o "$work/peak" "$batch" --batch --to png --jobs "$workers" [0-9]*-* \
-    >/dev/null 2>&1 </dev/null || true
-  printf '  %-62s %8s KB\n' "$((12 * workers)) of the tallest sources to PNG" "$(cat "$work/peak")"
+  label="$((12 * workers)) of the tallest sources to PNG"
+  peaks "$batch" --batch --to png --jobs "$workers" [0-9]*-*
 fi

@@ -31,6 +31,8 @@ bool status_line_possible() {
 }
 
 void draw_status_line(const std::string& text) {
+    // A run in the background draws nothing over what the shell shows.
+    if (::tcgetpgrp(STDERR_FILENO) != ::getpgrp()) return;
     size_t room = standard_error_columns() - 1;
     std::string line = "\r" + text.substr(0, room) + ERASE_TO_END;
     line_shown = 1;

@@ -8,7 +8,8 @@
 // Whether standard error is a terminal that a status line may be drawn on.
 bool status_line_possible();
 // Draws the status line over the one drawn before, cut to the terminal's
-// width (its last column left free, so that the line never wraps).
+// width (its last column left free, so that the line never wraps), while
+// the process is in the terminal's foreground.
 void draw_status_line(const std::string& text);
 // Takes the status line off the terminal, the cursor at the start of its row.
 void clear_status_line();
