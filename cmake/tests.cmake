@@ -39,6 +39,7 @@ add_executable(vortanex_tests
   tests/driver/view_mode_test.cpp
   tests/driver/command_line_habits_test.cpp
   tests/driver/binary_sources_test.cpp
+  tests/driver/batch_mode_test.cpp
   tests/display/display_file_test.cpp
   tests/display/help_screen_test.cpp
   tests/colortext/color_text_test.cpp
@@ -106,6 +107,10 @@ set_tests_properties(script.install_test script.package_test
 add_test(NAME ansi_corpus
   COMMAND bash ${PROJECT_SOURCE_DIR}/tools/ansi_corpus.sh $<TARGET_FILE:ansi_capture> ${PROJECT_SOURCE_DIR})
 set_tests_properties(ansi_corpus PROPERTIES SKIP_RETURN_CODE 77)
+add_test(NAME batch_corpus
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/driver/batch_corpus_test.sh $<TARGET_FILE:vortanex>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(batch_corpus PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME whole_drawing_corpus
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/whole_drawing_corpus_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})

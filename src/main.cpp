@@ -6,8 +6,9 @@
 int main(int argc, char** argv) {
     CommandLine line = read_command_line(argc, argv);
     // Where standard output carries the picture (or what --info tells) the
-    // terminal is never opened: the output is the same anywhere.
-    if (writes_standard_output(line))
+    // terminal is never opened: the output is the same anywhere. A batch
+    // never takes the terminal over.
+    if (writes_standard_output(line) || line.batch)
         start_headless_platform();
     else
         start_platform();

@@ -5,10 +5,12 @@
 #include "driver/targets.h"
 #include "pc/pc.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef VORTANEX_VERSION
@@ -28,6 +30,8 @@ constexpr const char USAGE[] =
     "       vortanex --info SOURCE           tell what SOURCE's SAUCE record says\n"
     "       vortanex --view [--baud N] FILE...\n"
     "                                        look through FILEs in the terminal\n"
+    "       vortanex --batch --to FORM [--out FOLDER] SOURCE...\n"
+    "                                        convert each SOURCE into a target named after it\n"
     "       vortanex                         show the help screen until a key is pressed\n"
     "       vortanex --help | -h | --version | -V\n"
     "\n"
@@ -83,6 +87,12 @@ constexpr const char USAGE[] =
     "  s                  the status row hidden or shown\n"
     "  h, ?               this list of keys, until a key\n"
     "  q, Esc             leave\n"
+    "Batch options (with --batch):\n"
+    "  --out FOLDER      put the targets in FOLDER, not beside their sources\n"
+    "  --from-list FILE  read the sources from FILE (- standard input), one a line\n"
+    "  -0, --null        the names in that list end with a zero byte (find -print0)\n"
+    "  -j, --jobs N      convert in N workers (by default one for each processor)\n"
+    "  --skip-done       keep each target that is newer than its source\n"
     "\n"
     "Examples:\n"
     "  vortanex title.pvx /c            show a display file in colour\n"
@@ -98,6 +108,7 @@ constexpr const char USAGE[] =
     "  vortanex --view *.ans            look through a folder of art\n"
     "  vortanex --view --baud 2400 art.ans   watch it arrive as over a modem\n"
     "  cat art.ans | vortanex --to png - - >art.png   from a pipe into a pipe\n"
+    "  vortanex --batch --to png --out thumbs *.ans   every art file into thumbs/\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
     "  vortanex                         the help screen\n"
     "\n"
@@ -126,15 +137,7 @@ std::string shown_safely(const char* text) {
 // second the other) on standard error, exit code 1, with no control byte of
 // an argument reaching a terminal.
 [[noreturn]] void refuse(const char* message, const char* argument, const char* other = "") {
-    std::string line = message;
-    size_t at = line.find("%s");
-    if (at != std::string::npos) {
-        std::string shown = shown_safely(argument);
-        line.replace(at, 2, shown);
-        at = line.find("%s", at + shown.size());
-        if (at != std::string::npos) line.replace(at, 2, shown_safely(other));
-    }
-    answer(stderr, line.c_str(), 1);
+    answer(stderr, fill_in_names(message, argument, other).c_str(), 1);
 }
 
 // Refuses a command line of a known form whose arguments are not all used.
@@ -154,12 +157,23 @@ struct Option {
 // The options that start a run or change one; --help and --version are
 // answered at once.
 constexpr Option OPTIONS[] = {
-    {"--print", 0, &CommandLine::print},        {"--info", 0, &CommandLine::info},
-    {"--screen", 0, &CommandLine::screen_only}, {"--ice", 0, &CommandLine::ice_colours},
-    {"--blink", 0, &CommandLine::blink},        {"--to", 0, nullptr, &CommandLine::target_form},
-    {"--force", 0, &CommandLine::force},        {"--cp437", 0, &CommandLine::cp437},
-    {"--utf8", 0, &CommandLine::utf8},          {"--view", 0, &CommandLine::view},
+    {"--print", 0, &CommandLine::print},
+    {"--info", 0, &CommandLine::info},
+    {"--screen", 0, &CommandLine::screen_only},
+    {"--ice", 0, &CommandLine::ice_colours},
+    {"--blink", 0, &CommandLine::blink},
+    {"--to", 0, nullptr, &CommandLine::target_form},
+    {"--force", 0, &CommandLine::force},
+    {"--cp437", 0, &CommandLine::cp437},
+    {"--utf8", 0, &CommandLine::utf8},
+    {"--view", 0, &CommandLine::view},
     {"--baud", 0, nullptr, &CommandLine::baud},
+    {"--batch", 0, &CommandLine::batch},
+    {"--out", 0, nullptr, &CommandLine::out_folder},
+    {"--from-list", 0, nullptr, &CommandLine::from_list},
+    {"--null", '0', &CommandLine::null_separated},
+    {"--jobs", 'j', nullptr, &CommandLine::jobs},
+    {"--skip-done", 0, &CommandLine::skip_done},
 };
 
 // The option an argument names: "--name", "--name=value" for an option that
@@ -207,7 +221,7 @@ void check_line_count(const char* argument) {
 // Whether a command line is the PC's conversion form: a second argument of
 // more than two characters, or standard output.
 bool is_conversion(const CommandLine& line) {
-    return !line.print && !line.view && line.arguments.size() > 2 &&
+    return !line.print && !line.view && !line.batch && line.arguments.size() > 2 &&
            (std::strlen(line.arguments[2]) > 2 || names_standard_stream(line.arguments[2]));
 }
 
@@ -238,7 +252,7 @@ void check_conversion_target(const CommandLine& line) {
         refuse("vortanex: %s: cannot write %s; targets are display files (.PVX), PNG, HTML, or "
                "colour-code text\n",
                target, unwritten);
-    if (!line.force && !target_names_source(source, target) && target_holds_ansi_art(target))
+    if (keeps_art_target(line, source, target))
         refuse("vortanex: %s: refused: the target holds ANSI art; --force replaces it\n", target);
 }
 
@@ -265,12 +279,58 @@ void check_view_form(const CommandLine& line) {
     if (!line.view) return;
     const char* other = line.print         ? "--print"
                         : line.info        ? "--info"
+                        : line.batch       ? "--batch"
                         : line.target_form ? "--to"
                                            : nullptr;
     if (other != nullptr)
         refuse("vortanex: %s and --view are two forms; give one of them\n", other);
     if (line.arguments.size() < 2)
         refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--view");
+}
+
+// Refuses a batch that cannot be run as given: another form beside it, no
+// form for its targets, no source, standard input as a source, a list's
+// separator without the list, a count of workers that is none, a folder for
+// the targets that is not there.
+void check_batch_form(const CommandLine& line) {
+    if (line.print || line.info)
+        refuse("vortanex: --batch and %s are two forms; give one of them\n",
+               line.print ? "--print" : "--info");
+    if (line.target_form == nullptr)
+        refuse("vortanex: %s: needs --to FORM, one of %s\n", "--batch",
+               list_target_forms().c_str());
+    if (line.arguments.size() < 2 && line.from_list == nullptr)
+        refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--batch");
+    for (size_t i = 1; i < line.arguments.size(); ++i)
+        if (names_standard_stream(line.arguments[i]))
+            refuse("vortanex: %s: a batch names each target after its source, and standard input "
+                   "has no name; ./- is a file of that name\n",
+                   line.arguments[i]);
+    if (line.null_separated && line.from_list == nullptr)
+        refuse("vortanex: %s: given without --from-list; vortanex --help tells the forms\n", "-0");
+    if (line.jobs != nullptr && read_job_count(line.jobs) == 0)
+        refuse("vortanex: %s: --jobs takes a number of workers from 1 to 1024\n", line.jobs);
+    if (line.out_folder != nullptr) {
+        struct stat folder {};
+        if (::stat(line.out_folder, &folder) != 0)
+            refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
+                   std::strerror(errno));
+        if (!S_ISDIR(folder.st_mode))
+            refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
+                   std::strerror(ENOTDIR));
+    }
+}
+
+// Refuses the options of a batch given without --batch.
+void refuse_batch_options(const CommandLine& line) {
+    const char* given = line.out_folder != nullptr  ? "--out"
+                        : line.from_list != nullptr ? "--from-list"
+                        : line.null_separated       ? "-0"
+                        : line.jobs != nullptr      ? "--jobs"
+                        : line.skip_done            ? "--skip-done"
+                                                    : nullptr;
+    if (given != nullptr)
+        refuse("vortanex: %s: given without --batch; vortanex --help tells the forms\n", given);
 }
 
 // Refuses a command line whose options ask for more than one thing at once,
@@ -296,6 +356,11 @@ void check_forms(const CommandLine& line) {
     if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
         refuse("vortanex: %s: unknown form for --to; the forms are %s\n", line.target_form,
                list_target_forms().c_str());
+    if (line.batch) {
+        check_batch_form(line);
+        return;
+    }
+    refuse_batch_options(line);
     if (line.print) {
         if (given == 0)
             refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--print");
@@ -324,8 +389,33 @@ const char* take_value(const Option& option, int& i, int argc, char** argv) {
 
 } // namespace
 
+std::string fill_in_names(const char* message, const char* name, const char* other) {
+    std::string line = message;
+    size_t at = line.find("%s");
+    if (at != std::string::npos) {
+        std::string shown = shown_safely(name);
+        line.replace(at, 2, shown);
+        at = line.find("%s", at + shown.size());
+        if (at != std::string::npos) line.replace(at, 2, shown_safely(other));
+    }
+    return line;
+}
+
 bool names_standard_stream(const char* name) {
     return std::strcmp(name, "-") == 0;
+}
+
+unsigned read_job_count(const char* text) {
+    unsigned count = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || count > MOST_JOBS) return 0;
+        count = count * 10 + static_cast<unsigned>(*digit - '0');
+    }
+    return count <= MOST_JOBS ? count : 0;
+}
+
+bool keeps_art_target(const CommandLine& line, const char* source, const char* target) {
+    return !line.force && !target_names_source(source, target) && target_holds_ansi_art(target);
 }
 
 bool writes_standard_output(const CommandLine& line) {

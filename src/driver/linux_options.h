@@ -26,6 +26,12 @@ struct CommandLine {
     bool utf8 = false;                 // --utf8: every text read as UTF-8
     bool view = false;                 // --view: the files in the viewer
     const char* baud = nullptr;        // --baud N: the viewer plays them at N bits a second
+    bool batch = false;                // --batch: each source into a target named after it
+    const char* out_folder = nullptr;  // --out FOLDER: where a batch puts its targets
+    const char* from_list = nullptr;   // --from-list FILE: a batch's sources, one a line
+    bool null_separated = false;       // -0, --null: the list's names end with a zero byte
+    const char* jobs = nullptr;        // -j, --jobs N: a batch's workers
+    bool skip_done = false;            // --skip-done: a target newer than its source is kept
     // No terminal shows the help screen: the forms that would show it write
     // the usage on standard error instead (set by the program's entry).
     bool help_as_usage = false;
@@ -40,11 +46,23 @@ struct CommandLine {
 // "--" ends the options, so that the arguments after it are names however
 // they begin.
 CommandLine read_command_line(int argc, char** argv);
+// A message with its first %s the name and its second the other, each with
+// its control characters shown as '?'.
+std::string fill_in_names(const char* message, const char* name, const char* other = "");
 // Whether a name stands for standard input (as a source) or standard output
 // (as a target): "-".
 bool names_standard_stream(const char* name);
 // Whether standard output carries the picture: --print, or the target "-".
 bool writes_standard_output(const CommandLine& line);
+// Whether a conversion may not replace its target because the target holds
+// ANSI art (and --force is not given); a target that is its source is
+// refused in other words.
+bool keeps_art_target(const CommandLine& line, const char* source, const char* target);
+// The most workers of a batch.
+constexpr unsigned MOST_JOBS = 1024;
+// The count of workers that --jobs gives: digits alone, from 1 to MOST_JOBS;
+// 0 for any other text.
+unsigned read_job_count(const char* text);
 // The usage that --help prints.
 std::string usage_text();
 // The viewer's keys, as the usage lists them: a heading and a line for each.

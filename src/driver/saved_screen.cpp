@@ -33,6 +33,12 @@ void restore_screen() {
     give_back_display();
 }
 
+// Lets the saved screen go without putting it back.
+void forget_saved_screen() {
+    free_block(saved_screen.copy);
+    saved_screen = SavedScreen{};
+}
+
 // Exit hook: gives the cursor its normal shape.
 void restore_cursor_at_exit() {
     set_cursor_shape(CURSOR_NORMAL);

@@ -16,5 +16,8 @@ extern SavedScreen saved_screen;
 void save_screen();
 // Puts the saved screen and cursor back and frees the copy.
 void restore_screen();
+// Lets the saved screen go without putting it back (a run that starts
+// afresh in the same process).
+void forget_saved_screen();
 // Exit hook: gives the cursor its normal shape.
 void restore_cursor_at_exit();

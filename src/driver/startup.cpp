@@ -2,6 +2,7 @@
 // the arguments choose.
 #include "driver/startup.h"
 
+#include "driver/batch_mode.h"
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
 #include "driver/help_mode.h"
@@ -65,6 +66,7 @@ void run_vortanex(int argc, char** argv) {
 
 // Start-up checks, then the run mode chosen by the arguments.
 void run_command_line(const CommandLine& line) {
+    if (line.batch) run_batch(line); // each file runs through here on its own
     // The PC's forms see the arguments that are not options.
     std::vector<char*> words = line.arguments;
     words.push_back(nullptr);

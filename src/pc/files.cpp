@@ -121,8 +121,11 @@ int open_read_binary(const char* name) {
         fail_with(EISDIR);
         return -1;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Reads of a regular file never wait; those of a FIFO or a device wait again.
+    if (!S_ISREG(info.st_mode)) {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     return fd;
 }
 
@@ -219,6 +222,28 @@ void forget_part_for_signal() {
     signal_part_set = 0;
 }
 
+// The part folder that a batch's worker keeps beside the targets of one
+// folder for the next of them (keep_part_folders): locked while it is kept,
+// known to the signal handlers all that time, and empty between targets.
+struct KeptPartFolder {
+    bool keeping = false;
+    std::string folder; // the folder it is in
+    std::string path;
+    int fd = -1;
+};
+KeptPartFolder kept_part;
+
+// Removes the kept part folder, if there is one, and lets its lock go.
+void remove_kept_part_folder() {
+    if (kept_part.fd < 0) return;
+    ::rmdir(kept_part.path.c_str());
+    forget_part_for_signal();
+    ::close(kept_part.fd);
+    kept_part.fd = -1;
+    kept_part.folder.clear();
+    kept_part.path.clear();
+}
+
 // Forgets the write in place that a signal handler would have undone.
 void forget_in_place_for_signal() {
     signal_in_place_fd = -1;
@@ -280,11 +305,13 @@ bool keep_owner_and_mode(int fd, const struct stat& older) {
 // over the target) and lets its lock go.
 void drop_part_folder(Stream* stream) {
     if (!stream->part_file.empty()) ::unlink(stream->part_file.c_str());
-    ::rmdir(stream->part_folder.c_str());
-    if (stream->part_folder_fd >= 0) ::close(stream->part_folder_fd);
+    if (stream->part_folder_fd < 0 || stream->part_folder_fd != kept_part.fd) {
+        ::rmdir(stream->part_folder.c_str());
+        if (stream->part_folder_fd >= 0) ::close(stream->part_folder_fd);
+        forget_part_for_signal();
+    }
     stream->part_folder_fd = -1;
     stream->part_folder.clear();
-    forget_part_for_signal();
 }
 
 // Opens the part file of the target inside a new part folder beside it, with
@@ -294,11 +321,33 @@ void drop_part_folder(Stream* stream) {
 // set) when that cannot be had; EPERM too when the owner cannot be kept.
 int open_part_file(Stream* stream, const struct stat* existing) {
     std::string folder = folder_of(stream->target);
-    remove_abandoned_part_folders(folder);
-    stream->part_folder_fd = make_part_folder(folder, stream->part_folder);
-    if (stream->part_folder_fd < 0) return -1;
+    if (machine.sweeps_part_folders) remove_abandoned_part_folders(folder);
+    // The signal handlers know the part folder from the moment it is made, so
+    // that a kill then leaves none behind.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, &before);
+    if (kept_part.fd >= 0 && kept_part.folder == folder) {
+        stream->part_folder = kept_part.path;
+        stream->part_folder_fd = kept_part.fd;
+    } else {
+        remove_kept_part_folder();
+        stream->part_folder_fd = make_part_folder(folder, stream->part_folder);
+        if (kept_part.keeping && stream->part_folder_fd >= 0)
+            kept_part = KeptPartFolder{true, folder, stream->part_folder, stream->part_folder_fd};
+    }
     std::string last_part = last_part_of(stream->target);
-    stream->part_file = stream->part_folder + "/" + last_part;
+    if (stream->part_folder_fd >= 0) {
+        stream->part_file = stream->part_folder + "/" + last_part;
+        if (keep_for_signal(signal_part_file, stream->part_file) &&
+            keep_for_signal(signal_part_folder, stream->part_folder))
+            signal_part_set = 1;
+    }
+    int saved_errno = errno;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    errno = saved_errno;
+    if (stream->part_folder_fd < 0) return -1;
     mode_t mode = existing != nullptr ? existing->st_mode & 07777 : 0666;
     int fd = ::openat(stream->part_folder_fd, last_part.c_str(),
                       O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
@@ -313,9 +362,6 @@ int open_part_file(Stream* stream, const struct stat* existing) {
         errno = saved;
         return -1;
     }
-    if (keep_for_signal(signal_part_file, stream->part_file) &&
-        keep_for_signal(signal_part_folder, stream->part_folder))
-        signal_part_set = 1;
     return fd;
 }
 
@@ -524,6 +570,19 @@ void clean_up_output_from_signal() {
         ::unlink(signal_older_file);
     forget_part_for_signal();
     forget_in_place_for_signal();
+}
+
+void keep_part_folders(bool keep) {
+    kept_part.keeping = keep;
+    if (!keep) remove_kept_part_folder();
+}
+
+void sweep_part_folders_on_create(bool sweep) {
+    machine.sweeps_part_folders = sweep;
+}
+
+void remove_part_folders_left_in(const char* folder) {
+    remove_abandoned_part_folders(folder);
 }
 
 void add_file_note(const std::string& name, const std::string& text) {

@@ -24,6 +24,9 @@ size_t video_bytes_for(uint8_t rows, uint8_t columns) {
 } // namespace
 
 void reset_machine(const MachineSetup& setup) {
+    // The room of the video memory is kept from one run to the next; its
+    // bytes start afresh.
+    std::vector<uint8_t> video = std::move(machine.video);
     machine = Machine{};
     fault_seams = FaultSeams{};
     machine.rows = setup.rows;
@@ -31,9 +34,13 @@ void reset_machine(const MachineSetup& setup) {
     machine.dos_major = setup.dos_major;
     machine.dos_minor = setup.dos_minor;
     machine.equipment_word = setup.equipment_word;
-    machine.video.assign(video_bytes_for(setup.rows, setup.columns), 0);
-    for (size_t cell = 0; cell < screen_cells(); ++cell)
-        store_cell(cell, setup.fill_character, setup.fill_attribute);
+    video.assign(video_bytes_for(setup.rows, setup.columns), 0);
+    machine.video = std::move(video);
+    for (size_t cell = 0, cells = screen_cells(); cell < cells; ++cell) {
+        machine.video[2 * cell] = setup.fill_character;
+        machine.video[2 * cell + 1] = setup.fill_attribute;
+    }
+    machine.cells_stored = screen_cells();
     machine.cursor_column = setup.cursor_column;
     machine.cursor_row = setup.cursor_row;
     size_t under_cursor = static_cast<size_t>(setup.cursor_row - 1) * setup.columns +
@@ -103,4 +110,17 @@ void exit_process(int code) {
     if (machine.exit_throws) throw ProcessExit{code};
     std::fflush(stdout);
     std::exit(code);
+}
+
+int run_until_exit(void (*body)(void* context), void* context) {
+    bool throws_before = machine.exit_throws;
+    machine.exit_throws = true;
+    int code = -1;
+    try {
+        body(context);
+    } catch (const ProcessExit& end) {
+        code = end.code;
+    }
+    machine.exit_throws = throws_before;
+    return code;
 }

@@ -55,6 +55,7 @@ struct Machine {
     bool output_captured = false;
 
     // Files.
+    bool sweeps_part_folders = true; // a new stream first removes those killed runs left
     int16_t last_error = 0;
     int last_errno = 0;         // the host's errno behind last_error
     std::string last_file_name; // the name the last open or create was given

@@ -179,6 +179,18 @@ void discard_stream(Stream* stream);
 // the open stream, if any: removes its part file, or puts the older bytes of
 // a target written in place back.
 void clean_up_output_from_signal();
+// Whether a new stream first removes the part folders that killed runs left
+// beside its target (at start: it does). A batch removes those of each of
+// its folders once, before it writes, and turns this off.
+void sweep_part_folders_on_create(bool sweep);
+// Whether the part folder made beside a target is kept, locked and empty, for
+// the next target in the same folder (a batch's worker, which so changes the
+// folder of its targets once, not three times a target); turned off, the
+// kept one is removed. At start it is not kept.
+void keep_part_folders(bool keep);
+// Removes the part folders in a folder that no running write holds: those
+// that killed runs left there.
+void remove_part_folders_left_in(const char* folder);
 // Takes the oldest note that the file layer keeps for standard error (a
 // folder of TMPDIR that failed, the older bytes that a killed run left): the
 // name it concerns and what it says of it; false when none is left.
@@ -196,6 +208,10 @@ int32_t decimal_to_long(const char* text);
 void register_exit_hook(void (*hook)());
 // Ends the process with an exit code, after running the exit hooks.
 [[noreturn]] void exit_process(int code);
+// Runs body(context) as a run of its own inside this process: where it ends
+// the process (exit_process), the exit hooks run and the exit code comes
+// back here instead; -1 when the body returns.
+int run_until_exit(void (*body)(void* context), void* context);
 
 // ---- Names -----------------------------------------------------------------------
 

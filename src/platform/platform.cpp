@@ -292,8 +292,7 @@ void end_platform() {
     while (take_file_note(note_name, note_text))
         report_failure(note_name.c_str(), note_text.c_str());
     end_stderr_message_line();
-    machine.error_output += platform.error_lines;
-    write_error_lines();
+    write_error_lines_now();
 }
 
 } // namespace
@@ -347,11 +346,24 @@ void report_failure(const char* name, const char* reason) {
 }
 
 void report_typed_failure(const char* typed_name, const char* reason) {
+    platform.error_lines += failure_line(typed_name, reason);
+}
+
+std::string failure_line(const char* typed_name, const char* reason) {
     std::string typed = typed_name;
     std::string line = "vortanex: " + terminal_safe(typed.data(), typed.size()) + ": " + reason;
     for (char& c : line)
         if (c == '\n' || c == '\r') c = '?';
-    platform.error_lines += line + "\n";
+    return line + "\n";
+}
+
+void report_failure_lines(const std::string& lines) {
+    platform.error_lines += lines;
+}
+
+void write_error_lines_now() {
+    machine.error_output += platform.error_lines;
+    write_error_lines();
 }
 
 bool key_available() {
@@ -511,6 +523,16 @@ void start_headless_platform() {
     reset_machine();
     reset_platform();
     install_ending_handlers();
+}
+
+void start_kept_run() {
+    reset_machine();
+    reset_platform();
+    machine.output_captured = true;
+}
+
+const std::string& kept_error_lines() {
+    return machine.error_output;
 }
 
 void start_platform() {

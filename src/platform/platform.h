@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- Console and keyboard --------------------------------------------------
 
@@ -36,6 +37,14 @@ void report_failure(const char* name, const char* reason);
 // As report_failure, for a name as it was typed (one that two arguments
 // share once upper-cased would be named by the first of them).
 void report_typed_failure(const char* typed_name, const char* reason);
+// The line that report_typed_failure adds for a name as typed and a reason.
+std::string failure_line(const char* typed_name, const char* reason);
+// Adds whole lines, made as failure_line makes them (by another run), to the
+// lines for standard error.
+void report_failure_lines(const std::string& lines);
+// Writes the lines for standard error kept so far now, rather than at the
+// end (those of a batch's files, before its summary).
+void write_error_lines_now();
 // From now on every message goes to standard error instead, as it is (with
 // no control byte of a name reaching a terminal): standard output carries
 // a picture.
@@ -114,6 +123,14 @@ void start_headless_platform();
 // Opens the controlling terminal as the machine's display and sets the
 // machine from what it shows; false when there is none (headless).
 bool open_display();
+// Starts the machine and the platform afresh for one more headless run in
+// this process (a batch's next file; the signal handlers stay): nothing is
+// shown or waited for, and the run's messages and its lines for standard
+// error are kept rather than written.
+void start_kept_run();
+// The lines for standard error that the kept run gave so far (all of them
+// once it has ended).
+const std::string& kept_error_lines();
 // Starts the platform's own state afresh after reset_machine: no display
 // (one left open is let go), the console reset, and the platform's exit hook
 // registered (it gives the terminal back and writes standard error's lines).

@@ -4,6 +4,8 @@
 #include "platform/signals.h"
 
 #include "pc/pc.h"
+#include "platform/status_line.h"
+#include "platform/workers.h"
 #include "terminal/terminal.h"
 
 #include <cerrno>
@@ -26,11 +28,13 @@ void handle_signal(int signal_number, void (*handler)(int), int flags) {
 }
 
 // A signal that ends the process: the disk and the terminal are left as the
-// user had them, and the signal ends the process as it would have (128 +
-// signal).
+// user had them (each worker ended first, having done the same), and the
+// signal ends the process as it would have (128 + signal).
 void end_on_signal(int signal_number) {
     clean_up_output_from_signal();
     give_back_terminal_from_signal();
+    stop_workers_from_signal();
+    clear_status_line_from_signal();
     std::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
@@ -83,6 +87,13 @@ void install_ending_handlers() {
     // A failed write is reported, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void handle_ending_signal_always(int signal_number) {
+    sigset_t before = block_signals();
+    std::signal(signal_number, SIG_DFL); // not ignored, so that the handler stays
+    handle_signal(signal_number, end_on_signal, SA_RESETHAND | SA_NODEFER);
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -8,5 +8,8 @@
 // program reports it). A signal that was ignored when the process started
 // stays ignored.
 void install_ending_handlers();
+// Installs the ending handler of one signal even where it was ignored when
+// the process started: a worker, whose starter ends it by that signal.
+void handle_ending_signal_always(int signal_number);
 // Installs the handlers of a shown terminal: stops, continues and resizes.
 void install_terminal_handlers();

@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# A whole archive in one run, measured side by side: files from the ANSI art
+# corpus and colour-code texts made of it, on tmpfs (/dev/shm), converted
+#   - to display files by one batch, against xargs of the single-file form
+#     (the fully static build) and against reading every file once (cat of the
+#     same files, in as many processes as workers, each given its share of the
+#     names at once), and copying every file once into one new folder (cp,
+#     the same way): what creating that many files costs the file system;
+#   - to PNG images by one batch, against xargs of the single-file form and
+#     against ansilove under the same xargs;
+#   - both again on two processors (taskset -c 0,1), the same commands;
+#   - the status line's cost: the batch with standard error on a terminal
+#     (a pseudo-terminal that script(1) makes) and without;
+#   - the peak resident set of the batch's workers and of the batch itself,
+#     for a tenth of the files, for all of them, and for copies of the tallest
+#     sources that a conversion takes.
+# The commands take turns round after round, so that the noise of a shared
+# machine falls on all of them; each figure is the median wall time of the
+# rounds, with the lowest and the highest. Targets are removed before each run,
+# so that every run writes new files.
+#
+# Usage: bench/batch_speed.sh [-n FILES] [-j WORKERS] [-r ROUNDS] [STATIC [BATCH]]
+#   STATIC   a vortanex built with -DVORTANEX_STATIC_RUNTIME=FULL; without it the
+#            script builds one into build-static (CMake and Ninja needed)
+#   BATCH    the vortanex that runs the batch (default: STATIC)
+#   -n FILES files to convert (default 20000), -j WORKERS (default 15),
+#   -r ROUNDS (default 3)
+#   SKIP="png two-cores" leaves parts out (pvx png two-cores status memory)
+#   VORTANEX_ANSI_CORPUS=folder  the corpus (default ../shared/corpus/ansi;
+#            without one, the samples are the seeds)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+files=20000
+workers=15
+rounds=3
+while getopts n:j:r: option; do
+  case $option in
+    n) files=$OPTARG ;;
+    j) workers=$OPTARG ;;
+    r) rounds=$OPTARG ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+skip=" ${SKIP:-} "
+if [ $# -ge 1 ]; then
+  static=$(realpath "$1")
+else
+  static=$here/build-static/vortanex
+  if [ ! -x "$static" ]; then
+    cmake -S "$here" -B "$here/build-static" -G Ninja -DVORTANEX_STATIC_RUNTIME=FULL \
+      -DVORTANEX_TESTS=OFF -DVORTANEX_BENCHMARKS=OFF >/dev/null
+    cmake --build "$here/build-static" --target vortanex >/dev/null
+  fi
+fi
+batch=$(realpath "${2:-$static}")
+corpus=${VORTANEX_ANSI_CORPUS:-$here/../shared/corpus/ansi}
+
+work=$(mktemp -d /dev/shm/vortanex-batch-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/art" "$work/seed"
+
+# The seeds: each file of the corpus (or the samples without it), and the
+# colour-code text that the single-file form makes of each.
+if [ -d "$corpus" ]; then
+  find "$corpus" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$work/seed/" \;
+else
+  cp "$here"/samples/*.ans "$here/samples/welcome.txt" "$work/seed/"
+fi
+for seed in "$work"/seed/*; do
+  case $seed in *.txt) continue ;; esac
+  setsid -w "$static" --to txt "$seed" "${seed%.*}-text.txt" </dev/null >/dev/null 2>&1 || true
+done
+seeds=("$work"/seed/*)
+# The files: the seeds in turn, each under a name of its own.
+for ((i = 0; i < files; ++i)); do
+  seed=${seeds[i % ${#seeds[@]}]}
+  printf -v name 'f%05d.%s' "$i" "${seed##*.}"
+  cp "$seed" "$work/art/$name"
+done
+cd "$work/art"
+names=(*)
+printf '%s\0' "${names[@]}" >"$work/names"
+share=$(((files + workers - 1) / workers))
+# Arguments of the single-file form: SOURCE TARGET; of ansilove: TARGET SOURCE.
+for form in pvx png; do
+  for name in "${names[@]}"; do printf '%s\0%s\0' "$name" "${name%.*}.$form"; done >"$work/pairs.$form"
+done
+for name in "${names[@]}"; do printf '%s\0%s\0' "${name%.*}.ans.png" "$name"; done >"$work/pairs.ansilove"
+bytes=$(du -sb "$work/art" | cut -f1)
+
+# Removes every target and copy, so that the next run writes new files.
+clean() {
+  find "$work/art" -maxdepth 1 \( -name '*.pvx' -o -name '*.png' -o -name '.vortanex-*' \) \
+    -exec rm -rf {} + 2>/dev/null || true
+  rm -rf "$work/copies"
+  mkdir "$work/copies"
+}
+
+# The commands, by label; $pin is empty or "taskset -c 0,1".
+run_command() {
+  case $1 in
+    batch-pvx | batch-pvx-over) $pin "$batch" --batch --to pvx --jobs "$workers" --from-list "$work/names" -0 ;;
+    batch-pvx-own) $pin "$batch" --batch --to pvx --from-list "$work/names" -0 ;;
+    xargs-pvx) $pin setsid -w xargs -0 -n 2 -P "$workers" "$static" --to pvx <"$work/pairs.pvx" ;;
+    cat) $pin xargs -0 -n "$share" -P "$workers" cat <"$work/names" >/dev/null ;;
+    cp) $pin xargs -0 -n "$share" -P "$workers" cp -t "$work/copies" <"$work/names" ;;
+    batch-png) $pin "$batch" --batch --to png --jobs "$workers" --from-list "$work/names" -0 ;;
+    xargs-png) $pin setsid -w xargs -0 -n 2 -P "$workers" "$static" --to png <"$work/pairs.png" ;;
+    ansilove) $pin xargs -0 -n 2 -P "$workers" ansilove -q -o <"$work/pairs.ansilove" ;;
+    batch-terminal) script -qfec "$batch --batch --to pvx --jobs $workers --from-list $work/names -0" /dev/null ;;
+    batch-no-terminal) script -qfec "$batch --batch --to pvx --jobs $workers --from-list $work/names -0 2>/dev/null" /dev/null ;;
+  esac
+}
+
+# Runs each command once a round, in turn (each round starting one further
+# on), and keeps the wall seconds of each run in times[label].
+declare -A times
+measure() {
+  local labels=("$@") round i label start end
+  for ((round = 0; round < rounds; ++round)); do
+    for ((i = 0; i < ${#labels[@]}; ++i)); do
+      label=${labels[(i + round) % ${#labels[@]}]}
+      clean
+      # Over the targets of a run before: what a second run of an archive costs.
+      [[ $label == *-over ]] && run_command batch-pvx >/dev/null 2>&1 </dev/null
+      start=$(date +%s.%N)
+      run_command "$label" >/dev/null 2>&1 </dev/null || true
+      end=$(date +%s.%N)
+      times[$label]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }') "
+    done
+  done
+}
+
+# The median, lowest and highest of a label's times.
+stats() { tr ' ' '\n' <<<"${times[$1]}" | grep . | sort -g | awk '{ v[NR] = $1 }
+  END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f", m, v[1], v[NR] }'; }
+median() { stats "$1" | cut -d' ' -f1; }
+ratio() { awk -v a="$(median "$1")" -v b="$(median "$2")" 'BEGIN { printf "%.2f", a / b }'; }
+show() {
+  local label=$1 what=$2
+  read -r m low high <<<"$(stats "$label")"
+  printf '  %-62s %8.3f s  (%.3f-%.3f)\n' "$what" "$m" "$low" "$high"
+}
+
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$files files ($(((bytes + 512) / 1024)) KB) on tmpfs, ${#seeds[@]} seeds, $workers workers, $rounds rounds"
+echo "batch: $batch"
+echo "single-file form: $static"
+
+for cores in all two; do
+  if [ $cores = two ]; then
+    [[ $skip == *" two-cores "* ]] && continue
+    pin="taskset -c 0,1"
+    echo
+    echo "On two processors (taskset -c 0,1), the same commands:"
+  else
+    pin=""
+  fi
+  if [[ $skip != *" pvx "* ]]; then
+    times=()
+    measure batch-pvx batch-pvx-over batch-pvx-own xargs-pvx cat cp
+    echo
+    echo "To display files:"
+    show batch-pvx "vortanex --batch --to pvx --jobs $workers"
+    show batch-pvx-over "the same over the targets of a run before"
+    show batch-pvx-own "the same, one worker a processor ($($pin nproc))"
+    show xargs-pvx "xargs -P $workers of the single-file form (static)"
+    show cat "cat of the same files, $workers processes"
+    show cp "cp of the same files into one new folder, $workers processes"
+    echo "  batch faster than xargs: $(ratio xargs-pvx batch-pvx) x; batch / cat: $(ratio batch-pvx cat) x;" \
+      "batch / cp: $(ratio batch-pvx cp) x; over the targets / cat: $(ratio batch-pvx-over cat) x;" \
+      "one worker a processor / cat: $(ratio batch-pvx-own cat) x"
+  fi
+  if [[ $skip != *" png "* ]]; then
+    times=()
+    png=(batch-png xargs-png)
+    command -v ansilove >/dev/null && png+=(ansilove)
+    measure "${png[@]}"
+    echo
+    echo "To PNG images:"
+    show batch-png "vortanex --batch --to png --jobs $workers"
+    show xargs-png "xargs -P $workers of the single-file form (static)"
+    if command -v ansilove >/dev/null; then
+      show ansilove "ansilove under the same xargs"
+      echo "  batch faster than xargs: $(ratio xargs-png batch-png) x; than ansilove: $(ratio ansilove batch-png) x"
+    else
+      echo "  batch faster than xargs: $(ratio xargs-png batch-png) x (no ansilove)"
+    fi
+  fi
+done
+
+pin=""
+if [[ $skip != *" status "* ]] && command -v script >/dev/null; then
+  times=()
+  saved_rounds=$rounds
+  rounds=$((rounds * 3))
+  measure batch-terminal batch-no-terminal
+  rounds=$saved_rounds
+  echo
+  echo "The status line (both under script, $((saved_rounds * 3)) rounds):"
+  show batch-terminal "standard error on the terminal: the status line drawn"
+  show batch-no-terminal "standard error on /dev/null: none"
+  echo "  its cost: $(awk -v a="$(median batch-terminal)" -v b="$(median batch-no-terminal)" \
+    'BEGIN { printf "%+.1f %%", (a / b - 1) * 100 }')"
+fi
+
+# The peak resident sets (VmHWM) of a batch's workers, the largest of them,
+# and of the batch itself, in KB, read from /proc every 20 ms while it runs.
+peaks() {
+  "$@" >/dev/null 2>&1 </dev/null &
+  local pid=$! workers=0 own=0 kb child
+  while kill -0 "$pid" 2>/dev/null; do
+    for child in $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+      kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$child/status" 2>/dev/null || true)
+      [ -n "$kb" ] && [ "$kb" -gt "$workers" ] && workers=$kb
+    done
+    kb=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+    [ -n "$kb" ] && [ "$kb" -gt "$own" ] && own=$kb
+    sleep 0.02
+  done
+  wait "$pid" || true
+  printf '  %-50s %8s KB a worker %8s KB the batch\n' "$label" "$workers" "$own"
+}
+
+if [[ $skip != *" memory "* ]]; then
+  echo
+  echo "Peak resident sets (VmHWM), the largest worker's and the batch's own:"
+  for count in $((files / 10)) "$files"; do
+    clean
+    head -z -n "$count" "$work/names" >"$work/some"
+    label="$count files to PNG"
+    peaks "$batch" --batch --to png --jobs "$workers" --from-list "$work/some" -0
+  done
+  mkdir "$work/tall"
+  cd "$work/tall"
+  head -c 65534 /dev/zero | tr '\0' '\n' >feeds.ans
+  { printf '@07@'; for ((i = 0; i < 21843; ++i)); do printf 'x\r\n'; done; } >lines.txt
+  for ((i = 0; i < 4300; ++i)); do printf '\033[3%dmrow %05d\n' $((i % 8)) "$i"; done >art.ans
+  for ((i = 0; i < 4 * workers; ++i)); do
+    for tall in feeds.ans lines.txt art.ans; do cp "$tall" "$i-$tall"; done
+  done
+  label="$((12 * workers)) of the tallest sources to PNG"
+  peaks "$batch" --batch --to png --jobs "$workers" [0-9]*-*
+fi

@@ -1,0 +1,40 @@
+// The names of a batch: its sources as the command line and a list give them,
+// the target that each is converted into, and the refusals that the names
+// alone decide (two sources that would write one target, a target that is
+// another source).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What became of one source of a batch.
+enum class BatchOutcome : uint8_t { PENDING, CONVERTED, KEPT, REFUSED, FAILED };
+
+// One source of a batch.
+struct BatchFile {
+    std::string source; // as typed
+    std::string target; // as the batch names it
+    BatchOutcome outcome = BatchOutcome::PENDING;
+    std::string lines; // its lines for standard error, each "vortanex: NAME: REASON"
+};
+
+// Whether a reason of a file's line is a refusal ("refused: ..."), not a
+// failure.
+bool is_refusal(const std::string& reason);
+// The names of a list: separated by `separator` (a line feed, or a zero
+// byte), the last one with or without it after it; empty names are skipped.
+std::vector<std::string> split_name_list(const std::string& bytes, char separator);
+// The target of a source: its name with its last extension replaced by the
+// form's name ("art.ans" -> "art.png"; a name without one gets it added), in
+// out_folder when it is given, else in the source's own folder.
+std::string name_batch_target(const std::string& source, const char* form, const char* out_folder);
+// Names the target of each file, and refuses (outcome REFUSED, with its line)
+// each file that cannot be converted as its name stands: standard input or the
+// screen by their names, a name that ends in a folder, and a target that is
+// another file's source, or the target of a file before it. A target that is
+// its own source is left to the conversion, which refuses it.
+void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const char* out_folder);
+// The folders that the files' targets go into, each once.
+std::vector<std::string> list_target_folders(const std::vector<BatchFile>& files);

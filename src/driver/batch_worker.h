@@ -1,0 +1,43 @@
+// A batch's worker: it converts the sources it is sent one after another, each
+// as the single-file form converts it, on the machine made afresh for each,
+// and sends back what became of each. The messages between the batch and its
+// workers: chunks of jobs one way, one result a file the other.
+#pragma once
+
+#include "driver/batch_names.h"
+#include "driver/linux_options.h"
+
+#include <cstdint>
+#include <string>
+
+// What a worker sends back of one file.
+struct BatchResult {
+    uint32_t index = 0; // the file's place in the batch
+    BatchOutcome outcome = BatchOutcome::FAILED;
+    std::string lines; // its lines for standard error
+};
+
+// Adds the job of a file (its place in the batch, its source and target) to a
+// chunk of jobs, the message that a worker is sent.
+void add_batch_job(std::string& chunk, uint32_t index, const BatchFile& file);
+// Reads the next result of those a worker sent in a message, from `at` on;
+// false when it holds no more.
+bool read_batch_result(const std::string& message, size_t& at, BatchResult& result);
+// What a worker marks in the word it shares with the batch: the file it is
+// converting, the file it has converted (0: none yet).
+constexpr uint32_t mark_converting(uint32_t index) {
+    return 2 * index + 1;
+}
+constexpr uint32_t mark_converted(uint32_t index) {
+    return 2 * index + 2;
+}
+// Converts a source into its target as the single-file form with --to would
+// (the same bytes, the same refusals, the same lines for standard error,
+// which it gives in `lines`), headless and without the hold, on the machine
+// made afresh: a target newer than its source is kept with --skip-done.
+BatchOutcome convert_batch_file(const CommandLine& batch, const std::string& source,
+                                const std::string& target, std::string& lines);
+// The body of a batch's worker (context: the batch's CommandLine): converts
+// each job it is sent, marking which (set_worker_mark), and sends the results
+// back, until its channel ends.
+int work_on_batch(int channel, const void* context);
