@@ -192,6 +192,7 @@ struct Stream {
     std::string part_folder; // the part folder; empty when written in place
     std::string part_file;   // the part file in it
     int part_folder_fd = -1; // the part folder, locked while it is used
+    int folder_fd = -1;      // the target's folder, held shared while the part folder is in it
     bool regular = false;    // the target is (or becomes) a regular file
     int older_fd = -1;       // written in place: the named copy of the older bytes
     std::string older_file;  // its path
@@ -312,6 +313,8 @@ void drop_part_folder(Stream* stream) {
     }
     stream->part_folder_fd = -1;
     stream->part_folder.clear();
+    if (stream->folder_fd >= 0) ::close(stream->folder_fd);
+    stream->folder_fd = -1;
 }
 
 // Opens the part file of the target inside a new part folder beside it, with
@@ -321,7 +324,7 @@ void drop_part_folder(Stream* stream) {
 // set) when that cannot be had; EPERM too when the owner cannot be kept.
 int open_part_file(Stream* stream, const struct stat* existing) {
     std::string folder = folder_of(stream->target);
-    if (machine.sweeps_part_folders) remove_abandoned_part_folders(folder);
+    if (machine.sweeps_part_folders) stream->folder_fd = hold_folder_of_parts(folder);
     // The signal handlers know the part folder from the moment it is made, so
     // that a kill then leaves none behind.
     sigset_t all;
@@ -347,7 +350,12 @@ int open_part_file(Stream* stream, const struct stat* existing) {
     int saved_errno = errno;
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     errno = saved_errno;
-    if (stream->part_folder_fd < 0) return -1;
+    if (stream->part_folder_fd < 0) {
+        if (stream->folder_fd >= 0) ::close(stream->folder_fd);
+        stream->folder_fd = -1;
+        errno = saved_errno;
+        return -1;
+    }
     mode_t mode = existing != nullptr ? existing->st_mode & 07777 : 0666;
     int fd = ::openat(stream->part_folder_fd, last_part.c_str(),
                       O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);

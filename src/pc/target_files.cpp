@@ -265,6 +265,15 @@ void remove_abandoned_part_folders(const std::string& folder) {
     ::closedir(listing);
 }
 
+int hold_folder_of_parts(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) remove_abandoned_part_folders(folder);
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    return fd;
+}
+
 int make_part_folder(const std::string& folder, std::string& path) {
     for (int attempt = 0; attempt < PART_FOLDER_TRIES; ++attempt) {
         std::string pattern = folder + "/" + PART_FOLDER_PREFIX + "XXXXXX";

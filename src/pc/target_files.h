@@ -23,6 +23,12 @@ bool follow_target_links(const std::string& name, std::string& file, std::string
 // Removes the part folders (.vortanex-XXXXXX) in a folder that no running
 // write holds: those that a killed run left behind.
 void remove_abandoned_part_folders(const std::string& folder);
+// Holds a folder shared while a run's part folder is in it, and first, when
+// no other run holds it, removes the part folders that killed runs left
+// there: a lone run clears them, and runs side by side in a large folder
+// (xargs -P over an archive) do not each read all of it. The held folder, or
+// -1 where it cannot be opened (nothing is removed then).
+int hold_folder_of_parts(const std::string& folder);
 // Makes a new part folder in a folder and locks it for as long as the
 // returned descriptor stays open, so that no other run takes it for an
 // abandoned one; -1 (errno set) when none can be made. `path` is its path.

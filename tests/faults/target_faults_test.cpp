@@ -470,6 +470,27 @@ TEST(TargetKills, APartFolderThatNoRunHoldsIsRemovedByTheNextRun) {
     ::close(held);
 }
 
+// Runs side by side in one folder leave the part folders of killed runs to a
+// run that has the folder to itself: a run that finds the folder held by
+// another one's write reads none of it, so that a folder of thousands of
+// files under xargs -P is not read once a file.
+TEST(TargetKills, APartFolderIsLeftWhileAnotherRunWritesBesideIt) {
+    TempFolder folder;
+    write_bytes("picture.txt", PICTURE);
+    ASSERT_EQ(::mkdir(".vortanex-Ab12Cd", 0700), 0);
+    write_bytes(".vortanex-Ab12Cd/out.pvx", "a part file of a killed run");
+    int other_run = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other_run, 0);
+    ASSERT_EQ(::flock(other_run, LOCK_SH), 0); // a write beside it
+    EXPECT_EQ(run({"picture.txt", "one.pvx"}).exit_code, 0);
+    EXPECT_EQ(tree_entries(),
+              (std::vector<std::string>{".vortanex-Ab12Cd", ".vortanex-Ab12Cd/out.pvx", "one.pvx",
+                                        "picture.txt"}));
+    ::close(other_run);
+    EXPECT_EQ(run({"picture.txt", "two.pvx"}).exit_code, 0);
+    EXPECT_EQ(tree_entries(), (std::vector<std::string>{"one.pvx", "picture.txt", "two.pvx"}));
+}
+
 // The copies of a target's older bytes that killed runs left in the
 // temporary folder are settled by the next run that writes the target in
 // place: a whole one that differs from the target is named on standard error
