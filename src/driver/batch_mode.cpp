@@ -265,7 +265,11 @@ std::string format_duration(double seconds) {
 
 std::string describe_batch_progress(const BatchProgress& progress) {
     size_t filled = progress.total > 0 ? progress.done * BAR_CELLS / progress.total : BAR_CELLS;
-    std::string bar = "[" + std::string(filled, '#') + std::string(BAR_CELLS - filled, '.') + "]";
+    filled = std::min(filled, BAR_CELLS);
+    std::string bar(BAR_CELLS + 2, '.');
+    bar.front() = '[';
+    bar.replace(1, filled, filled, '#');
+    bar.back() = ']';
     double rate = progress.seconds > 0 ? static_cast<double>(progress.done) / progress.seconds : 0;
     std::string left =
         rate > 0 ? format_duration(static_cast<double>(progress.total - progress.done) / rate)

@@ -34,7 +34,9 @@ void draw_status_line(const std::string& text) {
     // A run in the background draws nothing over what the shell shows.
     if (::tcgetpgrp(STDERR_FILENO) != ::getpgrp()) return;
     size_t room = standard_error_columns() - 1;
-    std::string line = "\r" + text.substr(0, room) + ERASE_TO_END;
+    std::string line(1, '\r');
+    line.append(text, 0, room);
+    line.append(ERASE_TO_END);
     line_shown = 1;
     write_all_bytes(STDERR_FILENO, line.data(), line.size());
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -65,7 +65,31 @@ void make_tree(const std::string& folder, const Tree& tree) {
 
 // A summary with its seconds as "N": "3 files: ..., 0.02 s" -> "..., N s".
 std::string without_seconds(const std::string& output) {
-    return std::regex_replace(output, std::regex("[0-9]+\\.[0-9]+ s\n"), "N s\n");
+    std::string text = output;
+    for (size_t end = text.find(" s\n"); end != std::string::npos;
+         end = text.find(" s\n", end + 1)) {
+        size_t start = end;
+        while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1])))
+            --start;
+        if (start == end || start == 0 || text[start - 1] != '.') continue;
+        size_t point = --start;
+        while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1])))
+            --start;
+        if (start == point) continue;
+        text.replace(start, end - start, "N");
+        end = start;
+    }
+    return text;
+}
+
+// Whether a text is PREFIX, then one or more digits, then SUFFIX.
+bool is_numbered(const std::string& text, const std::string& prefix, const std::string& suffix) {
+    if (text.size() <= prefix.size() + suffix.size() || text.rfind(prefix, 0) != 0 ||
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < text.size() - suffix.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
 }
 
 // The summary line of a batch, as without_seconds leaves it.
@@ -590,9 +614,8 @@ TEST(BatchMode, AWorkerThatEndsFailsItsFileAndTheOthersGoOn) {
     bool between_files = WIFEXITED(batch.status) && WEXITSTATUS(batch.status) == 0;
     EXPECT_TRUE(WIFEXITED(batch.status) && (WEXITSTATUS(batch.status) == 1 || between_files));
     if (!between_files) {
-        EXPECT_TRUE(std::regex_match(
-            lines, std::regex("vortanex: art[0-9]+\\.ans: not converted: its worker ended with "
-                              "signal 9 \\(Killed\\)\n")))
+        EXPECT_TRUE(is_numbered(lines, "vortanex: art",
+                                ".ans: not converted: its worker ended with signal 9 (Killed)\n"))
             << lines;
     }
     // The killed worker's file failed; it may have been written whole just before.
