@@ -8,6 +8,7 @@
 // program's display-file writer. Exit code 0 on success, 2 on a usage or file
 // error.
 #include "display/display_file.h"
+#include "driver/run_ends.h"
 #include "driver/startup.h"
 #include "driver/targets.h"
 #include "pc/machine.h"

@@ -2,6 +2,7 @@
 // that the names decide before anything is read or written.
 #include "driver/batch_names.h"
 
+#include "driver/failure.h"
 #include "driver/linux_options.h"
 #include "platform/platform.h"
 
@@ -78,10 +79,6 @@ std::string refusal_by_name(const std::string& source) {
 }
 
 } // namespace
-
-bool is_refusal(const std::string& reason) {
-    return reason.rfind("refused", 0) == 0;
-}
 
 std::vector<std::string> split_name_list(const std::string& bytes, char separator) {
     std::vector<std::string> names;

@@ -2,6 +2,7 @@
 // nothing is drawn, nothing is written, and nothing waits.
 #include "driver/linux_options.h"
 
+#include "driver/source_formats.h"
 #include "driver/targets.h"
 #include "pc/pc.h"
 
@@ -163,6 +164,7 @@ constexpr Option OPTIONS[] = {
     {"--ice", 0, &CommandLine::ice_colours},
     {"--blink", 0, &CommandLine::blink},
     {"--to", 0, nullptr, &CommandLine::target_form},
+    {"--from", 0, nullptr, &CommandLine::source_form},
     {"--force", 0, &CommandLine::force},
     {"--cp437", 0, &CommandLine::cp437},
     {"--utf8", 0, &CommandLine::utf8},
@@ -248,10 +250,12 @@ void check_conversion_target(const CommandLine& line) {
                target);
     if (names_standard_stream(target)) return;
     const char* unwritten = line.target_form == nullptr ? find_unwritten_form(target) : nullptr;
-    if (unwritten != nullptr)
-        refuse("vortanex: %s: cannot write %s; targets are display files (.PVX), PNG, HTML, or "
-               "colour-code text\n",
-               target, unwritten);
+    if (unwritten != nullptr) {
+        // The forms that are written, as the table lists them.
+        std::string message = "vortanex: %s: cannot write %s; targets are %s\n";
+        message.replace(message.rfind("%s"), 2, list_target_kinds());
+        refuse(message.c_str(), target, unwritten);
+    }
     if (keeps_art_target(line, source, target))
         refuse("vortanex: %s: refused: the target holds ANSI art; --force replaces it\n", target);
 }
@@ -356,6 +360,9 @@ void check_forms(const CommandLine& line) {
     if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
         refuse("vortanex: %s: unknown form for --to; the forms are %s\n", line.target_form,
                list_target_forms().c_str());
+    if (line.source_form != nullptr && find_source_format(line.source_form) == nullptr)
+        refuse("vortanex: %s: unknown kind for --from; the kinds are %s\n", line.source_form,
+               list_source_forms().c_str());
     if (line.batch) {
         check_batch_form(line);
         return;

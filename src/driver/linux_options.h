@@ -21,6 +21,7 @@ struct CommandLine {
     bool ice_colours = false;          // --ice: the blink bit as a bright background
     bool blink = false;                // --blink: the blink bit as blink, whatever SAUCE says
     const char* target_form = nullptr; // --to FORM: the target's form, whatever its name
+    const char* source_form = nullptr; // --from KIND: every source's kind, whatever it holds
     bool force = false;                // --force: a target that holds ANSI art may be replaced
     bool cp437 = false;                // --cp437: every text read as CP437
     bool utf8 = false;                 // --utf8: every text read as UTF-8

@@ -10,6 +10,7 @@
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
+#include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "pc/cp437.h"
 #include "pc/pc_text.h"
@@ -45,6 +46,14 @@ struct Rows {
     }
 };
 
+// A file read for the viewer: its bytes taken to be drawn, at once or as
+// they would arrive, and its picture; or why it cannot be shown.
+struct ViewedFile {
+    SourceRead read;
+    Picture picture;
+    std::string reason; // empty when it can be shown
+};
+
 // How the window lies on the terminal: the rows and columns of the picture
 // that it shows, and the status row below them (1) or none (0).
 struct Layout {
@@ -74,8 +83,10 @@ struct Viewer {
     bool follows_cursor = false; // in playback: the console draws it, the window follows its cursor
     bool any_failed = false;
     std::vector<bool> reported; // each file's failure told once on standard error
+    SourceRules rules;  // how its files are told, taken and drawn
+    ViewedFile file;    // the file read last
     bool standard_input_read = false;
-    ViewedSource standard_input; // read once, and kept
+    ViewedFile standard_input; // read once, and kept
     std::vector<uint8_t> frame;  // the picture sent to the display
 };
 
@@ -314,20 +325,56 @@ void show_key_list(const Viewer& viewer) {
     }
 }
 
-// Reads file i for the viewer: standard input once, and as it was after that.
-ViewedSource read_file_for_viewer(Viewer& viewer, size_t i) {
-    const char* name = viewer.names[i];
+// Reads and takes a file for the viewer; notes why when it cannot be shown.
+void read_viewed_file(const char* name, const SourceRules& rules, ViewedFile& file) {
+    file = ViewedFile{};
     if (names_forbidden_file(name)) {
-        ViewedSource refused;
-        refused.reason = FORBIDDEN_NAME_REASON;
-        return refused;
+        file.reason = FORBIDDEN_NAME_REASON;
+        return;
     }
-    if (!names_standard_stream(name)) return read_viewed_source(name);
+    Failure failure = open_and_read_source(name, rules, file.read);
+    if (!failure) failure = take_source(file.read, rules, file.picture);
+    if (failure) file.reason = failure.reason;
+}
+
+// Reads file i for the viewer: standard input once, and as it was after that.
+ViewedFile& read_file_for_viewer(Viewer& viewer, size_t i) {
+    const char* name = viewer.names[i];
+    if (!names_standard_stream(name)) {
+        read_viewed_file(name, viewer.rules, viewer.file);
+        return viewer.file;
+    }
     if (!viewer.standard_input_read) {
-        viewer.standard_input = read_viewed_source(name);
+        read_viewed_file(name, viewer.rules, viewer.standard_input);
         viewer.standard_input_read = true;
     }
     return viewer.standard_input;
+}
+
+// Draws a file as it stands once its first `bytes` bytes have arrived (all
+// of them: as a conversion draws it), cursor hidden, the rows that scroll off
+// the top kept for the whole drawing. An ANSI text drawn up to `drawn_before`
+// bytes already takes only the rest, through the console as it stands; with
+// none drawn before, and for any other kind, the drawing starts afresh on a
+// cleared screen with the console reset.
+void draw_viewed_file(const Viewer& viewer, ViewedFile& file, size_t drawn_before, size_t bytes) {
+    bytes = std::min(bytes, file.read.length);
+    bool goes_on = file.read.format->kind == SourceKind::ANSI_TEXT && drawn_before > 0 &&
+                   drawn_before <= bytes;
+    if (!goes_on) {
+        set_cursor_shape(CURSOR_HIDDEN);
+        set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
+        reset_console();
+        clear_screen();
+        drawn_before = 0;
+    }
+    draw_source(file.read, drawn_before, bytes, viewer.rules, file.picture);
+}
+
+// Whether the file drawn asks for iCE colours, or the command line does.
+bool shows_ice_colours(const Viewer& viewer, const ViewedFile& file) {
+    TargetOptions options = choose_target_options(*viewer.line, viewer.colour_display);
+    return choose_picture_colours(file.picture, options).ice_colours;
 }
 
 // Notes file i that could not be read: said in the status row, and once on
@@ -339,28 +386,27 @@ void note_failure(Viewer& viewer, size_t i, const std::string& reason) {
     viewer.notice = status_name(viewer.names[i]) + ": " + reason + "; skipped";
 }
 
-// Draws a source as its bytes would arrive at the baud rate, each picture
+// Draws a file as its bytes would arrive at the baud rate, each picture
 // showing what has come; a key shows the rest at once (and is taken), a
 // hang-up leaves the viewer. The window is left where the drawing ends.
-// Gives what the drawing told of the source.
-DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
+void play_source(Viewer& viewer, ViewedFile& file) {
+    size_t length = file.read.length;
     viewer.playing = true;
-    viewer.follows_cursor = source.kind == ViewedKind::ANSI_TEXT;
+    viewer.follows_cursor = file.read.format->kind == SourceKind::ANSI_TEXT;
     uint64_t start_ms = clock_now_ms();
     size_t drawn = 0;
-    DrawnSource told = draw_viewed_source(source, 0, 0, viewer.colour_display);
-    while (drawn < source.length) {
+    draw_viewed_file(viewer, file, 0, 0);
+    while (drawn < length) {
         uint64_t elapsed_ms = clock_now_ms() - start_ms;
-        size_t due = static_cast<size_t>(
-            std::min<uint64_t>(source.length, elapsed_ms * viewer.baud / BYTE_MS_BITS));
+        size_t due =
+            static_cast<size_t>(std::min<uint64_t>(length, elapsed_ms * viewer.baud / BYTE_MS_BITS));
         if (due > drawn) {
-            told = draw_viewed_source(source, drawn, due, viewer.colour_display);
+            draw_viewed_file(viewer, file, drawn, due);
             drawn = due;
         }
-        viewer.ice_colours =
-            choose_picture_colours(viewer.colour_display, told, *viewer.line).ice_colours;
+        viewer.ice_colours = shows_ice_colours(viewer, file);
         paint_window(viewer, drawing_so_far());
-        if (drawn >= source.length) break;
+        if (drawn >= length) break;
         // The time at which the next byte has come, but not sooner than a
         // picture's time from now.
         uint64_t next_ms = ((drawn + 1) * BYTE_MS_BITS + viewer.baud - 1) / viewer.baud;
@@ -370,7 +416,7 @@ DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
         KeyPress key = wait_key_press(wait_ms);
         if (key.name == KeyName::HANG_UP) leave_viewer(viewer);
         if (key.name != KeyName::NONE) {
-            told = draw_viewed_source(source, drawn, source.length, viewer.colour_display);
+            draw_viewed_file(viewer, file, drawn, length);
             break;
         }
     }
@@ -378,18 +424,14 @@ DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
     Rows picture = drawing_so_far();
     follow_drawing(viewer, picture, lay_out(viewer, picture));
     viewer.playing = false;
-    return told;
 }
 
 // Keeps the whole drawing of the file just drawn (with --screen, the last
 // screen alone): binary text and XBin at their own size.
-void keep_drawing(Viewer& viewer, DrawnSource& told) {
-    std::vector<uint8_t> storage;
-    ScreenView picture = screen_view();
-    if (viewer.line->screen_only)
-        take_scrolled_rows();
-    else
-        picture = whole_drawing_view(told, storage);
+void keep_drawing(Viewer& viewer, ViewedFile& file) {
+    finish_picture(file.picture);
+    ScreenView picture =
+        viewer.line->screen_only ? file.picture.screen : view_whole_picture(file.picture);
     viewer.drawing.assign(picture.cells, picture.cells + 2 * view_cells(picture));
     viewer.drawing_rows = picture.rows;
     viewer.drawing_columns = picture.columns;
@@ -399,22 +441,22 @@ void keep_drawing(Viewer& viewer, DrawnSource& told) {
 // rate, with the window at its top; gives why it cannot (noted as a
 // failure), empty when it can.
 std::string open_file(Viewer& viewer, size_t i) {
-    ViewedSource source = read_file_for_viewer(viewer, i);
-    if (!source.reason.empty()) {
-        note_failure(viewer, i, source.reason);
-        return source.reason;
+    ViewedFile& file = read_file_for_viewer(viewer, i);
+    if (!file.reason.empty()) {
+        note_failure(viewer, i, file.reason);
+        return file.reason;
     }
     viewer.current = i;
     viewer.failure.clear();
-    viewer.sauce = source.sauce;
+    viewer.sauce = file.picture.sauce;
     viewer.top = 0;
     viewer.left = 0;
-    DrawnSource told = viewer.baud > 0
-                           ? play_source(viewer, source)
-                           : draw_viewed_source(source, 0, source.length, viewer.colour_display);
-    viewer.ice_colours =
-        choose_picture_colours(viewer.colour_display, told, *viewer.line).ice_colours;
-    keep_drawing(viewer, told);
+    if (viewer.baud > 0)
+        play_source(viewer, file);
+    else
+        draw_viewed_file(viewer, file, 0, file.read.length);
+    viewer.ice_colours = shows_ice_colours(viewer, file);
+    keep_drawing(viewer, file);
     return "";
 }
 
@@ -552,6 +594,12 @@ void view_files(const CommandLine& line, bool colour_display) {
     viewer.line = &line;
     viewer.colour_display = colour_display;
     viewer.baud = viewer_baud_rate(line);
+    // As a conversion reads its files, but a display file by its header too,
+    // and each drawn on a black screen.
+    viewer.rules = choose_conversion_rules(line, colour_display);
+    viewer.rules.display_headers = true;
+    viewer.rules.art_colour_flag = colour_display;
+    viewer.rules.on_black = true;
     viewer.reported.assign(viewer.names.size(), false);
     viewer.failure = open_file(viewer, 0);
     if (!viewer.failure.empty()) move_to_file(viewer, 1);

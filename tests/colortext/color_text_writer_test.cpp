@@ -6,6 +6,7 @@
 // screen that the file draws back.
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
+#include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/targets.h"
 #include "support/screen_picture.h"

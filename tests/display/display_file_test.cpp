@@ -1,6 +1,7 @@
 // Display files: the header test, the record decoder with its bounds, and the
 // loader and writer with their failures.
 #include "display/display_file.h"
+#include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
