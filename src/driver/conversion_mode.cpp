@@ -74,7 +74,8 @@ Failure convert_source(const Conversion& conversion) {
     if (failure) return failure;
     const TargetFormat* named =
         line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
-    const TargetFormat& format = named != nullptr ? *named : choose_target_format(conversion.target);
+    const TargetFormat& format =
+        named != nullptr ? *named : choose_target_format(conversion.target);
     // Images and pages hold the whole drawing, unless --screen asks for the
     // last screen; display files and colour-code text hold the screen.
     TargetOptions options = choose_target_options(line, conversion.colour_display);

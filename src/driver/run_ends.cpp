@@ -111,8 +111,7 @@ void end_with_failure(const Failure& failure) {
     exit_process(1);
 }
 
-void tell_screen_part(const char* source, const Picture& picture, const char* holder,
-                      size_t rows) {
+void tell_screen_part(const char* source, const Picture& picture, const char* holder, size_t rows) {
     ScreenView screen = screen_view();
     if (!picture.own_size) return;
     if (picture.columns <= screen.columns && picture.rows <= screen.rows) return;

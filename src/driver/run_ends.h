@@ -23,8 +23,7 @@ void tell_failure(const Failure& failure);
 // does not hold it all: "NAME: the picture is 160 x 59; the display file
 // holds its top-left 80 x 25" (`holder` is "the display file holds").
 // Nothing for any other picture.
-void tell_screen_part(const char* source, const Picture& picture, const char* holder,
-                      size_t rows);
+void tell_screen_part(const char* source, const Picture& picture, const char* holder, size_t rows);
 // Opens, checks and draws a display file on the screen (every cell in
 // attribute 7 when the colour flag is false); ends the process on any failure.
 void load_display_file(const char* name, bool colour_flag);

@@ -22,7 +22,8 @@ namespace {
         exit_process(1);
     }
     bool pc_kind = failure.source_format == nullptr || failure.source_format->pc_kind;
-    if (pc_kind && (failure.kind == FailureKind::NOT_OPENED || failure.kind == FailureKind::NO_BUFFER)) {
+    if (pc_kind &&
+        (failure.kind == FailureKind::NOT_OPENED || failure.kind == FailureKind::NO_BUFFER)) {
         // An open that failed without a reported condition has nothing to
         // read: it ends as when no buffer is had, rather than drawing an
         // unread buffer.

@@ -78,7 +78,7 @@ struct FreeBlock {
 // A source read into memory once, whatever it is (a file, standard input, a
 // pipe, a FIFO, a device), and what is known of it.
 struct SourceRead {
-    std::string name;   // as the mode gave it (upper-cased, or as typed)
+    std::string name;     // as the mode gave it (upper-cased, or as typed)
     bool regular = false; // a regular file, which has a length
     bool named = false;   // a regular file under a name of its own, not standard input
     // The bytes, zero-filled after those read; buffer_bytes long.
@@ -105,44 +105,44 @@ struct PictureSize {
 
 // One kind of source.
 struct SourceFormat {
-    const char* name; // as --from names it: "pvx", "txt", "ans", "bin", "xb"
-    SourceKind kind;
+    const char* name = ""; // as --from names it: "pvx", "txt", "ans", "bin", "xb"
+    SourceKind kind = SourceKind::ANSI_TEXT;
     // The name rule: whether an upper-cased name asks for this kind, and
     // whether the name decides before the content does (a display file's
     // name in a conversion) or after the signatures (a .BIN).
-    bool (*names_source)(const char* name, const SourceRules& rules);
-    bool name_first;
+    bool (*names_source)(const char* name, const SourceRules& rules) = nullptr;
+    bool name_first = false;
     // The content rule over the bytes read: a signature (the display header,
     // XBIN and 1A) or, for texts, a guess tried after every name rule.
-    bool (*holds)(const SourceRead& read, const SourceRules& rules);
-    bool guessed;
+    bool (*holds)(const SourceRead& read, const SourceRules& rules) = nullptr;
+    bool guessed = false;
     // The SAUCE data type that tells this kind in a source without a name of
     // its own; 0 for none.
-    uint8_t sauce_data_type;
+    uint8_t sauce_data_type = 0;
     // Its limits: how much of a file it takes, the longest (and the reason
     // of a longer one), the most cells of a picture decoded at its own size.
-    ReadRule rule;
-    int64_t most_bytes;
-    const char* too_large;
-    size_t most_cells;
+    ReadRule rule = ReadRule::WHOLE_FILE;
+    int64_t most_bytes = 0;
+    const char* too_large = "";
+    size_t most_cells = 0;
     // The PC's own kinds: show mode reads them as the file image, and tells
     // their failures in its own words.
-    bool pc_kind;
+    bool pc_kind = false;
     // The decoder: takes the bytes read to be drawn (checks them, turns a
     // text into CP437, decodes art at its own size into the picture with the
     // facts it brings), then draws the first `bytes` of them on the screen
     // (of an ANSI text drawn up to `drawn_before` already, the rest).
-    Failure (*take)(SourceRead& read, const SourceRules& rules, Picture& picture);
+    Failure (*take)(SourceRead& read, const SourceRules& rules, Picture& picture) = nullptr;
     void (*draw)(const SourceRead& read, size_t drawn_before, size_t bytes,
-                 const SourceRules& rules, Picture& picture);
+                 const SourceRules& rules, Picture& picture) = nullptr;
     // Art decoded at its own size: the codec that measures it (false, with a
     // reason, when the bytes hold no such picture) and the one that fills
     // the picture's cells, made at that size, and the facts it brings. Both
     // read the art's n bytes (the file without its SAUCE record and comments).
     bool (*measure)(const uint8_t* bytes, size_t n, const SauceRecord& sauce, PictureSize& size,
-                    std::string& reason);
+                    std::string& reason) = nullptr;
     bool (*decode)(const uint8_t* bytes, size_t n, const SauceRecord& sauce, Picture& picture,
-                   std::string& reason);
+                   std::string& reason) = nullptr;
 };
 
 // The kind of a source: --from; a name that decides first; a signature in

@@ -109,7 +109,8 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
             return fail_source(FailureKind::NO_BUFFER, read,
                                "too large: a pipe or a device is read up to 65,535 bytes");
         auto image = static_cast<size_t>(length % IMAGE_MODULUS);
-        if (image == 0) return fail_source(FailureKind::NO_BUFFER, read, explain_empty_image(length));
+        if (image == 0)
+            return fail_source(FailureKind::NO_BUFFER, read, explain_empty_image(length));
         read.read_bytes = std::min(read.read_bytes, image);
         return Failure{};
     }
@@ -314,8 +315,8 @@ Failure take_display_file(SourceRead& read, const SourceRules& rules, Picture& /
         read.length = static_cast<size_t>(std::max<int16_t>(length, 0));
         return Failure{};
     }
-    DisplayFileCheck check = check_display_file(
-        read.bytes, static_cast<int32_t>(read.read_bytes), read.file_bytes);
+    DisplayFileCheck check =
+        check_display_file(read.bytes, static_cast<int32_t>(read.read_bytes), read.file_bytes);
     if (check == DisplayFileCheck::NOT_A_DISPLAY_FILE)
         return fail_source(FailureKind::NOT_A_DISPLAY_FILE, read, explain_display_check(check));
     if (check == DisplayFileCheck::TOO_LONG)

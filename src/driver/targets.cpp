@@ -44,8 +44,8 @@ bool names_any_target(const char* /*name*/) {
 }
 
 // Encodes a PNG image of the top rows.
-bool encode_png_target(const ScreenView& part, const Picture& picture,
-                       const TargetOptions& options, std::string& bytes, std::string& reason) {
+bool encode_png_target(const ScreenView& part, const Picture& picture, const TargetOptions& options,
+                       std::string& bytes, std::string& reason) {
     if (encode_png(part, options.line_count, choose_picture_colours(picture, options), bytes,
                    picture.font))
         return true;
@@ -55,8 +55,7 @@ bool encode_png_target(const ScreenView& part, const Picture& picture,
 
 // Encodes an HTML page of the top rows.
 bool encode_html_target(const ScreenView& part, const Picture& picture,
-                        const TargetOptions& options, std::string& bytes,
-                        std::string& /*reason*/) {
+                        const TargetOptions& options, std::string& bytes, std::string& /*reason*/) {
     bytes = encode_html(part, options.line_count, choose_picture_colours(picture, options),
                         picture.title);
     return true;
@@ -80,14 +79,42 @@ bool encode_color_text_target(const ScreenView& part, const Picture& /*picture*/
 
 // The forms in the order their name rules are tried.
 constexpr TargetFormat TARGET_FORMATS[] = {
-    {"png", names_png_target, encode_png_target, CreateFailureMessage::BINARY_FILE, true, true,
-     "the PNG image holds", "PNG", 1},
-    {"html", names_html_target, encode_html_target, CreateFailureMessage::BINARY_FILE, true, true,
-     "the HTML page holds", "HTML", 2},
-    {"pvx", names_display_target, encode_display_target, CreateFailureMessage::BINARY_FILE, false,
-     false, "the display file holds", "display files (.PVX)", 0},
-    {"txt", names_any_target, encode_color_text_target, CreateFailureMessage::TEXT_FILE, false,
-     true, "the colour-code text holds", "colour-code text", 3},
+    {.name = "png",
+     .names_target = names_png_target,
+     .encode = encode_png_target,
+     .create_failure = CreateFailureMessage::BINARY_FILE,
+     .whole_drawing = true,
+     .counts_lines = true,
+     .holder = "the PNG image holds",
+     .listed_as = "PNG",
+     .listed_at = 1},
+    {.name = "html",
+     .names_target = names_html_target,
+     .encode = encode_html_target,
+     .create_failure = CreateFailureMessage::BINARY_FILE,
+     .whole_drawing = true,
+     .counts_lines = true,
+     .holder = "the HTML page holds",
+     .listed_as = "HTML",
+     .listed_at = 2},
+    {.name = "pvx",
+     .names_target = names_display_target,
+     .encode = encode_display_target,
+     .create_failure = CreateFailureMessage::BINARY_FILE,
+     .whole_drawing = false,
+     .counts_lines = false,
+     .holder = "the display file holds",
+     .listed_as = "display files (.PVX)",
+     .listed_at = 0},
+    {.name = "txt",
+     .names_target = names_any_target,
+     .encode = encode_color_text_target,
+     .create_failure = CreateFailureMessage::TEXT_FILE,
+     .whole_drawing = false,
+     .counts_lines = true,
+     .holder = "the colour-code text holds",
+     .listed_as = "colour-code text",
+     .listed_at = 3},
 };
 
 // Images and documents that a target's name may ask for and that no form

@@ -19,11 +19,11 @@ enum class CreateFailureMessage {
 
 // What an encoder is given besides the picture.
 struct TargetOptions {
-    size_t line_count = 25;     // the rows a target of rows receives
-    bool screen_only = false;   // --screen: the last screen, not the whole drawing
-    bool colour_flag = true;    // the display's: false, every cell in attribute 7
-    bool ice_colours = false;   // --ice: the blink bit as a bright background
-    bool blink = false;         // --blink: the blink bit as blink, whatever the picture asks
+    size_t line_count = 25;   // the rows a target of rows receives
+    bool screen_only = false; // --screen: the last screen, not the whole drawing
+    bool colour_flag = true;  // the display's: false, every cell in attribute 7
+    bool ice_colours = false; // --ice: the blink bit as a bright background
+    bool blink = false;       // --blink: the blink bit as blink, whatever the picture asks
 };
 
 // One picture form a target can receive.

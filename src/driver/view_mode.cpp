@@ -83,11 +83,11 @@ struct Viewer {
     bool follows_cursor = false; // in playback: the console draws it, the window follows its cursor
     bool any_failed = false;
     std::vector<bool> reported; // each file's failure told once on standard error
-    SourceRules rules;  // how its files are told, taken and drawn
-    ViewedFile file;    // the file read last
+    SourceRules rules;          // how its files are told, taken and drawn
+    ViewedFile file;            // the file read last
     bool standard_input_read = false;
-    ViewedFile standard_input; // read once, and kept
-    std::vector<uint8_t> frame;  // the picture sent to the display
+    ViewedFile standard_input;  // read once, and kept
+    std::vector<uint8_t> frame; // the picture sent to the display
 };
 
 // Gives the user's screen back and ends the run.
@@ -398,8 +398,8 @@ void play_source(Viewer& viewer, ViewedFile& file) {
     draw_viewed_file(viewer, file, 0, 0);
     while (drawn < length) {
         uint64_t elapsed_ms = clock_now_ms() - start_ms;
-        size_t due =
-            static_cast<size_t>(std::min<uint64_t>(length, elapsed_ms * viewer.baud / BYTE_MS_BITS));
+        size_t due = static_cast<size_t>(
+            std::min<uint64_t>(length, elapsed_ms * viewer.baud / BYTE_MS_BITS));
         if (due > drawn) {
             draw_viewed_file(viewer, file, drawn, due);
             drawn = due;
