@@ -38,6 +38,7 @@ constexpr const char USAGE[] =
     "\n"
     "Options:\n"
     "  --to FORM   write TARGET as FORM whatever its name: FORMS\n"
+    "  --from KIND read every SOURCE as KIND whatever its name: KINDS\n"
     "  --force     replace a TARGET that holds ANSI art\n"
     "  --cp437     read every text as CP437, also one that is valid UTF-8\n"
     "  --utf8      read every text as UTF-8, also one that is not valid UTF-8\n"
@@ -54,8 +55,11 @@ constexpr const char USAGE[] =
     "file, any other colour-code text: LINES rows from the top when LINES is given.\n"
     "Images, pages and --print hold the whole drawing of art taller than the\n"
     "screen; display files and colour-code text hold the screen. A SOURCE - is\n"
-    "standard input, a TARGET - standard output (with --to). A text in UTF-8 is\n"
-    "read as UTF-8, any other as CP437; a line ends with CR LF or LF.\n"
+    "standard input, a TARGET - standard output (with --to). A SOURCE without a\n"
+    "name of its own (standard input, a pipe, a FIFO) is also a display file when\n"
+    "it begins with the display header, and binary text when its SAUCE record says\n"
+    "so; --from gives every SOURCE its kind. A text in UTF-8 is read as UTF-8, any\n"
+    "other as CP437; a line ends with CR LF or LF.\n"
     "Binary text (a SOURCE whose name ends in .BIN) and XBin (one that begins with\n"
     "XBIN and 1A, whatever its name) go whole into images, pages and --print, at\n"
     "their own width; display files, colour-code text and show mode get their\n"
@@ -109,6 +113,7 @@ constexpr const char USAGE[] =
     "  vortanex --view *.ans            look through a folder of art\n"
     "  vortanex --view --baud 2400 art.ans   watch it arrive as over a modem\n"
     "  cat art.ans | vortanex --to png - - >art.png   from a pipe into a pipe\n"
+    "  cat art.bin | vortanex --from bin - art.png   binary text from a pipe\n"
     "  vortanex --batch --to png --out thumbs *.ans   every art file into thumbs/\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
     "  vortanex                         the help screen\n"
@@ -433,6 +438,7 @@ bool writes_standard_output(const CommandLine& line) {
 std::string usage_text() {
     std::string usage = USAGE;
     usage.replace(usage.find("FORMS"), 5, list_target_forms());
+    usage.replace(usage.find("KINDS"), 5, list_source_forms());
     return usage;
 }
 

@@ -208,10 +208,6 @@ int32_t decimal_to_long(const char* text);
 void register_exit_hook(void (*hook)());
 // Ends the process with an exit code, after running the exit hooks.
 [[noreturn]] void exit_process(int code);
-// Runs body(context) as a run of its own inside this process: where it ends
-// the process (exit_process), the exit hooks run and the exit code comes
-// back here instead; -1 when the body returns.
-int run_until_exit(void (*body)(void* context), void* context);
 
 // ---- Names -----------------------------------------------------------------------
 
