@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,6 +56,30 @@ PictureColours choose_picture_colours(bool colour_display, const DrawnSource& dr
     return colours;
 }
 
+PictureFace choose_picture_face(const char* source, const CommandLine& line) {
+    PictureFace face;
+    if (line.font != nullptr) {
+        std::string told = std::string("the font ") + line.font;
+        switch (read_font_name(line.font, face.font)) {
+        case FontNameFit::KNOWN:
+            break;
+        case FontNameFit::OTHER_CODE_PAGE:
+            told += " has no glyphs of its code page here; code page 437 is used";
+            report_failure(source, told.c_str());
+            break;
+        case FontNameFit::UNKNOWN:
+            told += " is not known (the fonts are " + list_font_names() + "); IBM VGA is used";
+            report_failure(source, told.c_str());
+            break;
+        }
+    }
+    face.nine_dots = line.nine_dots;
+    face.dos_aspect = line.aspect != nullptr && std::strcmp(line.aspect, "dos") == 0;
+    face.scale = read_scale(line.scale);
+    face.embed_font = line.embed_font;
+    return face;
+}
+
 // Draws the source, writes the target, holds the picture and ends the process.
 // Both names are upper case already: start-up's guard_file_name made them so.
 void run_conversion(int argc, char** argv, bool colour_display, const CommandLine& line) {
@@ -75,6 +100,7 @@ void run_conversion(int argc, char** argv, bool colour_display, const CommandLin
     options.colours = choose_picture_colours(colour_display, drawn, line);
     options.title = drawn.title;
     options.font = drawn.font;
+    options.face = choose_picture_face(source, line);
     write_target(format, target, picture, options);
     tell_target_part(source, drawn, format, picture, options.line_count);
 
