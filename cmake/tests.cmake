@@ -66,8 +66,7 @@ target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_BINARY="$<TARGET_FILE:vortanex>"
-  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  VORTANEX_GLYPH_FONT="${VORTANEX_GLYPH_FONT}")
+  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(vortanex_tests vortanex make_help_images)
 # GCC 12 at -O3 takes many an assignment of a literal to a std::string for an
 # overlapping copy (-Wrestrict, GCC bug 105651); the tests are full of them.
@@ -87,6 +86,7 @@ foreach(script
     tests/display/display_write_failure_test.sh
     tests/tools/help_generator_test.sh
     tests/picture/glyph_generator_test.sh
+    tests/picture/glyph_table_test.sh
     tests/picture/print_terminal_test.sh
     tests/docs/manual_page_test.sh
     tests/docs/install_test.sh
@@ -96,6 +96,7 @@ foreach(script
   add_test(NAME script.${name} COMMAND bash ${PROJECT_SOURCE_DIR}/${script} $<TARGET_FILE:vortanex> ${PROJECT_SOURCE_DIR})
 endforeach()
 set_tests_properties(script.manual_page_test script.install_test script.package_test
+                     script.glyph_table_test
                      PROPERTIES SKIP_RETURN_CODE 77)
 # The install and the package both run the build folder's install script, so they take turns.
 set_tests_properties(script.install_test script.package_test

@@ -5,7 +5,8 @@
 // outline fonts drawn on a grid of whole pixels, one square of the outline a
 // pixel. Each font is rasterised with FreeType, monochrome and unhinted, at
 // the size where its cell (ascender to descender) is HEIGHT pixels high, so
-// that every square becomes exactly one pixel; each glyph must then lie in a
+// that every square becomes exactly one pixel (every point of its outline
+// must then be a pixel's corner); each glyph must then lie in a
 // cell of WIDTH x HEIGHT pixels and advance by WIDTH. Every CP437 code is
 // mapped to its code point through the program's own code-page table; the
 // codes 0x00, 0x20 and 0xFF are blank. The output is the C++ source of one
@@ -96,10 +97,17 @@ std::vector<uint16_t> rasterise_font(FT_Library library, const FontJob& job, std
         std::string which = code_point_name(point) + " (CP437 code " + std::to_string(code) + ")";
         FT_UInt index = FT_Get_Char_Index(face, point);
         if (index == 0) fail(job.path + " has no glyph for " + which);
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) !=
-            0)
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
             fail(job.path + ": the glyph of " + which + " cannot be drawn");
         const FT_GlyphSlot slot = face->glyph;
+        // At the font's own size every point of the outline is a pixel's corner.
+        for (short corner = 0; corner < slot->outline.n_points; ++corner)
+            if (slot->outline.points[corner].x % 64 != 0 ||
+                slot->outline.points[corner].y % 64 != 0)
+                fail(job.path + ": the glyph of " + which + " is not drawn on whole pixels at " +
+                     std::to_string(job.height_pixels) + " pixels high");
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+            fail(job.path + ": the glyph of " + which + " cannot be drawn");
         const FT_Bitmap& bitmap = slot->bitmap;
         if (slot->advance.x != job.width_pixels * 64)
             fail(job.path + ": the glyph of " + which + " is not " +

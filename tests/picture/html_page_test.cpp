@@ -28,12 +28,14 @@ Row row_of(const std::vector<std::pair<char, uint8_t>>& cells) {
     return row;
 }
 
-// The text of the <pre> of a page.
+// The text of the <pre> of a page, past the line end that follows <pre>
+// (which a browser drops).
 std::string picture_of(const std::string& page) {
-    size_t start = page.find("<pre class=\"vortanex\">");
+    const std::string pre = "<pre class=\"vortanex\">\n";
+    size_t start = page.find(pre);
     size_t end = page.find("</pre>");
     if (start == std::string::npos || end == std::string::npos) return "";
-    start += std::string("<pre class=\"vortanex\">").size();
+    start += pre.size();
     return page.substr(start, end - start);
 }
 
