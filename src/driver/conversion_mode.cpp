@@ -58,21 +58,19 @@ PictureColours choose_picture_colours(bool colour_display, const DrawnSource& dr
 
 PictureFace choose_picture_face(const char* source, const CommandLine& line) {
     PictureFace face;
-    if (line.font != nullptr) {
-        std::string told = std::string("the font ") + line.font;
-        switch (read_font_name(line.font, face.font)) {
-        case FontNameFit::KNOWN:
-            break;
-        case FontNameFit::OTHER_CODE_PAGE:
-            told += " has no glyphs of its code page here; code page 437 is used";
-            report_failure(source, told.c_str());
-            break;
-        case FontNameFit::UNKNOWN:
-            told += " is not known (the fonts are " + list_font_names() + "); IBM VGA is used";
-            report_failure(source, told.c_str());
-            break;
-        }
-    }
+    FontNameFit fit =
+        line.font != nullptr ? read_font_name(line.font, face.font) : FontNameFit::KNOWN;
+    if (fit == FontNameFit::OTHER_CODE_PAGE)
+        report_failure(source,
+                       fill_in_names("the font %s has no glyphs of its code page here; code page "
+                                     "437 is used",
+                                     line.font)
+                           .c_str());
+    if (fit == FontNameFit::UNKNOWN)
+        report_failure(source, fill_in_names("the font %s is not known (the fonts are %s); IBM "
+                                             "VGA is used",
+                                             line.font, list_font_names().c_str())
+                                   .c_str());
     face.nine_dots = line.nine_dots;
     face.dos_aspect = line.aspect != nullptr && std::strcmp(line.aspect, "dos") == 0;
     face.scale = read_scale(line.scale);
