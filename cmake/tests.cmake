@@ -58,6 +58,7 @@ add_executable(vortanex_tests
   tests/picture/png_image_test.cpp
   tests/picture/print_text_test.cpp
   tests/picture/html_page_test.cpp
+  tests/picture/png_face_test.cpp
   tests/art/sauce_test.cpp
   tests/art/binary_text_test.cpp
   tests/art/xbin_test.cpp
