@@ -123,3 +123,9 @@ add_test(NAME xbin_ansilove
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/xbin_ansilove_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(xbin_ansilove PROPERTIES SKIP_RETURN_CODE 77)
+# The HTML pages of the corpus and of pictures made here, in headless
+# Chromium, pixel for pixel the PNG images (skipped without chromium).
+add_test(NAME html_browser
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/html_browser_test.sh $<TARGET_FILE:vortanex>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(html_browser PROPERTIES SKIP_RETURN_CODE 77)
