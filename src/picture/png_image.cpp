@@ -88,6 +88,12 @@ void index_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
 // Packs a pixel row of indexes, each pixel `scale` times, two indexes a
 // byte, the left pixel in the high four bits.
 void pack_pixel_row(const uint8_t* indexes, size_t pixels, size_t scale, uint8_t* out) {
+    if (scale == 1) {
+        for (size_t pixel = 0; pixel + 1 < pixels; pixel += 2)
+            *out++ = static_cast<uint8_t>(indexes[pixel] << 4 | indexes[pixel + 1]);
+        if (pixels % 2 != 0) *out = static_cast<uint8_t>(indexes[pixels - 1] << 4);
+        return;
+    }
     size_t at = 0;
     for (size_t pixel = 0; pixel < pixels; ++pixel) {
         for (size_t copy = 0; copy < scale; ++copy, ++at) {
