@@ -129,7 +129,3 @@ RowStretch choose_row_stretch(const PictureFace& face) {
 size_t stretch_rows(size_t rows, RowStretch stretch) {
     return (rows * stretch.numerator + stretch.denominator - 1) / stretch.denominator;
 }
-
-size_t first_stretched_row(size_t row, RowStretch stretch) {
-    return stretch_rows(row, stretch);
-}

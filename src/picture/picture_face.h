@@ -65,9 +65,8 @@ struct RowStretch {
     size_t denominator = 1;
 };
 RowStretch choose_row_stretch(const PictureFace& face);
-// The pixel rows that a picture's `rows` pixel rows take once stretched.
-size_t stretch_rows(size_t rows, RowStretch stretch);
-// The first shown row of a picture's pixel row `row` once stretched: shown
-// row r shows pixel row r x denominator / numerator (rounded down), so the
+// The pixel rows that a picture's first `rows` pixel rows take once
+// stretched: shown row r shows pixel row r x denominator / numerator
+// (rounded down), so pixel row p is shown from stretch_rows(p) on, and the
 // rows that are shown twice are spread evenly (every fifth of 6/5).
-size_t first_stretched_row(size_t row, RowStretch stretch);
+size_t stretch_rows(size_t rows, RowStretch stretch);

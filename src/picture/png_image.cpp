@@ -163,8 +163,8 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
                             cells, indexes.data());
             pack_pixel_row(indexes.data(), pixels, face.scale, pixel_row.data());
             // The DOS aspect shows some pixel rows twice; the scale each of them N times.
-            size_t shown = first_stretched_row(pixel_rows + 1, stretch) -
-                           first_stretched_row(pixel_rows, stretch);
+            size_t shown =
+                stretch_rows(pixel_rows + 1, stretch) - stretch_rows(pixel_rows, stretch);
             for (size_t copy = 0; copy < shown * face.scale; ++copy)
                 png_write_row(writer, pixel_row.data());
         }
