@@ -234,10 +234,16 @@ TEST(HtmlTarget, AnHtml5CheckerPassesThePage) {
         if (!bytes.empty()) art.push_back(bytes);
     }
     TempFolder folder;
-    for (size_t i = 0; i < art.size(); ++i) {
-        write_bytes("art.ans", art[i]);
+    // The default face, and a page that carries its font in 9-dot cells,
+    // stretched and scaled.
+    const std::vector<std::vector<std::string>> faces = {
+        {}, {"--embed-font", "--9", "--aspect", "dos", "--scale", "2"}};
+    for (size_t i = 0; i < 2 * art.size(); ++i) {
+        write_bytes("art.ans", art[i / 2]);
         prepare_test_machine();
-        ASSERT_EQ(run_program({"art.ans", "art.html"}), 0) << i;
+        std::vector<std::string> arguments = faces[i % 2];
+        arguments.insert(arguments.end(), {"art.ans", "art.html"});
+        ASSERT_EQ(run_program(arguments), 0) << i;
         // tidy -e: errors and warnings only; exit code 0 when there are none.
         std::string command =
             "tidy -e -q '" + folder.file("art.html") + "' 2>'" + folder.file("tidy.txt") + "'";
