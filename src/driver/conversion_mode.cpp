@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -35,6 +36,28 @@ TargetOptions choose_target_options(const CommandLine& line, bool colour_display
     options.ice_colours = line.ice_colours;
     options.blink = line.blink;
     return options;
+}
+
+PictureFace choose_picture_face(const char* source, const CommandLine& line) {
+    PictureFace face;
+    FontNameFit fit =
+        line.font != nullptr ? read_font_name(line.font, face.font) : FontNameFit::KNOWN;
+    if (fit == FontNameFit::OTHER_CODE_PAGE)
+        report_failure(source,
+                       fill_in_names("the font %s has no glyphs of its code page here; code page "
+                                     "437 is used",
+                                     line.font)
+                           .c_str());
+    if (fit == FontNameFit::UNKNOWN)
+        report_failure(source, fill_in_names("the font %s is not known (the fonts are %s); IBM "
+                                             "VGA is used",
+                                             line.font, list_font_names().c_str())
+                                   .c_str());
+    face.nine_dots = line.nine_dots;
+    face.dos_aspect = line.aspect != nullptr && std::strcmp(line.aspect, "dos") == 0;
+    face.scale = read_scale(line.scale);
+    face.embed_font = line.embed_font;
+    return face;
 }
 
 size_t choose_line_count(const char* count_argument, size_t rows) {
@@ -81,6 +104,7 @@ Failure convert_source(const Conversion& conversion) {
     TargetOptions options = choose_target_options(line, conversion.colour_display);
     ScreenView part = choose_target_part(picture, format, options);
     options.line_count = choose_line_count(conversion.line_count, part.rows);
+    options.face = choose_picture_face(conversion.source, line);
     failure = write_target(format, conversion.target, picture, options);
     if (failure) return failure;
     // What a form of the screen took of a picture decoded at its own size.

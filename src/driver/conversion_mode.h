@@ -49,3 +49,8 @@ size_t choose_line_count(const char* count_argument, size_t rows);
 // The options of a target from the command line: --screen, --ice, --blink,
 // and the display's colour flag.
 TargetOptions choose_target_options(const CommandLine& line, bool colour_display);
+// How images and pages draw a source's cells: the font --font names (one
+// that is not known, or not in code page 437, told on standard error under
+// the source's name, the VGA's or code page 437 used), 8- or 9-dot cells,
+// the aspect and the scale.
+PictureFace choose_picture_face(const char* source, const CommandLine& line);

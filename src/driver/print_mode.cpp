@@ -23,7 +23,9 @@ void run_print(int argc, char** argv, bool colour_display, const CommandLine& li
     ScreenView part = line.screen_only ? picture.screen : view_whole_picture(picture);
     size_t rows = choose_line_count(argc > 2 ? argv[2] : nullptr, part.rows);
     if (line.screen_only) tell_screen_part(argv[1], picture, "the printed text holds", rows);
-    std::string text = encode_print_text(part, rows, choose_picture_colours(picture, options));
+    PictureColours colours = choose_picture_colours(picture, options);
+    colours.true_colour = wants_pc_colours(line);
+    std::string text = encode_print_text(part, rows, colours);
     restore_screen();
     if (!write_standard_output(text.data(), text.size())) {
         // A full disk, a closed pipe, or no standard output at all: the

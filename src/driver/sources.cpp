@@ -335,7 +335,7 @@ void draw_display_file(const SourceRead& read, size_t /*drawn_before*/, size_t b
 
 Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) {
     picture.sauce = read.sauce;
-    picture.title = read.sauce.title;
+    picture.title = cp437_text_to_utf8(read.sauce.title);
     bool colour_code = read.format->kind == SourceKind::COLOUR_CODE_TEXT;
     if (rules.file_image) {
         // Shown whole: colour-code text turned into CP437, ANSI art as its
@@ -401,7 +401,7 @@ Failure take_art(SourceRead& read, const SourceRules& /*rules*/, Picture& pictur
         return fail_source(FailureKind::BROKEN_ART, read, reason);
     picture.ice_colours = picture.ice_colours || sauce_asks_for_ice_colours(sauce);
     picture.sauce = sauce;
-    picture.title = sauce.title;
+    picture.title = cp437_text_to_utf8(sauce.title);
     read.length = 0; // drawn at once
     return Failure{};
 }

@@ -47,7 +47,7 @@ bool names_any_target(const char* /*name*/) {
 bool encode_png_target(const ScreenView& part, const Picture& picture, const TargetOptions& options,
                        std::string& bytes, std::string& reason) {
     if (encode_png(part, options.line_count, choose_picture_colours(picture, options), bytes,
-                   picture.font))
+                   picture.font, options.face))
         return true;
     reason = "the PNG image could not be encoded";
     return false;
@@ -57,7 +57,7 @@ bool encode_png_target(const ScreenView& part, const Picture& picture, const Tar
 bool encode_html_target(const ScreenView& part, const Picture& picture,
                         const TargetOptions& options, std::string& bytes, std::string& /*reason*/) {
     bytes = encode_html(part, options.line_count, choose_picture_colours(picture, options),
-                        picture.title);
+                        picture.title, options.face);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "pc/screen_view.h"
 #include "picture/picture.h"
 #include "picture/picture_colours.h"
+#include "picture/picture_face.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,7 @@ struct TargetOptions {
     bool colour_flag = true;  // the display's: false, every cell in attribute 7
     bool ice_colours = false; // --ice: the blink bit as a bright background
     bool blink = false;       // --blink: the blink bit as blink, whatever the picture asks
+    PictureFace face;         // the PC's font, cells, aspect and scale (images and pages)
 };
 
 // One picture form a target can receive.

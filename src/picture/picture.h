@@ -41,7 +41,7 @@ struct Picture {
     // author, group, date, width, font name, flags); not present when it has
     // none or its kind takes none.
     SauceRecord sauce;
-    // Its title: the SAUCE title, or else the source's name as typed.
+    // Its title, as UTF-8: the SAUCE title, or else the source's name as typed.
     std::string title;
     // The blink bit stands for a bright background: the SAUCE record, the
     // art's own header or ESC [ ? 33 h asked for it.
