@@ -4,6 +4,7 @@
 
 #include "driver/failure.h"
 #include "driver/linux_options.h"
+#include "driver/source_formats.h"
 #include "platform/platform.h"
 
 #include <cerrno>

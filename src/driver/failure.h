@@ -26,10 +26,9 @@ enum class FailureKind : uint8_t {
     NOT_WRITTEN,
     OUTPUT_LOST,
     // The names alone refuse the conversion: a forbidden name, a target that
-    // is its source, a target that holds ANSI art.
+    // is its source.
     FORBIDDEN_NAME,
     TARGET_IS_SOURCE,
-    ART_TARGET,
 };
 
 struct Failure {

@@ -2,8 +2,8 @@
 // by cause.
 #include "driver/file_guards.h"
 
-#include "driver/linux_options.h"
 #include "driver/saved_screen.h"
+#include "driver/source_formats.h"
 #include "platform/platform.h"
 
 #include <cstring>

@@ -447,10 +447,6 @@ std::string fill_in_names(const char* message, const char* name, const char* oth
     return line;
 }
 
-bool names_standard_stream(const char* name) {
-    return std::strcmp(name, "-") == 0;
-}
-
 unsigned read_job_count(const char* text) {
     unsigned count = 0;
     for (const char* digit = text; *digit != '\0'; ++digit) {

@@ -59,9 +59,6 @@ CommandLine read_command_line(int argc, char** argv);
 // A message with its first %s the name and its second the other, each with
 // its control characters shown as '?'.
 std::string fill_in_names(const char* message, const char* name, const char* other = "");
-// Whether a name stands for standard input (as a source) or standard output
-// (as a target): "-".
-bool names_standard_stream(const char* name);
 // Whether standard output carries the picture: --print, or the target "-".
 bool writes_standard_output(const CommandLine& line);
 // Whether a conversion may not replace its target because the target holds

@@ -1,14 +1,23 @@
 // The source table: display files, colour-code text, ANSI text, binary text
-// and XBin, each one row, and the one function that tells a source's kind.
+// and XBin, each one row with its rules and its decoder (the PC's kinds
+// taken and drawn on the screen, colour-code text by its renderer and ANSI
+// text by the console; art decoded at its own size by its codec, its
+// top-left corner on the screen), and the one function that tells a
+// source's kind.
 #include "driver/source_formats.h"
 
 #include "art/binary_text.h"
+#include "art/sauce.h"
 #include "art/xbin.h"
+#include "colortext/color_text.h"
 #include "display/display_file.h"
-#include "driver/sources.h"
+#include "pc/cp437.h"
 #include "pc/pc.h"
+#include "pc/pc_text.h"
+#include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -19,11 +28,265 @@ namespace {
 constexpr int64_t LONGEST_TEXT_SOURCE = 65534;
 constexpr uint8_t SAUCE_XBIN_DATA = 6;
 
+// Whether a text is read as UTF-8.
+bool reads_as_utf8(const uint8_t* text, size_t n, TextReading reading) {
+    if (reading == TextReading::AS_FOUND) return holds_utf8_text(text, n);
+    return reading == TextReading::UTF8;
+}
+
+constexpr uint8_t BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
+
+// Whether a text begins with the byte order mark of UTF-8.
+bool begins_with_byte_order_mark(const uint8_t* text, size_t n) {
+    return n >= sizeof BYTE_ORDER_MARK &&
+           std::memcmp(text, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0;
+}
+
+// How a text of one kind is drawn: the bytes that act in it rather than show
+// their glyph.
+enum class TextKind { COLOUR_CODE, ANSI };
+
+// The CP437 character of a code point in a text of a kind: the glyph, or
+// '?' where CP437 has none or where its byte would act as a control (a line
+// end in colour-code text; BEL, BS, TAB, LF, CR, the end-of-file byte and
+// ESC in ANSI text, which the console acts on).
+uint8_t choose_cp437_character(char32_t point, TextKind kind) {
+    if (point < 0x80) return static_cast<uint8_t>(point);
+    int character = cp437_character(point, false);
+    if (character < 0) return '?';
+    if (kind == TextKind::ANSI &&
+        (character == BELL || character == BACKSPACE || character == TAB ||
+         character == END_OF_FILE || character == ESCAPE))
+        return '?';
+    return static_cast<uint8_t>(character);
+}
+
+// Turns a UTF-8 text into CP437 in place; gives its length.
+size_t decode_utf8_text(uint8_t* text, size_t n, TextKind kind) {
+    std::string utf8(reinterpret_cast<const char*>(text), n);
+    size_t length = 0;
+    for (size_t at = 0; at < utf8.size();)
+        text[length++] = choose_cp437_character(take_utf8(utf8, at), kind);
+    std::memset(text + length, 0, n - length);
+    return length;
+}
+
+// Where the last character of a text of n bytes begins: its last byte, or
+// in UTF-8 the lead byte of its last sequence.
+size_t find_last_character(const uint8_t* text, size_t n, bool utf8) {
+    size_t at = n - 1;
+    while (utf8 && at > 0 && n - at < 4 && (text[at] & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+// Where the text of a text source lies in its bytes once it is taken, and
+// how it is read: after a byte order mark of UTF-8, up to its SAUCE record
+// or else without the file's last character (a short read keeps all it
+// read); whether the file ends in a lone LF.
+struct TextSpan {
+    size_t begin = 0;
+    size_t end = 0;
+    bool utf8 = false;
+    bool lone_line_feed = false;
+};
+
+TextSpan measure_text(const SourceRead& read, TextReading reading) {
+    const uint8_t* text = read.bytes;
+    size_t n = read.sauce.present ? read.sauce.art_bytes : read.read_bytes;
+    bool whole = static_cast<int64_t>(read.read_bytes) == read.file_bytes;
+    TextSpan span;
+    span.utf8 = reads_as_utf8(text, n, reading);
+    if (span.utf8 && begins_with_byte_order_mark(text, n)) span.begin = sizeof BYTE_ORDER_MARK;
+    size_t length = n - span.begin;
+    span.lone_line_feed = whole && length > 0 && text[n - 1] == LINE_FEED &&
+                          (length < 2 || text[n - 2] != CARRIAGE_RETURN);
+    if (whole && length > 0 && !read.sauce.present)
+        n = span.begin + find_last_character(text + span.begin, length, span.utf8);
+    span.end = n;
+    return span;
+}
+
+// The text of a colour-code text shown whole, in place: UTF-8 turned into
+// CP437 as the reading says; gives its length.
+size_t take_shown_colour_code_text(uint8_t* text, size_t n, TextReading reading) {
+    if (!reads_as_utf8(text, n, reading)) return n;
+    if (begins_with_byte_order_mark(text, n)) {
+        n -= sizeof BYTE_ORDER_MARK;
+        std::memmove(text, text + sizeof BYTE_ORDER_MARK, n);
+        std::memset(text + n, 0, sizeof BYTE_ORDER_MARK);
+    }
+    return decode_utf8_text(text, n, TextKind::COLOUR_CODE);
+}
+
+// Whether a record or the console's output asked for iCE colours.
+bool asks_for_ice_colours(const SourceRead& read) {
+    return sauce_asks_for_ice_colours(read.sauce) || console_ice_colours();
+}
+
+// Why a display file failed its check, for standard error.
+const char* explain_display_check(DisplayFileCheck check) {
+    if (check == DisplayFileCheck::TOO_LONG) return "longer than the 4010 bytes of a display file";
+    return "not a display file: it does not begin with the display header";
+}
+
 // True when a name ends with a suffix.
 bool ends_with(const char* name, const char* suffix) {
     size_t length = std::strlen(name);
     size_t suffix_length = std::strlen(suffix);
     return length >= suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0;
+}
+
+// The bytes of a source that its content rules look at: all that were read,
+// or in show mode the file image (its length modulo 65,536).
+size_t count_image_bytes(const SourceRead& read, const SourceRules& rules) {
+    if (!rules.file_image || !read.regular) return read.read_bytes;
+    return std::min(read.read_bytes, static_cast<size_t>(read.file_bytes % FILE_IMAGE_MODULUS));
+}
+
+// Colour-code text: its text, as the rules take it (without its SAUCE
+// record, a byte order mark and its last character; in show mode its file
+// image whole), begins with @ and holds no ESC [ before a zero byte.
+bool holds_colour_code_text(const SourceRead& read, const SourceRules& rules) {
+    if (rules.file_image) return is_color_code_text(read.bytes, count_image_bytes(read, rules));
+    TextSpan span = measure_text(read, rules.reading);
+    return is_color_code_text(read.bytes + span.begin, span.end - span.begin);
+}
+
+// ANSI text: its text, as the rules take it, holds ESC [ anywhere.
+bool holds_ansi_sequences(const SourceRead& read, const SourceRules& rules) {
+    if (rules.file_image)
+        return holds_escape_sequence(read.bytes, count_image_bytes(read, rules), false);
+    TextSpan span = measure_text(read, rules.reading);
+    return holds_escape_sequence(read.bytes + span.begin, span.end - span.begin, false);
+}
+
+// A display file: checked as the loader checks one (not in show mode, which
+// hands its 16-bit length on as a signed number).
+Failure take_display_file(SourceRead& read, const SourceRules& rules, Picture& /*picture*/) {
+    if (rules.file_image) {
+        // Show mode hands the 16-bit length on as a signed number: from
+        // 32,768 bytes on it counts as negative, and no record is drawn.
+        auto length = static_cast<int16_t>(static_cast<uint16_t>(read.read_bytes));
+        read.length = static_cast<size_t>(std::max<int16_t>(length, 0));
+        return Failure{};
+    }
+    DisplayFileCheck check =
+        check_display_file(read.bytes, static_cast<int32_t>(read.read_bytes), read.file_bytes);
+    if (check == DisplayFileCheck::NOT_A_DISPLAY_FILE)
+        return fail_source(FailureKind::NOT_A_DISPLAY_FILE, read, explain_display_check(check));
+    if (check == DisplayFileCheck::TOO_LONG)
+        return fail_source(FailureKind::DISPLAY_TOO_LONG, read, explain_display_check(check));
+    read.length = read.read_bytes;
+    return Failure{};
+}
+
+// Draws a display file's records, over the screen or on a black one.
+void draw_display_file(const SourceRead& read, size_t /*drawn_before*/, size_t bytes,
+                       const SourceRules& rules, Picture& picture) {
+    if (rules.on_black) fill_bytes(screen_buffer(), 0, screen_cells() * 2);
+    render_display_records(screen_view(), read.bytes, static_cast<int32_t>(bytes),
+                           rules.display_colour_flag);
+    picture.ice_colours = false;
+}
+
+// A text: its SAUCE record and comments left out, a byte order mark and UTF-8
+// turned into CP437, its last character left out (unless it ends in a SAUCE
+// record; colour-code text one more unless the file ends in a lone LF); in
+// show mode taken whole. Its SAUCE record and title go into the picture.
+Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) {
+    picture.sauce = read.sauce;
+    picture.title = cp437_text_to_utf8(read.sauce.title);
+    bool colour_code = read.format->kind == SourceKind::COLOUR_CODE_TEXT;
+    if (rules.file_image) {
+        // Shown whole: colour-code text turned into CP437, ANSI art as its
+        // bytes up to its SAUCE record.
+        size_t image = read.read_bytes;
+        read.length = colour_code ? take_shown_colour_code_text(read.bytes, image, rules.reading)
+                                  : std::min(read.sauce.art_bytes, image);
+        read.look_ahead_bytes = image;
+        return Failure{};
+    }
+    TextSpan span = measure_text(read, rules.reading);
+    size_t n = span.end - span.begin;
+    std::memmove(read.bytes, read.bytes + span.begin, n);
+    std::memset(read.bytes + n, 0, read.read_bytes - n);
+    if (span.utf8)
+        n = decode_utf8_text(read.bytes, n, colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI);
+    read.read_bytes = n;
+    // Colour-code text leaves one more character out, unless the file ends
+    // in a SAUCE record or in a lone LF, whose line end is the one left out.
+    bool keeps_last = read.sauce.present || span.lone_line_feed || !colour_code;
+    read.length = keeps_last || n == 0 ? n : n - 1;
+    read.look_ahead_bytes = read.buffer_bytes;
+    return Failure{};
+}
+
+// Draws colour-code text by its renderer.
+void draw_colour_code_text(const SourceRead& read, size_t /*drawn_before*/, size_t bytes,
+                           const SourceRules& rules, Picture& picture) {
+    // Whole, it may look ahead as far as its buffer; in part, not past the
+    // bytes that have arrived.
+    render_color_text(read.bytes, rules.text_colour_flag, static_cast<int32_t>(bytes),
+                      bytes == read.length ? read.look_ahead_bytes : bytes);
+    picture.ice_colours = asks_for_ice_colours(read);
+}
+
+// Draws ANSI text through the console (in monochrome, every cell then in
+// attribute 7).
+void draw_ansi_text(const SourceRead& read, size_t drawn_before, size_t bytes,
+                    const SourceRules& rules, Picture& picture) {
+    // Zero bytes are the glyph 0; the console stops at the end-of-file byte.
+    write_console(reinterpret_cast<const char*>(read.bytes) + drawn_before, bytes - drawn_before);
+    if (!rules.text_colour_flag) {
+        ScreenView screen = screen_view();
+        for (size_t cell = 0; cell < view_cells(screen); ++cell)
+            store_cell(cell, load_cell(cell).character, NORMAL_ATTRIBUTE);
+    }
+    picture.ice_colours = asks_for_ice_colours(read);
+}
+
+// Art decoded at its own size by its row's codec (measure, then decode),
+// refused when it holds no such picture or more than the row's cells.
+Failure take_art(SourceRead& read, const SourceRules& /*rules*/, Picture& picture) {
+    const SourceFormat& format = *read.format;
+    const SauceRecord& sauce = read.sauce;
+    PictureSize size;
+    std::string reason;
+    if (!format.measure(read.bytes, sauce.art_bytes, sauce, size, reason))
+        return fail_source(FailureKind::BROKEN_ART, read, reason);
+    if (size.cells > format.most_cells) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "too large: the picture is %zu x %zu cells, more than 262,144", size.columns,
+                      size.rows);
+        return fail_source(FailureKind::TOO_LARGE, read, text);
+    }
+    make_picture_cells(picture, size.columns, size.rows);
+    if (!format.decode(read.bytes, sauce.art_bytes, sauce, picture, reason))
+        return fail_source(FailureKind::BROKEN_ART, read, reason);
+    picture.ice_colours = picture.ice_colours || sauce_asks_for_ice_colours(sauce);
+    picture.sauce = sauce;
+    picture.title = cp437_text_to_utf8(sauce.title);
+    read.length = 0; // drawn at once
+    return Failure{};
+}
+
+// Draws the top-left corner of art decoded at its own size on the screen.
+void draw_art_corner(const SourceRead& /*read*/, size_t /*drawn_before*/, size_t /*bytes*/,
+                     const SourceRules& rules, Picture& picture) {
+    if (rules.on_black) fill_bytes(screen_buffer(), 0, screen_cells() * 2);
+    ScreenView screen = screen_view();
+    ScreenView art = view_whole_picture(picture);
+    size_t columns = std::min(screen.columns, art.columns);
+    size_t rows = std::min(screen.rows, art.rows);
+    for (size_t row = 0; row < rows; ++row) {
+        for (size_t column = 0; column < columns; ++column) {
+            Cell cell = load_view_cell(art, row * art.columns + column);
+            store_cell(row * screen.columns + column, cell.character,
+                       rules.art_colour_flag ? cell.attribute : NORMAL_ATTRIBUTE);
+        }
+    }
 }
 
 // A display file: a name that holds .PVX anywhere, where the mode takes
@@ -181,6 +444,16 @@ const SourceFormat* find_held(const SourceRead& read, bool guessed, const Source
 
 } // namespace
 
+bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero) {
+    for (size_t i = 0; i + 1 < n && !(up_to_zero && text[i] == 0); ++i)
+        if (text[i] == ESCAPE && text[i + 1] == '[') return true;
+    return false;
+}
+
+bool is_color_code_text(const uint8_t* text, size_t n) {
+    return n > 0 && text[0] == '@' && !holds_escape_sequence(text, n, true);
+}
+
 const SourceFormat* choose_source_format(const SourceRead& read, const SourceRules& rules) {
     if (rules.from != nullptr) return rules.from;
     std::string name = read.name;
@@ -218,6 +491,16 @@ int64_t longest_source_bytes() {
     for (const SourceFormat& format : SOURCE_FORMATS)
         longest = std::max(longest, format.most_bytes);
     return longest;
+}
+
+Failure fail_source(FailureKind kind, const SourceRead& read, const std::string& reason) {
+    Failure failure = make_failure(kind, read.name, reason);
+    failure.source_format = read.format;
+    return failure;
+}
+
+bool names_standard_stream(const char* name) {
+    return std::strcmp(name, "-") == 0;
 }
 
 bool names_standard_input(const char* name) {

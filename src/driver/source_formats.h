@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+// The length of a file image: the file's length modulo 65,536 (16 bits).
+constexpr int64_t FILE_IMAGE_MODULUS = 65536;
 // The longest binary-text or XBin source, and the most cells of its picture
 // (a 160-column binary text of 512 KiB, 1,638 rows): the PNG image of any
 // such picture is made in less than 16 MB.
@@ -158,6 +160,17 @@ std::string list_source_forms();
 // The largest number of bytes that any kind takes (what is read of a source
 // whose kind its bytes will tell).
 int64_t longest_source_bytes();
-// Whether a name stands for standard input: "-", /dev/stdin, /dev/fd/0 or
+// Whether a name stands for standard input (as a source) or standard output
+// (as a target): "-".
+bool names_standard_stream(const char* name);
+// Whether a name reads standard input: "-", /dev/stdin, /dev/fd/0 or
 // /proc/self/fd/0 (in any letter case).
 bool names_standard_input(const char* name);
+// A failure of a source, named and of its kind as far as it is known.
+Failure fail_source(FailureKind kind, const SourceRead& read, const std::string& reason);
+// Whether the n bytes of a text hold ESC followed by [, anywhere or (with
+// up_to_zero) before the first zero byte.
+bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero);
+// Whether a text of n bytes is colour-code text: its first byte is @, and it
+// holds no ESC [ before its first zero byte. Any other text is ANSI text.
+bool is_color_code_text(const uint8_t* text, size_t n);

@@ -1,8 +1,7 @@
 // Sources: the one reader (every source read into memory once, its SAUCE
 // record with it, its kind told by the source table and its length held
-// against the kind's limits), the reading of a text (CP437, or UTF-8 turned
-// into CP437), and the decoders of the table's rows: the PC's kinds drawn on
-// the screen, art decoded at its own size.
+// against the kind's limits), and a source taken, drawn and handed over as a
+// picture by its kind's decoder.
 #pragma once
 
 #include "driver/failure.h"
@@ -41,41 +40,3 @@ void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
 // row that only a line end brought in left out; the screen when nothing
 // scrolled).
 void finish_picture(Picture& picture);
-
-// Whether the n bytes of a text hold ESC followed by [, anywhere or (with
-// up_to_zero) before the first zero byte.
-bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero);
-// Whether a text of n bytes is colour-code text: its first byte is @, and it
-// holds no ESC [ before its first zero byte. Any other text is ANSI text.
-bool is_color_code_text(const uint8_t* text, size_t n);
-// Whether a text source is colour-code text as the rules take it: its text
-// without its SAUCE record, a byte order mark and its last character (or, in
-// show mode, its file image whole).
-bool holds_colour_code_text(const SourceRead& read, const SourceRules& rules);
-// Whether a text source holds ESC [ anywhere in its text as the rules take it.
-bool holds_ansi_sequences(const SourceRead& read, const SourceRules& rules);
-// The bytes of a source that its content rules look at: all that were read,
-// or in show mode the file image (its length modulo 65,536).
-size_t count_image_bytes(const SourceRead& read, const SourceRules& rules);
-
-// The decoders of the table's rows. A display file: checked as the loader
-// checks one (not in show mode), drawn record by record.
-Failure take_display_file(SourceRead& read, const SourceRules& rules, Picture& picture);
-void draw_display_file(const SourceRead& read, size_t drawn_before, size_t bytes,
-                       const SourceRules& rules, Picture& picture);
-// A text: its SAUCE record and comments left out, a byte order mark and
-// UTF-8 turned into CP437, its last character left out (unless it ends in a
-// SAUCE record; colour-code text one more unless the file ends in a lone
-// LF); in show mode taken whole. Colour-code text is drawn by its renderer,
-// ANSI text by the console.
-Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture);
-void draw_colour_code_text(const SourceRead& read, size_t drawn_before, size_t bytes,
-                           const SourceRules& rules, Picture& picture);
-void draw_ansi_text(const SourceRead& read, size_t drawn_before, size_t bytes,
-                    const SourceRules& rules, Picture& picture);
-// Art decoded at its own size by its row's codec (measure, then decode),
-// refused when it holds no such picture or more than the row's cells; its
-// top-left corner drawn on the screen.
-Failure take_art(SourceRead& read, const SourceRules& rules, Picture& picture);
-void draw_art_corner(const SourceRead& read, size_t drawn_before, size_t bytes,
-                     const SourceRules& rules, Picture& picture);

@@ -10,6 +10,7 @@
 #include "driver/print_mode.h"
 #include "driver/saved_screen.h"
 #include "driver/show_mode.h"
+#include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "driver/view_mode.h"
 #include "platform/platform.h"

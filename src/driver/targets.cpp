@@ -4,8 +4,7 @@
 
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
-#include "driver/linux_options.h"
-#include "driver/sources.h"
+#include "driver/source_formats.h"
 #include "picture/html_page.h"
 #include "picture/png_image.h"
 #include "platform/platform.h"
