@@ -91,6 +91,7 @@ struct TextSpan {
     bool lone_line_feed = false;
 };
 
+// Measures the text of a text source, read as the reading says.
 TextSpan measure_text(const SourceRead& read, TextReading reading) {
     const uint8_t* text = read.bytes;
     size_t n = read.sauce.present ? read.sauce.art_bytes : read.read_bytes;
@@ -128,13 +129,6 @@ bool asks_for_ice_colours(const SourceRead& read) {
 const char* explain_display_check(DisplayFileCheck check) {
     if (check == DisplayFileCheck::TOO_LONG) return "longer than the 4010 bytes of a display file";
     return "not a display file: it does not begin with the display header";
-}
-
-// True when a name ends with a suffix.
-bool ends_with(const char* name, const char* suffix) {
-    size_t length = std::strlen(name);
-    size_t suffix_length = std::strlen(suffix);
-    return length >= suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0;
 }
 
 // The bytes of a source that its content rules look at: all that were read,
@@ -297,7 +291,7 @@ bool names_display_source(const char* name, const SourceRules& rules) {
 
 // Binary text: a name that ends in .BIN.
 bool names_binary_text(const char* name, const SourceRules& /*rules*/) {
-    return ends_with(name, ".BIN");
+    return name_ends_with(name, ".BIN");
 }
 
 // A display file: the display header at its start, where the mode tells
@@ -497,6 +491,12 @@ Failure fail_source(FailureKind kind, const SourceRead& read, const std::string&
     Failure failure = make_failure(kind, read.name, reason);
     failure.source_format = read.format;
     return failure;
+}
+
+bool name_ends_with(const char* name, const char* suffix) {
+    size_t length = std::strlen(name);
+    size_t suffix_length = std::strlen(suffix);
+    return length >= suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0;
 }
 
 bool names_standard_stream(const char* name) {

@@ -160,6 +160,8 @@ std::string list_source_forms();
 // The largest number of bytes that any kind takes (what is read of a source
 // whose kind its bytes will tell).
 int64_t longest_source_bytes();
+// Whether a name ends with a suffix (compared as it stands).
+bool name_ends_with(const char* name, const char* suffix);
 // Whether a name stands for standard input (as a source) or standard output
 // (as a target): "-".
 bool names_standard_stream(const char* name);

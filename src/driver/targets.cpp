@@ -15,21 +15,14 @@
 
 namespace {
 
-// True when a name ends with a suffix.
-bool ends_with(const char* name, const char* suffix) {
-    size_t length = std::strlen(name);
-    size_t suffix_length = std::strlen(suffix);
-    return length >= suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0;
-}
-
 // A PNG image: a name that ends in .PNG.
 bool names_png_target(const char* name) {
-    return ends_with(name, ".PNG");
+    return name_ends_with(name, ".PNG");
 }
 
 // An HTML page: a name that ends in .HTML or .HTM.
 bool names_html_target(const char* name) {
-    return ends_with(name, ".HTML") || ends_with(name, ".HTM");
+    return name_ends_with(name, ".HTML") || name_ends_with(name, ".HTM");
 }
 
 // A display file: a name that holds .PVX anywhere.
