@@ -173,19 +173,25 @@ std::string list_target_kinds() {
     return list;
 }
 
+namespace {
+
+// An extension that a form's own name rule takes (a row other than the last,
+// which takes every name) is that form's, not an unwritten one.
+bool is_written_extension(const char* extension) {
+    std::string name = std::string("NAME") + extension;
+    for (size_t i = 0; i + 1 < std::size(TARGET_FORMATS); ++i)
+        if (TARGET_FORMATS[i].names_target(name.c_str())) return true;
+    return false;
+}
+
+} // namespace
+
 const char* find_unwritten_form(const char* name) {
     std::string upper = name;
     upper_case_in_place(upper.data());
-    // A name that a form's own rule takes is that form's (the last row takes every name).
-    for (size_t i = 0; i + 1 < std::size(TARGET_FORMATS); ++i)
-        if (TARGET_FORMATS[i].names_target(upper.c_str())) return nullptr;
-    size_t length = upper.size();
-    for (const UnwrittenForm& form : UNWRITTEN_FORMS) {
-        size_t extension_length = std::strlen(form.extension);
-        if (length >= extension_length &&
-            std::strcmp(upper.c_str() + length - extension_length, form.extension) == 0)
+    for (const UnwrittenForm& form : UNWRITTEN_FORMS)
+        if (name_ends_with(upper.c_str(), form.extension) && !is_written_extension(form.extension))
             return form.kind;
-    }
     return nullptr;
 }
 
