@@ -131,6 +131,17 @@ const char* explain_display_check(DisplayFileCheck check) {
     return "not a display file: it does not begin with the display header";
 }
 
+// A number with its digits in groups of three: "262,144".
+std::string group_digits(size_t number) {
+    std::string digits = std::to_string(number);
+    std::string grouped;
+    for (size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) grouped.push_back(',');
+        grouped.push_back(digits[at]);
+    }
+    return grouped;
+}
+
 // The bytes of a source that its content rules look at: all that were read,
 // or in show mode the file image (its length modulo 65,536).
 size_t count_image_bytes(const SourceRead& read, const SourceRules& rules) {
@@ -250,10 +261,9 @@ Failure take_art(SourceRead& read, const SourceRules& /*rules*/, Picture& pictur
     if (!format.measure(read.bytes, sauce.art_bytes, sauce, size, reason))
         return fail_source(FailureKind::BROKEN_ART, read, reason);
     if (size.cells > format.most_cells) {
-        char text[96];
-        std::snprintf(text, sizeof text,
-                      "too large: the picture is %zu x %zu cells, more than 262,144", size.columns,
-                      size.rows);
+        char text[128];
+        std::snprintf(text, sizeof text, "too large: the picture is %zu x %zu cells, more than %s",
+                      size.columns, size.rows, group_digits(format.most_cells).c_str());
         return fail_source(FailureKind::TOO_LARGE, read, text);
     }
     make_picture_cells(picture, size.columns, size.rows);

@@ -92,6 +92,12 @@ std::string output_so_far(TerminalRun& run) {
     return run.output;
 }
 
+std::string output_at_end(TerminalRun& run) {
+    // The reader ends when every holder of the terminal's other side has closed it.
+    if (run.drain.joinable()) run.drain.join();
+    return output_so_far(run);
+}
+
 bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& holds) {
     for (int i = 0; i < 20000; ++i) {
         if (holds()) return true;

@@ -41,6 +41,9 @@ void start_on_terminal(TerminalRun& run, const std::vector<std::string>& argumen
                        Around around = {});
 // What the program has sent to its terminal so far.
 std::string output_so_far(TerminalRun& run);
+// Once the program has ended: all that it sent to its terminal, the reader
+// having taken what the terminal still held when the end was seen.
+std::string output_at_end(TerminalRun& run);
 // Waits until the condition holds or the program ends (20 s at most); gives
 // whether the condition held while the program still ran.
 bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& holds);
