@@ -3,12 +3,14 @@
 // written out in the form its name asks for, and held.
 #include "driver/conversion_mode.h"
 
+#include "display/display_file.h"
 #include "driver/binary_sources.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
 #include "platform/platform.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +36,21 @@ void tell_target_part(const char* source, const DrawnSource& drawn, const Target
     // A display file holds the whole screen, whatever the line count.
     bool all_rows = std::strcmp(format.name, "pvx") == 0;
     tell_screen_part(source, drawn, holder, all_rows ? picture.rows : line_count);
+}
+
+// Tells on standard error which cells a display file target holds as spaces,
+// when the screen's cells of character 00 or FF did not all fit the file.
+void tell_display_file_change(const char* target, const TargetFormat& format,
+                              const ScreenView& picture) {
+    if (std::strcmp(format.name, "pvx") != 0) return;
+    size_t blanked = encode_display_file(picture).blanked_cells;
+    if (blanked == 0) return;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%zu %s of character 00 or FF written as spaces (20): the records of every "
+                  "such cell would pass the 4010 bytes of a display file",
+                  blanked, blanked == 1 ? "cell" : "cells");
+    report_failure(target, text);
 }
 
 } // namespace
@@ -77,6 +94,7 @@ void run_conversion(int argc, char** argv, bool colour_display, const CommandLin
     options.font = drawn.font;
     write_target(format, target, picture, options);
     tell_target_part(source, drawn, format, picture, options.line_count);
+    tell_display_file_change(target, format, picture);
 
     sleep_seconds(HOLD_SECONDS);
     restore_screen();

@@ -62,7 +62,7 @@ bool encode_html_target(const ScreenView& picture, const TargetOptions& options,
 // Encodes a display file of the screen.
 bool encode_display_target(const ScreenView& picture, const TargetOptions& /*options*/,
                            std::string& bytes, const char*& /*reason*/) {
-    bytes = encode_display_file(picture);
+    bytes = encode_display_file(picture).bytes;
     return true;
 }
 
