@@ -166,9 +166,11 @@ SourceFault read_stream_source(int handle, SourceRule rule, SourceBytes& source)
 // their glyph.
 enum class TextKind { COLOUR_CODE, ANSI };
 
-// Whether a text is read as UTF-8.
-bool reads_as_utf8(const uint8_t* text, size_t n) {
-    if (text_reading == TextReading::AS_FOUND) return holds_utf8_text(text, n);
+// Whether a text is read as UTF-8: as the options say, or when it looks
+// like UTF-8 and no SAUCE record says that it is CP437.
+bool reads_as_utf8(const uint8_t* text, size_t n, const SauceRecord& sauce = SauceRecord{}) {
+    if (text_reading == TextReading::AS_FOUND)
+        return !sauce_means_cp437(sauce) && looks_like_utf8_text(text, n);
     return text_reading == TextReading::UTF8;
 }
 
@@ -235,7 +237,7 @@ SourceText take_source_text(SourceBytes& text, const SauceRecord& sauce) {
         std::memset(text.bytes + sauce.art_bytes, 0, n - sauce.art_bytes);
         n = sauce.art_bytes;
     }
-    bool utf8 = reads_as_utf8(text.bytes, n);
+    bool utf8 = reads_as_utf8(text.bytes, n, sauce);
     if (utf8) n = drop_byte_order_mark(text.bytes, n);
     bool lone_line_feed = whole && n > 0 && text.bytes[n - 1] == LINE_FEED &&
                           (n < 2 || text.bytes[n - 2] != CARRIAGE_RETURN);

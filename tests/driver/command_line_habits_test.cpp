@@ -360,6 +360,13 @@ TEST(CommandLineHabits, StandardOutputCarriesOnlyThePicture) {
               });
 }
 
+// A SAUCE record of 128 bytes for ANSI art, with a font name.
+std::string sauce_with_font(const std::string& font) {
+    std::string record = "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0');
+    record += std::string("\x01\x01\x50\x00\x19\x00", 6) + std::string(6, '\0');
+    return record + font + std::string(22 - font.size(), '\0');
+}
+
 // A colour-code or ANSI text as Linux writes it: lines ended by LF alone,
 // UTF-8. Each text converts as the text beside it does, which is written as
 // the PC wrote it: CP437, lines ended by CR LF.
@@ -386,9 +393,25 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
          "\x1b[1;31m???A\r\n"},
         {"CP437 that is not UTF-8 stays CP437", "@1F@\xda\xc4\xbf\r\n", "@1F@\xda\xc4\xbf\r\n"},
         {"ASCII stays as it is", "@1F@plain\r\n", "@1F@plain\r\n"},
-        {"CP437 that reads as UTF-8", "@1F@\xc4\xb3\r\n", "@1F@?\r\n"},
-        {"--cp437 keeps it CP437", "@1F@\xc4\xb3\r\n", "@1F@\xc4\xb3\r\n", {"--cp437"}},
+        {"two CP437 glyphs that happen to be UTF-8 stay CP437", "@1F@\xc4\xb3\r\n",
+         "@1F@\xc4\xb3\r\n"},
+        {"--utf8 reads them as UTF-8", "@1F@\xc4\xb3\r\n", "@1F@?\r\n", {"--utf8"}},
+        {"--cp437 keeps UTF-8 as its bytes", "@1F@┌\r\n", "@1F@\xe2\x94\x8c\r\n", {"--cp437"}},
         {"--utf8 reads broken UTF-8 too", "@1F@\xda\x41\r\n", "@1F@?A\r\n", {"--utf8"}},
+        {"a SAUCE record means CP437", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA"),
+         "\x1b[1;31m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"},
+        {"one with no font too", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font(""),
+         "\x1b[1;31m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"},
+        {"and the font of code page 437", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA 437"),
+         "\x1b[1;31m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"},
+        {"a font of another code page leaves it to the text",
+         "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA 850"), "\x1b[1;31m\xda\xc4\xbf\r\n"},
+        {"so does an Amiga's", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("Amiga Topaz 1"),
+         "\x1b[1;31m\xda\xc4\xbf\r\n"},
+        {"--utf8 over a SAUCE record",
+         "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA"),
+         "\x1b[1;31m\xda\xc4\xbf\r\n",
+         {"--utf8"}},
     };
     for (const auto& c : cases) {
         std::string written = converted(c.text, "out.txt", c.options);
@@ -399,6 +422,19 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
     EXPECT_EQ(both.exit_code, 1);
     EXPECT_EQ(both.errors, "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex "
                            "--help tells the forms\n");
+}
+
+// Every file of the ANSI art corpus, all of it CP437, converts as it does
+// with --cp437.
+TEST(CommandLineHabits, TheCorpusIsReadAsCp437) {
+    std::string corpus = std::string(VORTANEX_SOURCE_DIR) + "/../shared/corpus/ansi";
+    std::vector<std::string> files = folder_entries(corpus);
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    for (const std::string& name : files) {
+        if (name == "SOURCES.md" || name.find(".bin") != std::string::npos) continue;
+        std::string art = read_bytes(corpus + "/" + name);
+        EXPECT_EQ(converted(art, "out.pvx"), converted(art, "out.pvx", {"--cp437"})) << name;
+    }
 }
 
 // A program, library or archive is known by an extension of the name's last
