@@ -210,6 +210,12 @@ bool is_line_count(const char* argument) {
     return *p == '\0';
 }
 
+// Whether an argument that is no option looks like one: it begins with -
+// and is neither standard input's - nor a (negative) number, as LINES is.
+bool is_unknown_option(const char* argument) {
+    return argument[0] == '-' && argument[1] != '\0' && !is_line_count(argument);
+}
+
 // Refuses LINES that is not a number: most often a file name that a
 // wildcard matched.
 void check_line_count(const char* argument) {
@@ -463,8 +469,8 @@ CommandLine read_command_line(int argc, char** argv) {
         }
         const Option* option = options_ended ? nullptr : find_option(argument);
         if (option == nullptr) {
-            if (!options_ended && std::strncmp(argument, "--", 2) == 0)
-                refuse("vortanex: %s: unknown option; vortanex --help tells the forms\n", argument);
+            if (!options_ended && is_unknown_option(argument))
+                refuse("vortanex: unknown option %s; try --help\n", argument);
             line.arguments.push_back(argument);
             continue;
         }
@@ -473,6 +479,10 @@ CommandLine read_command_line(int argc, char** argv) {
         else
             line.*(option->flag) = true;
     }
+    // --to takes its form in any letter case; the form's own name is used.
+    const TargetFormat* form =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    if (form != nullptr) line.target_form = form->name;
     check_forms(line);
     return line;
 }

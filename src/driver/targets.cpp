@@ -193,7 +193,7 @@ void write_target(const TargetFormat& format, const char* name, const ScreenView
 
 const TargetFormat* find_target_format(const char* form) {
     for (const TargetFormat& format : TARGET_FORMATS)
-        if (std::strcmp(format.name, form) == 0) return &format;
+        if (equal_ignoring_case(format.name, form)) return &format;
     return nullptr;
 }
 

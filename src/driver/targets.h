@@ -41,8 +41,8 @@ struct TargetFormat {
 // The form an upper-cased target name asks for: the first row of the table
 // whose name rule holds (the last row, colour-code text, takes every name).
 const TargetFormat& choose_target_format(const char* name);
-// The form of a name as the user gives it ("png", "pvx", "txt"); null when
-// there is none of that name.
+// The form of a name as the user gives it ("png", "pvx", "txt", in any
+// letter case); null when there is none of that name.
 const TargetFormat* find_target_format(const char* form);
 // The names of the forms, as --to takes them, for a message: "png, pvx or txt".
 std::string list_target_forms();

@@ -201,9 +201,9 @@ TEST_F(Viewer, NAndPMoveBetweenFilesAndOneThatCannotBeReadIsSkippedWithItsReason
          {"a.ans", "."},
          "n",
          "first row 1",
-         ".: Is a directory; skipped",
+         ".: is a folder; skipped",
          1,
-         "vortanex: .: Is a directory\n"},
+         "vortanex: .: is a folder\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
