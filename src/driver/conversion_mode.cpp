@@ -92,6 +92,7 @@ void run_conversion(int argc, char** argv, bool colour_display, const CommandLin
     options.colours = choose_picture_colours(colour_display, drawn, line);
     options.title = drawn.title;
     options.font = drawn.font;
+    options.utf8_text = line.utf8;
     write_target(format, target, picture, options);
     tell_target_part(source, drawn, format, picture, options.line_count);
     tell_display_file_change(target, format, picture);

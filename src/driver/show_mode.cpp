@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,8 +79,10 @@ void show_file(int handle, bool colour_flag) {
         draw_ansi_art(file, colour_flag);
     } else {
         // The whole text, turned into CP437 when it is UTF-8.
-        auto text_bytes = static_cast<int32_t>(read_colour_code_text(file.bytes, length));
-        render_color_text(file.bytes, colour_flag, text_bytes, length);
+        std::vector<uint8_t> line_end_glyphs;
+        auto text_bytes =
+            static_cast<int32_t>(read_colour_code_text(file.bytes, length, line_end_glyphs));
+        render_color_text(file.bytes, colour_flag, text_bytes, length, line_end_glyphs);
     }
     release_source(file);
 

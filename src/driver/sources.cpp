@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -183,27 +184,43 @@ size_t drop_byte_order_mark(uint8_t* text, size_t n) {
     return n - 3;
 }
 
+// The glyphs that a text in UTF-8 holds for cells the code page has no
+// glyph of its own for: ␀ (U+2400) for 0x00, which shows as a blank.
+constexpr char32_t NULL_SYMBOL = 0x2400;
+
 // The CP437 character of a code point in a text of a kind: the glyph, or
-// '?' where CP437 has none or where its byte would act as a control (a line
-// end in colour-code text; BEL, BS, TAB, LF, CR, the end-of-file byte and
-// ESC in ANSI text, which the console acts on).
-uint8_t choose_cp437_character(char32_t point, TextKind kind) {
+// '?' where CP437 has none or where its byte would act as a control (BEL,
+// BS, TAB, LF, CR, the end-of-file byte and ESC in ANSI text, which the
+// console acts on). In colour-code text the glyphs of LF and CR (◙, ♪) are
+// those cells, which `line_end_glyph` tells: the renderer draws them and
+// takes no line end of them.
+uint8_t choose_cp437_character(char32_t point, TextKind kind, bool& line_end_glyph) {
+    line_end_glyph = false;
     if (point < 0x80) return static_cast<uint8_t>(point);
-    int character = cp437_character(point, false);
+    if (point == NULL_SYMBOL) return 0x00;
+    int character = cp437_character(point, kind == TextKind::COLOUR_CODE);
     if (character < 0) return '?';
     if (kind == TextKind::ANSI &&
         (character == BELL || character == BACKSPACE || character == TAB ||
          character == END_OF_FILE || character == ESCAPE))
         return '?';
+    line_end_glyph = character == LINE_FEED || character == CARRIAGE_RETURN;
     return static_cast<uint8_t>(character);
 }
 
-// Turns a UTF-8 text into CP437 in place; gives its length.
-size_t decode_utf8_text(uint8_t* text, size_t n, TextKind kind) {
+// Turns a UTF-8 text into CP437 in place; gives its length. `line_end_glyphs`
+// (when given) gets a byte for each character, 1 where it is the glyph of LF
+// or CR.
+size_t decode_utf8_text(uint8_t* text, size_t n, TextKind kind,
+                        std::vector<uint8_t>* line_end_glyphs = nullptr) {
     std::string utf8(reinterpret_cast<const char*>(text), n);
     size_t length = 0;
-    for (size_t at = 0; at < utf8.size();)
-        text[length++] = choose_cp437_character(take_utf8(utf8, at), kind);
+    if (line_end_glyphs != nullptr) line_end_glyphs->clear();
+    for (size_t at = 0; at < utf8.size();) {
+        bool line_end_glyph = false;
+        text[length++] = choose_cp437_character(take_utf8(utf8, at), kind, line_end_glyph);
+        if (line_end_glyphs != nullptr) line_end_glyphs->push_back(line_end_glyph ? 1 : 0);
+    }
     std::memset(text + length, 0, n - length);
     return length;
 }
@@ -221,6 +238,8 @@ size_t find_last_character(const uint8_t* text, size_t n, bool utf8) {
 struct SourceText {
     bool colour_code = false;
     int32_t drawn_bytes = 0; // of a colour-code text
+    // Of a colour-code text read as UTF-8: 1 at each CR or LF that is a glyph.
+    std::vector<uint8_t> line_end_glyphs;
 };
 
 // Takes the text of a text source read whole into its buffer: its art (a
@@ -250,7 +269,8 @@ SourceText take_source_text(SourceBytes& text, const SauceRecord& sauce) {
     taken.colour_code = is_color_code_text(text.bytes, n);
     if (utf8)
         n = decode_utf8_text(text.bytes, n,
-                             taken.colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI);
+                             taken.colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI,
+                             &taken.line_end_glyphs);
     text.read_bytes = static_cast<int32_t>(n);
     taken.drawn_bytes = sauce.present || lone_line_feed ? text.read_bytes : text.read_bytes - 1;
     return taken;
@@ -267,7 +287,8 @@ DrawnSource draw_source_text(SourceBytes& text) {
     // Each byte of a text scrolls the screen once at most.
     start_keeping_scrolled_rows(static_cast<size_t>(text.read_bytes));
     if (taken.colour_code)
-        render_color_text(text.bytes, true, taken.drawn_bytes, text.buffer_bytes);
+        render_color_text(text.bytes, true, taken.drawn_bytes, text.buffer_bytes,
+                          taken.line_end_glyphs);
     else
         write_console(reinterpret_cast<const char*>(text.bytes),
                       static_cast<size_t>(text.read_bytes));
@@ -440,10 +461,11 @@ void choose_text_reading(TextReading reading) {
     text_reading = reading;
 }
 
-size_t read_colour_code_text(uint8_t* text, size_t n) {
+size_t read_colour_code_text(uint8_t* text, size_t n, std::vector<uint8_t>& line_end_glyphs) {
+    line_end_glyphs.clear();
     if (!reads_as_utf8(text, n)) return n;
     n = drop_byte_order_mark(text, n);
-    return decode_utf8_text(text, n, TextKind::COLOUR_CODE);
+    return decode_utf8_text(text, n, TextKind::COLOUR_CODE, &line_end_glyphs);
 }
 
 // Opens, checks and draws a display file; ends the process on any failure.
@@ -530,6 +552,7 @@ void take_viewed_bytes(SourceBytes& file, bool display_file, ViewedSource& viewe
                                   static_cast<size_t>(std::max<int64_t>(file.file_bytes, 0)));
         SourceText taken = take_source_text(file, viewed.sauce);
         viewed.kind = taken.colour_code ? ViewedKind::COLOUR_CODE_TEXT : ViewedKind::ANSI_TEXT;
+        viewed.line_end_glyphs = std::move(taken.line_end_glyphs);
         viewed.length = static_cast<size_t>(taken.colour_code ? std::max(taken.drawn_bytes, 0)
                                                               : file.read_bytes);
     }
@@ -610,7 +633,8 @@ DrawnSource draw_viewed_source(const ViewedSource& source, size_t drawn_before, 
         // Whole, it may look ahead as far as a conversion's does; in part, not
         // past the bytes that have arrived.
         render_color_text(text, true, static_cast<int32_t>(bytes),
-                          bytes == source.length ? source.bytes.size() : bytes);
+                          bytes == source.length ? source.bytes.size() : bytes,
+                          source.line_end_glyphs);
         break;
     case ViewedKind::ANSI_TEXT:
         write_console(reinterpret_cast<const char*>(text) + drawn_before, bytes - drawn_before);

@@ -73,9 +73,10 @@ SourceBytes read_text_source(const char* source);
 // Sets how texts are read from now on (at start: as found).
 void choose_text_reading(TextReading reading);
 // Reads a colour-code text of n bytes in place as the reading says: UTF-8
-// is turned into CP437, a character that CP437 has not (or a line end of a
-// glyph) into '?'. Gives its length as CP437.
-size_t read_colour_code_text(uint8_t* text, size_t n);
+// is turned into CP437, a character that CP437 has not into '?', and
+// line_end_glyphs gets 1 for each CR or LF that was the glyph ◙ or ♪, which
+// the renderer draws as a cell (nothing for CP437). Gives its length as CP437.
+size_t read_colour_code_text(uint8_t* text, size_t n, std::vector<uint8_t>& line_end_glyphs);
 // Ends the run when a source could not be read by its rule: too large, no
 // buffer, or an open that failed without a condition that is reported.
 [[noreturn]] void refuse_unread_source(const char* source, SourceFault fault, const char* reason);
@@ -138,8 +139,9 @@ struct ViewedSource {
     std::vector<uint8_t> bytes; // a display file whole; a text as drawn (CP437), zero-filled after
     size_t length = 0;          // the bytes of it that arrive and are drawn
     SauceRecord sauce;
-    DrawnSource art;    // binary text and XBin, decoded at their own size
-    std::string reason; // why it cannot be shown; empty when it can
+    std::vector<uint8_t> line_end_glyphs; // of colour-code text: see read_colour_code_text
+    DrawnSource art;                      // binary text and XBin, decoded at their own size
+    std::string reason;                   // why it cannot be shown; empty when it can
 };
 
 // Reads a source (a name as typed; "-" standard input) for the viewer: a

@@ -69,7 +69,9 @@ bool encode_display_target(const ScreenView& picture, const TargetOptions& /*opt
 // Encodes colour-code text of the top rows.
 bool encode_color_text_target(const ScreenView& picture, const TargetOptions& options,
                               std::string& bytes, const char*& /*reason*/) {
-    bytes = encode_color_text(picture, static_cast<uint8_t>(options.line_count));
+    bytes =
+        encode_color_text(picture, static_cast<uint8_t>(options.line_count),
+                          options.utf8_text ? ColorTextEncoding::UTF8 : ColorTextEncoding::CP437);
     return true;
 }
 

@@ -22,6 +22,7 @@ struct TargetOptions {
     PictureColours colours; // how attributes are shown (images and pages)
     std::string title;      // the picture's title (pages)
     GlyphFont font;         // the picture's own glyphs, when it has them (images)
+    bool utf8_text = false; // colour-code text in UTF-8 (--utf8), not in CP437
 };
 
 // One picture form a target can receive.

@@ -379,8 +379,8 @@ std::string sauce_with_font(const std::string& font) {
 }
 
 // A colour-code or ANSI text as Linux writes it: lines ended by LF alone,
-// UTF-8. Each text converts as the text beside it does, which is written as
-// the PC wrote it: CP437, lines ended by CR LF.
+// UTF-8. Each text draws the screen that the text beside it draws, which is
+// written as the PC wrote it: CP437, lines ended by CR LF.
 TEST(CommandLineHabits, TextAsLinuxWritesIt) {
     const struct {
         const char* what;
@@ -397,7 +397,6 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
         {"UTF-8 ending in a multi-byte character", "@1F@A┌┐", "@1F@A\r\n"},
         {"UTF-8 accents and arrows", "@1F@éü→↑\n", "@1F@\x82\x81\x1a\x18\r\n"},
         {"UTF-8 with no CP437 glyph", "@1F@€✓A\n", "@1F@??A\r\n"},
-        {"UTF-8 line-end glyphs are no line ends", "@1F@A◙B♪\n", "@1F@A?B?\r\n"},
         {"UTF-8 with a byte order mark", "\xef\xbb\xbf@1F@┌\n", "@1F@\xda\r\n"},
         {"UTF-8 ANSI text", "\x1b[1;31m┌─┐é\n", "\x1b[1;31m\xda\xc4\xbf\x82\r\n"},
         {"UTF-8 ANSI text: glyphs the console would act on", "\x1b[1;31m•←◘A\n",
@@ -424,15 +423,28 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
          "\x1b[1;31m\xda\xc4\xbf\r\n",
          {"--utf8"}},
     };
+    // The screens drawn are compared as display files: --utf8 also writes
+    // colour-code text in UTF-8.
     for (const auto& c : cases) {
-        std::string written = converted(c.text, "out.txt", c.options);
-        EXPECT_EQ(written, converted(c.as_pc_text, "out.txt", {"--cp437"})) << c.what;
+        std::string written = converted(c.text, "out.pvx", c.options);
+        EXPECT_EQ(written, converted(c.as_pc_text, "out.pvx", {"--cp437"})) << c.what;
     }
     TempFolder folder;
     BinaryRun both = run_binary({"--cp437", "--utf8", "a.txt", "b.txt"}, "", folder.path);
     EXPECT_EQ(both.exit_code, 1);
     EXPECT_EQ(both.errors, "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex "
                            "--help tells the forms\n");
+}
+
+// --utf8 writes a colour-code target in UTF-8 with LF line ends; without it
+// the target is CP437 with CR LF.
+TEST(CommandLineHabits, AColourCodeTargetInUtf8) {
+    const std::string box = display_file_of("\xC9\xCD\xBB" + std::string(1997, ' '), 0x0F);
+    EXPECT_EQ(converted(box, "out.txt", {}, "box.pvx").substr(0, 9), "@0F@\xC9\xCD\xBB\r\n");
+    std::string utf8 = converted(box, "out.txt", {"--utf8"}, "box.pvx");
+    EXPECT_EQ(utf8.substr(0, 14), "@0F@╔═╗\n");
+    EXPECT_EQ(utf8.find('\r'), std::string::npos);
+    EXPECT_EQ(converted(utf8, "again.pvx"), box) << "it reads back as the same screen";
 }
 
 // Every file of the ANSI art corpus, all of it CP437, converts as it does
