@@ -67,8 +67,12 @@ void read_terminal_window(int& rows, int& columns);
 // terminal's top-left corner as far as the terminal reaches (takes the
 // terminal over first): the blink bit as a bright background with iCE
 // colours, and the picture's `still_bottom_rows` rows left in place when the
-// rows above them scroll. A picture of another size is painted afresh.
-void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows);
+// rows above them scroll. Of the rows above those, only the first
+// `window_columns` columns are painted when it is not 0: the rest keeps the
+// terminal's own colours. A picture of another size, or of another window
+// width, is painted afresh.
+void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows,
+                            int window_columns = 0);
 // Waits up to wait_ms (-1: as long as it takes) for a key and reads it whole:
 // a character, or a sequence that names a key (an Esc alone once no more of
 // a sequence comes within a short wait). NONE when no key came in time or a
