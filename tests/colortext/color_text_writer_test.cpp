@@ -178,6 +178,30 @@ void draw_random_screen(unsigned seed) {
                        static_cast<uint8_t>(random() % 256) & 0x8F);
 }
 
+// Expects the cells drawn back from a file to be those of the screen
+// written: the same characters and backgrounds in every cell, and the same
+// attribute in every cell that is not blank (00, 20 or FF, which blending
+// changes); the first five that differ are told.
+void expect_cells_back(const std::vector<uint8_t>& original, const uint8_t* drawn, size_t cells) {
+    int differences = 0;
+    for (size_t cell = 0; cell < cells && differences < 5; ++cell) {
+        uint8_t character = original[2 * cell];
+        uint8_t attribute = original[2 * cell + 1];
+        uint8_t drawn_character = drawn[2 * cell];
+        uint8_t drawn_attribute = drawn[2 * cell + 1];
+        bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
+        bool same = drawn_character == character &&
+                    (drawn_attribute & 0x70) == (attribute & 0x70) &&
+                    (blank || drawn_attribute == attribute);
+        if (!same) {
+            ++differences;
+            ADD_FAILURE() << "row " << cell / 80 << " column " << cell % 80 << ": was "
+                          << int(character) << " in " << int(attribute) << ", drawn back "
+                          << int(drawn_character) << " in " << int(drawn_attribute);
+        }
+    }
+}
+
 // Writing a screen and drawing the file back on a cleared screen gives the
 // same characters and backgrounds in every cell, and the same attribute in
 // every cell that is not blank.
@@ -196,23 +220,7 @@ TEST(WriteColorText, RandomScreensComeBackFromTheirFiles) {
         render_color_text(reinterpret_cast<const uint8_t*>(file.data()), true,
                           static_cast<int16_t>(file.size()), file.size());
 
-        int differences = 0;
-        for (size_t cell = 0; cell < screen_cells() && differences < 5; ++cell) {
-            uint8_t character = original[2 * cell];
-            uint8_t attribute = original[2 * cell + 1];
-            uint8_t drawn_character = screen_buffer()[2 * cell];
-            uint8_t drawn_attribute = screen_buffer()[2 * cell + 1];
-            bool blank = character == 0x20 || character == 0xFF;
-            bool same = drawn_character == character &&
-                        (drawn_attribute & 0x70) == (attribute & 0x70) &&
-                        (blank || drawn_attribute == attribute);
-            if (!same) {
-                ++differences;
-                ADD_FAILURE() << "row " << cell / 80 << " column " << cell % 80 << ": was "
-                              << int(character) << " in " << int(attribute) << ", drawn back "
-                              << int(drawn_character) << " in " << int(drawn_attribute);
-            }
-        }
+        expect_cells_back(original, screen_buffer(), screen_cells());
         EXPECT_EQ(event_log(), std::vector<std::string>{}) << "no bell, no scroll";
     }
 }
@@ -245,23 +253,7 @@ TEST(WriteColorText, RandomScreensComeBackFromTheirFilesInUtf8) {
         ASSERT_EQ(run_program({"OUT.TXT", "OUT.PVX"}), 0);
         std::string drawn = display_file_cells(read_bytes(folder.file("OUT.PVX")));
 
-        int differences = 0;
-        for (size_t cell = 0; cell < 2000 && differences < 5; ++cell) {
-            uint8_t character = original[2 * cell];
-            uint8_t attribute = original[2 * cell + 1];
-            auto drawn_character = static_cast<uint8_t>(drawn[2 * cell]);
-            auto drawn_attribute = static_cast<uint8_t>(drawn[2 * cell + 1]);
-            bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
-            bool same = drawn_character == character &&
-                        (drawn_attribute & 0x70) == (attribute & 0x70) &&
-                        (blank || drawn_attribute == attribute);
-            if (!same) {
-                ++differences;
-                ADD_FAILURE() << "row " << cell / 80 << " column " << cell % 80 << ": was "
-                              << int(character) << " in " << int(attribute) << ", drawn back "
-                              << int(drawn_character) << " in " << int(drawn_attribute);
-            }
-        }
+        expect_cells_back(original, reinterpret_cast<const uint8_t*>(drawn.data()), 2000);
     }
 }
 
