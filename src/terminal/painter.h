@@ -29,6 +29,9 @@ struct PaintState {
     // column); the rest of those rows is not painted and keeps the
     // terminal's own colours (a status row wider than the picture above it).
     int window_columns = 0;
+    // The PC's own colours as 24-bit SGR, not the terminal's sixteen
+    // (forget_shown when it changes).
+    bool pc_colours = false;
 };
 
 // The screen to paint: cells row by row, two bytes each, and the cursor.
