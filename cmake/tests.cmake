@@ -84,6 +84,7 @@ gtest_discover_tests(vortanex_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 foreach(script
     tests/terminal/terminal_tmux_test.sh
     tests/terminal/viewer_tmux_test.sh
+    tests/pc/utf8_art_test.sh
     tests/terminal/true_colour_terminal_test.sh
     tests/driver/ansi_terminal_test.sh
     tests/display/display_write_failure_test.sh
@@ -99,7 +100,7 @@ foreach(script
   add_test(NAME script.${name} COMMAND bash ${PROJECT_SOURCE_DIR}/${script} $<TARGET_FILE:vortanex> ${PROJECT_SOURCE_DIR})
 endforeach()
 set_tests_properties(script.manual_page_test script.install_test script.package_test
-                     script.glyph_table_test
+                     script.glyph_table_test script.utf8_art_test
                      PROPERTIES SKIP_RETURN_CODE 77)
 # The install and the package both run the build folder's install script, so they take turns.
 set_tests_properties(script.install_test script.package_test

@@ -7,8 +7,6 @@
 #include "driver/source_formats.h"
 #include "platform/platform.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -75,7 +73,7 @@ std::string refusal_by_name(const std::string& source) {
             "refused: SCREEN is the screen, whose target a batch cannot name; ./%s is the file",
             source.c_str());
     std::string last = split_path(source).last;
-    if (last.empty() || last == "." || last == "..") return std::strerror(EISDIR);
+    if (last.empty() || last == "." || last == "..") return "is a folder";
     return "";
 }
 

@@ -105,12 +105,16 @@ Failure convert_source(const Conversion& conversion) {
     ScreenView part = choose_target_part(picture, format, options);
     options.line_count = choose_line_count(conversion.line_count, part.rows);
     options.face = choose_picture_face(conversion.source, line);
-    failure = write_target(format, conversion.target, picture, options);
+    options.utf8_text = line.utf8;
+    std::string note;
+    failure = write_target(format, conversion.target, picture, options, note);
     if (failure) return failure;
-    // What a form of the screen took of a picture decoded at its own size.
+    // What a form of the screen took of a picture decoded at its own size,
+    // and what the form changed to hold it.
     if (part.cells != picture.cells.data())
         tell_screen_part(conversion.source, picture, format.holder,
                          format.counts_lines ? options.line_count : part.rows);
+    if (!note.empty()) report_failure(conversion.target, note.c_str());
     return Failure{};
 }
 

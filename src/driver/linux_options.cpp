@@ -41,7 +41,8 @@ constexpr const char USAGE[] =
     "  --from KIND read every SOURCE as KIND whatever its name: KINDS\n"
     "  --force     replace a TARGET that holds ANSI art\n"
     "  --cp437     read every text as CP437, also one that is valid UTF-8\n"
-    "  --utf8      read every text as UTF-8, also one that is not valid UTF-8\n"
+    "  --utf8      read every text as UTF-8, also one that is not valid UTF-8, and\n"
+    "              write colour-code text in UTF-8 (LF line ends; 00 as U+2400)\n"
     "  -h, --help  this text        -V, --version  the version\n"
     "\n"
     "Show mode draws a file that begins with the display header as a display file,\n"
@@ -58,8 +59,9 @@ constexpr const char USAGE[] =
     "standard input, a TARGET - standard output (with --to). A SOURCE without a\n"
     "name of its own (standard input, a pipe, a FIFO) is also a display file when\n"
     "it begins with the display header, and binary text when its SAUCE record says\n"
-    "so; --from gives every SOURCE its kind. A text in UTF-8 is read as UTF-8, any\n"
-    "other as CP437; a line ends with CR LF or LF.\n"
+    "so; --from gives every SOURCE its kind. A text in UTF-8 (one with box\n"
+    "drawing, blocks, arrows or accented words, not a SAUCE record's CP437) is read\n"
+    "as UTF-8, any other as CP437; a line ends with CR LF or LF.\n"
     "Binary text (a SOURCE whose name ends in .BIN) and XBin (one that begins with\n"
     "XBIN and 1A, whatever its name) go whole into images, pages and --print, at\n"
     "their own width; display files, colour-code text and show mode get their\n"
@@ -87,15 +89,18 @@ constexpr const char USAGE[] =
     "  --         the arguments after it are names, however they begin\n"
     "\n"
     "The viewer (--view) shows each FILE whole, drawn as a conversion draws it, from\n"
-    "the terminal's top-left corner, with a status row below: the file's name, its\n"
-    "SAUCE title and author, the rows shown and the file's place in the list. A\n"
-    "file that cannot be read is skipped, its reason shown. --baud N plays each\n"
-    "file as it would arrive at N bits a second (10 bits a byte; 0: at once); a\n"
-    "key shows the rest at once. The exit status is 1 when a file could not be read.\n"
+    "the terminal's top-left corner, with a status row below as wide as the\n"
+    "terminal: the file's name, its SAUCE title, author and group, the rows shown\n"
+    "and the file's place in the list. A FILE that is a folder stands for its art\n"
+    "files (.ANS, .ASC, .ICE, .DIZ, .NFO, .TXT, .PVX, .BIN, .XB), by name, hidden\n"
+    "ones left out. A file that cannot be read is skipped, its reason shown. --baud N\n"
+    "plays each file as it would arrive at N bits a second (10 bits a byte; 0: at\n"
+    "once); q or Esc leaves, another key shows the rest at once. The exit status is\n"
+    "1 when a file could not be read.\n"
     "Keys of the viewer:\n"
-    "  Up, Down           a row up or down (the mouse wheel: three rows)\n"
+    "  Up, Down, k, j     a row up or down (the mouse wheel: three rows)\n"
     "  PgUp, PgDn         a screen up or down (also b and Space)\n"
-    "  Home, End          the top or the bottom of the drawing\n"
+    "  Home, End, g, G    the top or the bottom of the drawing\n"
     "  <, >               half a screen left or right, where the terminal is narrow\n"
     "  n, Right           the next file\n"
     "  p, Left            the previous file\n"
@@ -103,6 +108,7 @@ constexpr const char USAGE[] =
     "  s                  the status row hidden or shown\n"
     "  h, ?               this list of keys, until a key\n"
     "  q, Esc             leave\n"
+    "\n"
     "Batch options (with --batch):\n"
     "  --out FOLDER      put the targets in FOLDER, not beside their sources\n"
     "  --from-list FILE  read the sources from FILE (- standard input), one a line\n"
@@ -232,6 +238,12 @@ bool is_line_count(const char* argument) {
     while (*p >= '0' && *p <= '9')
         ++p;
     return *p == '\0';
+}
+
+// Whether an argument that is no option looks like one: it begins with -
+// and is neither standard input's - nor a (negative) number, as LINES is.
+bool is_unknown_option(const char* argument) {
+    return argument[0] == '-' && argument[1] != '\0' && !is_line_count(argument);
 }
 
 // Refuses LINES that is not a number: most often a file name that a
@@ -519,8 +531,8 @@ CommandLine read_command_line(int argc, char** argv) {
         }
         const Option* option = options_ended ? nullptr : find_option(argument);
         if (option == nullptr) {
-            if (!options_ended && std::strncmp(argument, "--", 2) == 0)
-                refuse("vortanex: %s: unknown option; vortanex --help tells the forms\n", argument);
+            if (!options_ended && is_unknown_option(argument))
+                refuse("vortanex: unknown option %s; try --help\n", argument);
             line.arguments.push_back(argument);
             continue;
         }
@@ -529,6 +541,10 @@ CommandLine read_command_line(int argc, char** argv) {
         else
             line.*(option->flag) = true;
     }
+    // --to takes its form in any letter case; the form's own name is used.
+    const TargetFormat* form =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    if (form != nullptr) line.target_form = form->name;
     check_forms(line);
     return line;
 }

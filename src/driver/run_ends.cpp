@@ -143,7 +143,8 @@ void write_screen(const char* form, const char* name, size_t line_count) {
     picture.screen = screen_view();
     TargetOptions options;
     options.line_count = line_count;
-    Failure failure = write_target(*find_target_format(form), name, picture, options);
+    std::string note;
+    Failure failure = write_target(*find_target_format(form), name, picture, options, note);
     if (failure) end_with_failure(failure);
 }
 

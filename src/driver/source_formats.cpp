@@ -21,6 +21,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,9 +29,12 @@ namespace {
 constexpr int64_t LONGEST_TEXT_SOURCE = 65534;
 constexpr uint8_t SAUCE_XBIN_DATA = 6;
 
-// Whether a text is read as UTF-8.
-bool reads_as_utf8(const uint8_t* text, size_t n, TextReading reading) {
-    if (reading == TextReading::AS_FOUND) return holds_utf8_text(text, n);
+// Whether a text is read as UTF-8: as the options say, or when it looks
+// like UTF-8 and no SAUCE record says that it is CP437.
+bool reads_as_utf8(const uint8_t* text, size_t n, TextReading reading,
+                   const SauceRecord& sauce = SauceRecord{}) {
+    if (reading == TextReading::AS_FOUND)
+        return !sauce_means_cp437(sauce) && looks_like_utf8_text(text, n);
     return reading == TextReading::UTF8;
 }
 
@@ -46,27 +50,42 @@ bool begins_with_byte_order_mark(const uint8_t* text, size_t n) {
 // their glyph.
 enum class TextKind { COLOUR_CODE, ANSI };
 
+// The glyphs that a text in UTF-8 holds for cells the code page has no
+// glyph of its own for: ␀ (U+2400) for 0x00, which shows as a blank.
+constexpr char32_t NULL_SYMBOL = 0x2400;
+
 // The CP437 character of a code point in a text of a kind: the glyph, or
-// '?' where CP437 has none or where its byte would act as a control (a line
-// end in colour-code text; BEL, BS, TAB, LF, CR, the end-of-file byte and
-// ESC in ANSI text, which the console acts on).
-uint8_t choose_cp437_character(char32_t point, TextKind kind) {
+// '?' where CP437 has none or where its byte would act as a control (BEL,
+// BS, TAB, LF, CR, the end-of-file byte and ESC in ANSI text, which the
+// console acts on). In colour-code text the glyphs of LF and CR (◙, ♪) are
+// those cells, which `line_end_glyph` tells: the renderer draws them and
+// takes no line end of them.
+uint8_t choose_cp437_character(char32_t point, TextKind kind, bool& line_end_glyph) {
+    line_end_glyph = false;
     if (point < 0x80) return static_cast<uint8_t>(point);
-    int character = cp437_character(point, false);
+    if (point == NULL_SYMBOL) return 0x00;
+    int character = cp437_character(point, kind == TextKind::COLOUR_CODE);
     if (character < 0) return '?';
     if (kind == TextKind::ANSI &&
         (character == BELL || character == BACKSPACE || character == TAB ||
          character == END_OF_FILE || character == ESCAPE))
         return '?';
+    line_end_glyph = character == LINE_FEED || character == CARRIAGE_RETURN;
     return static_cast<uint8_t>(character);
 }
 
-// Turns a UTF-8 text into CP437 in place; gives its length.
-size_t decode_utf8_text(uint8_t* text, size_t n, TextKind kind) {
+// Turns a UTF-8 text into CP437 in place; gives its length. `line_end_glyphs`
+// gets a byte for each character, 1 where it is the glyph of LF or CR.
+size_t decode_utf8_text(uint8_t* text, size_t n, TextKind kind,
+                        std::vector<uint8_t>& line_end_glyphs) {
     std::string utf8(reinterpret_cast<const char*>(text), n);
     size_t length = 0;
-    for (size_t at = 0; at < utf8.size();)
-        text[length++] = choose_cp437_character(take_utf8(utf8, at), kind);
+    line_end_glyphs.clear();
+    for (size_t at = 0; at < utf8.size();) {
+        bool line_end_glyph = false;
+        text[length++] = choose_cp437_character(take_utf8(utf8, at), kind, line_end_glyph);
+        line_end_glyphs.push_back(line_end_glyph ? 1 : 0);
+    }
     std::memset(text + length, 0, n - length);
     return length;
 }
@@ -97,7 +116,7 @@ TextSpan measure_text(const SourceRead& read, TextReading reading) {
     size_t n = read.sauce.present ? read.sauce.art_bytes : read.read_bytes;
     bool whole = static_cast<int64_t>(read.read_bytes) == read.file_bytes;
     TextSpan span;
-    span.utf8 = reads_as_utf8(text, n, reading);
+    span.utf8 = reads_as_utf8(text, n, reading, read.sauce);
     if (span.utf8 && begins_with_byte_order_mark(text, n)) span.begin = sizeof BYTE_ORDER_MARK;
     size_t length = n - span.begin;
     span.lone_line_feed = whole && length > 0 && text[n - 1] == LINE_FEED &&
@@ -109,15 +128,18 @@ TextSpan measure_text(const SourceRead& read, TextReading reading) {
 }
 
 // The text of a colour-code text shown whole, in place: UTF-8 turned into
-// CP437 as the reading says; gives its length.
-size_t take_shown_colour_code_text(uint8_t* text, size_t n, TextReading reading) {
+// CP437 as the reading says (the glyphs of its line ends noted); gives its
+// length.
+size_t take_shown_colour_code_text(uint8_t* text, size_t n, TextReading reading,
+                                   std::vector<uint8_t>& line_end_glyphs) {
+    line_end_glyphs.clear();
     if (!reads_as_utf8(text, n, reading)) return n;
     if (begins_with_byte_order_mark(text, n)) {
         n -= sizeof BYTE_ORDER_MARK;
         std::memmove(text, text + sizeof BYTE_ORDER_MARK, n);
         std::memset(text + n, 0, sizeof BYTE_ORDER_MARK);
     }
-    return decode_utf8_text(text, n, TextKind::COLOUR_CODE);
+    return decode_utf8_text(text, n, TextKind::COLOUR_CODE, line_end_glyphs);
 }
 
 // Whether a record or the console's output asked for iCE colours.
@@ -207,7 +229,8 @@ Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) 
         // Shown whole: colour-code text turned into CP437, ANSI art as its
         // bytes up to its SAUCE record.
         size_t image = read.read_bytes;
-        read.length = colour_code ? take_shown_colour_code_text(read.bytes, image, rules.reading)
+        read.length = colour_code ? take_shown_colour_code_text(read.bytes, image, rules.reading,
+                                                                read.line_end_glyphs)
                                   : std::min(read.sauce.art_bytes, image);
         read.look_ahead_bytes = image;
         return Failure{};
@@ -217,7 +240,8 @@ Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) 
     std::memmove(read.bytes, read.bytes + span.begin, n);
     std::memset(read.bytes + n, 0, read.read_bytes - n);
     if (span.utf8)
-        n = decode_utf8_text(read.bytes, n, colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI);
+        n = decode_utf8_text(read.bytes, n, colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI,
+                             read.line_end_glyphs);
     read.read_bytes = n;
     // Colour-code text leaves one more character out, unless the file ends
     // in a SAUCE record or in a lone LF, whose line end is the one left out.
@@ -233,7 +257,7 @@ void draw_colour_code_text(const SourceRead& read, size_t /*drawn_before*/, size
     // Whole, it may look ahead as far as its buffer; in part, not past the
     // bytes that have arrived.
     render_color_text(read.bytes, rules.text_colour_flag, static_cast<int32_t>(bytes),
-                      bytes == read.length ? read.look_ahead_bytes : bytes);
+                      bytes == read.length ? read.look_ahead_bytes : bytes, read.line_end_glyphs);
     picture.ice_colours = asks_for_ice_colours(read);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The length of a file image: the file's length modulo 65,536 (16 bits).
 constexpr int64_t FILE_IMAGE_MODULUS = 65536;
@@ -95,6 +96,9 @@ struct SourceRead {
     // a baud rate), and how far the colour-code renderer may look.
     size_t length = 0;
     size_t look_ahead_bytes = 0;
+    // Of a colour-code text read as UTF-8: 1 at each CR or LF that was the
+    // glyph ◙ or ♪, which the renderer draws as a cell.
+    std::vector<uint8_t> line_end_glyphs;
 };
 
 // The size of a picture decoded at its own size, and the cells its file

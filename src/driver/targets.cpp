@@ -10,8 +10,10 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -37,35 +39,45 @@ bool names_any_target(const char* /*name*/) {
 
 // Encodes a PNG image of the top rows.
 bool encode_png_target(const ScreenView& part, const Picture& picture, const TargetOptions& options,
-                       std::string& bytes, std::string& reason) {
-    if (encode_png(part, options.line_count, choose_picture_colours(picture, options), bytes,
-                   picture.font, options.face))
+                       EncodedTarget& encoded) {
+    if (encode_png(part, options.line_count, choose_picture_colours(picture, options),
+                   encoded.bytes, picture.font, options.face))
         return true;
-    reason = "the PNG image could not be encoded";
+    encoded.reason = "the PNG image could not be encoded";
     return false;
 }
 
 // Encodes an HTML page of the top rows.
 bool encode_html_target(const ScreenView& part, const Picture& picture,
-                        const TargetOptions& options, std::string& bytes, std::string& /*reason*/) {
-    bytes = encode_html(part, options.line_count, choose_picture_colours(picture, options),
-                        picture.title, options.face);
+                        const TargetOptions& options, EncodedTarget& encoded) {
+    encoded.bytes = encode_html(part, options.line_count, choose_picture_colours(picture, options),
+                                picture.title, options.face);
     return true;
 }
 
-// Encodes a display file of the screen.
+// Encodes a display file of the screen; says how many cells of character 00
+// or FF it had to write as spaces, when the records of all would not fit.
 bool encode_display_target(const ScreenView& part, const Picture& /*picture*/,
-                           const TargetOptions& /*options*/, std::string& bytes,
-                           std::string& /*reason*/) {
-    bytes = encode_display_file(part);
+                           const TargetOptions& /*options*/, EncodedTarget& encoded) {
+    DisplayFileEncoding file = encode_display_file(part);
+    encoded.bytes = std::move(file.bytes);
+    if (file.blanked_cells > 0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%zu %s of character 00 or FF written as spaces (20): the records of every "
+                      "such cell would pass the 4010 bytes of a display file",
+                      file.blanked_cells, file.blanked_cells == 1 ? "cell" : "cells");
+        encoded.note = text;
+    }
     return true;
 }
 
 // Encodes colour-code text of the top rows.
 bool encode_color_text_target(const ScreenView& part, const Picture& /*picture*/,
-                              const TargetOptions& options, std::string& bytes,
-                              std::string& /*reason*/) {
-    bytes = encode_color_text(part, static_cast<uint8_t>(options.line_count));
+                              const TargetOptions& options, EncodedTarget& encoded) {
+    encoded.bytes =
+        encode_color_text(part, static_cast<uint8_t>(options.line_count),
+                          options.utf8_text ? ColorTextEncoding::UTF8 : ColorTextEncoding::CP437);
     return true;
 }
 
@@ -137,13 +149,14 @@ Failure fail_target(FailureKind kind, const TargetFormat& format, const char* na
 // Writes a picture's bytes to standard output; the failure when they did not
 // arrive whole.
 Failure write_standard_output_target(const TargetFormat& format, const ScreenView& part,
-                                     const Picture& picture, const TargetOptions& options) {
-    std::string bytes;
-    std::string reason;
-    if (!format.encode(part, picture, options, bytes, reason))
-        return fail_target(FailureKind::NOT_WRITTEN, format, "-", reason);
+                                     const Picture& picture, const TargetOptions& options,
+                                     std::string& note) {
+    EncodedTarget encoded;
+    if (!format.encode(part, picture, options, encoded))
+        return fail_target(FailureKind::NOT_WRITTEN, format, "-", encoded.reason);
+    note = encoded.note;
     // A full disk, a closed pipe, or no standard output at all.
-    if (!write_standard_output(bytes.data(), bytes.size()))
+    if (!write_standard_output(encoded.bytes.data(), encoded.bytes.size()))
         return fail_target(FailureKind::OUTPUT_LOST, format, "standard output",
                            std::strerror(errno));
     return Failure{};
@@ -210,7 +223,7 @@ const TargetFormat& choose_target_format(const char* name) {
 
 const TargetFormat* find_target_format(const char* form) {
     for (const TargetFormat& format : TARGET_FORMATS)
-        if (std::strcmp(format.name, form) == 0) return &format;
+        if (equal_ignoring_case(format.name, form)) return &format;
     return nullptr;
 }
 
@@ -232,20 +245,21 @@ PictureColours choose_picture_colours(const Picture& picture, const TargetOption
 // The target is created first, so that nothing (the screen that colour-code
 // text prepares included) changes for a target that cannot be had.
 Failure write_target(const TargetFormat& format, const char* name, Picture& picture,
-                     const TargetOptions& options) {
+                     const TargetOptions& options, std::string& note) {
+    note.clear();
     ScreenView part = choose_target_part(picture, format, options);
     if (names_standard_stream(name))
-        return write_standard_output_target(format, part, picture, options);
+        return write_standard_output_target(format, part, picture, options, note);
     Stream* stream = create_stream(name, false);
     if (stream == nullptr)
         return fail_target(FailureKind::NOT_CREATED, format, name, last_failure_reason());
-    std::string bytes;
-    std::string reason;
-    if (!format.encode(part, picture, options, bytes, reason)) {
+    EncodedTarget encoded;
+    if (!format.encode(part, picture, options, encoded)) {
         discard_stream(stream);
-        return fail_target(FailureKind::NOT_WRITTEN, format, name, reason);
+        return fail_target(FailureKind::NOT_WRITTEN, format, name, encoded.reason);
     }
-    write_stream(stream, bytes.data(), bytes.size());
+    note = encoded.note;
+    write_stream(stream, encoded.bytes.data(), encoded.bytes.size());
     if (!close_stream(stream))
         return fail_target(FailureKind::NOT_WRITTEN, format, name, last_failure_reason());
     return Failure{};

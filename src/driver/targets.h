@@ -26,6 +26,16 @@ struct TargetOptions {
     bool ice_colours = false; // --ice: the blink bit as a bright background
     bool blink = false;       // --blink: the blink bit as blink, whatever the picture asks
     PictureFace face;         // the PC's font, cells, aspect and scale (images and pages)
+    bool utf8_text = false;   // colour-code text in UTF-8 (--utf8), not in CP437
+};
+
+// What an encoder gives: the target's bytes; why it could not encode them;
+// and what standard error should say of what the form changed to hold the
+// picture (empty: nothing).
+struct EncodedTarget {
+    std::string bytes;
+    std::string reason;
+    std::string note;
 };
 
 // One picture form a target can receive.
@@ -36,7 +46,7 @@ struct TargetFormat {
     // Encodes the part of the picture that the form holds (the whole drawing
     // or the screen); false, with a reason, when it cannot.
     bool (*encode)(const ScreenView& part, const Picture& picture, const TargetOptions& options,
-                   std::string& bytes, std::string& reason);
+                   EncodedTarget& encoded);
     CreateFailureMessage create_failure;
     // True when the form holds the whole drawing (the rows that scrolled off
     // the screen, then the screen); false when it holds the screen.
@@ -56,8 +66,8 @@ struct TargetFormat {
 // The form an upper-cased target name asks for: the first row of the table
 // whose name rule holds (the last row, colour-code text, takes every name).
 const TargetFormat& choose_target_format(const char* name);
-// The form of a name as the user gives it ("png", "pvx", "txt"); null when
-// there is none of that name.
+// The form of a name as the user gives it ("png", "pvx", "txt", in any
+// letter case); null when there is none of that name.
 const TargetFormat* find_target_format(const char* form);
 // The names of the forms, as --to takes them, for a message: "png, pvx or txt".
 std::string list_target_forms();
@@ -82,6 +92,7 @@ PictureColours choose_picture_colours(const Picture& picture, const TargetOption
 // Writes a picture to a target as its form says, whole or not at all (an
 // older target is kept when anything fails). The target "-" is standard
 // output, which a failed write cannot leave as it was. The failure (not
-// created, not written, standard output lost) names the target.
+// created, not written, standard output lost) names the target; `note` gets
+// what the encoder says of what it changed (empty: nothing).
 Failure write_target(const TargetFormat& format, const char* name, Picture& picture,
-                     const TargetOptions& options);
+                     const TargetOptions& options, std::string& note);

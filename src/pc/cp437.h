@@ -20,6 +20,23 @@ char32_t take_utf8(const std::string& text, size_t& at, bool* broken = nullptr);
 // U+10FFFF) that holds at least one sequence of more than one byte: a text
 // written as UTF-8 rather than in a code page of one byte a character.
 bool holds_utf8_text(const uint8_t* text, size_t n);
+// Whether a text is UTF-8 by a rule that CP437 art does not meet by chance:
+// valid UTF-8 (holds_utf8_text) that begins with a byte order mark, or whose
+// characters of more than one byte hold no C1 control, IPA, combining mark,
+// Armenian, Hebrew, Arabic, Syriac or NKo, no private or unassigned
+// character, and letters of one script besides Latin, and that holds
+//   - a character of U+2010 to U+2BFF (punctuation, arrows, box drawing,
+//     blocks, shapes, symbols, braille) or U+1F000 to U+1FBFF (emoji, the
+//     legacy computing blocks),
+//   - two accented Latin letters within words (after an ASCII letter or
+//     another such letter; one whose second byte is a CP437 box piece or
+//     shade also before a letter, and not at all of U+0100 and above), or
+//   - three letters of three bytes (CJK, the scripts of India).
+// Two CP437 glyphs never meet it; nor does art of box pieces, blocks and
+// shades alone. A text whose only characters of more than one byte are Greek
+// or Cyrillic letters does not meet it either: their lead bytes are CP437's
+// box pieces.
+bool looks_like_utf8_text(const uint8_t* text, size_t n);
 // Appends the UTF-8 bytes of a Unicode code point (below U+10000).
 void append_utf8(std::string& out, char32_t point);
 // Appends the UTF-8 bytes of a CP437 character's glyph.

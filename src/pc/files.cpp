@@ -118,7 +118,7 @@ int open_read_binary(const char* name) {
     }
     if (S_ISDIR(info.st_mode)) { // DOS answers access denied for a directory
         ::close(fd);
-        fail_with(EISDIR);
+        fail_with(EISDIR, "is a folder");
         return -1;
     }
     // Reads of a regular file never wait; those of a FIFO or a device wait again.

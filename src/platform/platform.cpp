@@ -464,12 +464,14 @@ bool display_size(int& rows, int& columns) {
     return true;
 }
 
-void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_rows) {
+void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_rows,
+                  size_t window_columns) {
     if (!platform.display_open) return;
     PaintScreen screen{
         picture.cells, static_cast<int>(picture.rows), static_cast<int>(picture.columns), 1, 1,
         false};
-    paint_terminal_picture(screen, ice_colours, still_bottom_rows);
+    paint_terminal_picture(screen, ice_colours, still_bottom_rows,
+                           static_cast<int>(std::min<size_t>(window_columns, picture.columns)));
 }
 
 void show_pc_colours(bool pc_colours) {
