@@ -1,6 +1,5 @@
-// Inputs that are not opened by their name: standard input as a source, the
-// wait for the first bytes of a pipe or FIFO, and a look at the first bytes
-// of a file that leaves the last error number as it was.
+// Inputs that are not opened by their name: standard input as a source, and
+// the wait for the first bytes of a pipe or FIFO.
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -31,18 +30,4 @@ void wait_for_input(int handle) {
     pollfd input{handle, POLLIN, 0};
     while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
     }
-}
-
-int32_t read_file_start(const char* name, void* buffer, uint32_t n) {
-    int fd = ::open(host_file_name(name), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat info {};
-    ssize_t got = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        do {
-            got = ::read(fd, buffer, n);
-        } while (got < 0 && errno == EINTR);
-    }
-    ::close(fd);
-    return static_cast<int32_t>(got);
 }

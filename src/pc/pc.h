@@ -157,10 +157,11 @@ int open_standard_input();
 // ended; a FIFO that no writer has opened yet waits for one. Any other file
 // is not waited for.
 void wait_for_input(int handle);
-// Reads up to n bytes from the start of the regular file a name names, for a
-// look at it; -1 when it is no regular file or cannot be read. The last error
-// number is left as it was.
-int32_t read_file_start(const char* name, void* buffer, uint32_t n);
+// Reads up to n bytes from the start of an existing target, for a look at
+// it: only a regular file that the link rule of create_stream lets be
+// written, through the descriptor that rule checked; -1 when it is none, or
+// cannot be read. The last error number is left as it was.
+int32_t read_target_start(const char* name, void* buffer, uint32_t n);
 
 struct Stream;
 // Creates or truncates a file for writing: text mode stores "\n" as CR LF.
