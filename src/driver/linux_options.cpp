@@ -3,6 +3,7 @@
 #include "driver/linux_options.h"
 
 #include "driver/targets.h"
+#include "pc/cp437.h"
 #include "pc/pc.h"
 
 #include <cerrno>
@@ -125,12 +126,10 @@ constexpr const char USAGE[] =
     std::exit(code);
 }
 
-// A text with no control byte that could reach a terminal.
+// A text with no byte that could act on a terminal: its controls, and its
+// bytes that are no part of a whole, shortest-form UTF-8 character, as '?'.
 std::string shown_safely(const char* text) {
-    std::string shown = text;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return shown;
+    return mask_unsafe_bytes(text, std::strlen(text), false);
 }
 
 // Refuses a command line: the message (its first %s the argument, its

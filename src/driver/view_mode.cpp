@@ -85,21 +85,16 @@ struct Viewer {
     exit_process(viewer.any_failed ? 1 : 0);
 }
 
-// A name as the status row shows it, in CP437: a name in UTF-8 as its
-// glyphs, and every control character, and every character that the code
-// page has not, as '?'.
+// A name as the status row shows it, in CP437: each whole UTF-8 character
+// as its glyph, and every control character, every character that the code
+// page has not, and every byte that is no part of a whole, shortest-form
+// UTF-8 character, as '?'.
 std::string status_name(const char* name) {
     std::string typed = name;
-    bool utf8 = holds_utf8_text(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     std::string shown;
     for (size_t at = 0; at < typed.size();) {
-        int character = static_cast<unsigned char>(typed[at]);
-        if (utf8) {
-            char32_t point = take_utf8(typed, at);
-            character = point < 0x80 ? static_cast<int>(point) : cp437_character(point, false);
-        } else {
-            ++at;
-        }
+        char32_t point = take_utf8(typed, at);
+        int character = point < 0x80 ? static_cast<int>(point) : cp437_character(point, false);
         bool control = character < 0x20 || character == 0x7F;
         shown.push_back(control ? '?' : static_cast<char>(character));
     }

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 #include "console/console.h"
+#include "pc/cp437.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "platform/signals.h"
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -71,47 +73,20 @@ void draw_on_console(const char* bytes, size_t n, bool shown_as_text) {
 
 // Bytes that may reach a terminal as they stand: a control byte of a name
 // would move the cursor, clear the screen or retitle the window, so every
-// control (C0, DEL, and C1 in UTF-8 or as a lone byte) but the line moves of
-// the messages themselves becomes '?'; UTF-8 letters pass.
+// control (C0, DEL and C1) but the line moves of the messages themselves,
+// and every byte that is no part of a whole, shortest-form UTF-8 character,
+// becomes '?'; UTF-8 letters pass.
 std::string terminal_safe(const char* bytes, size_t n) {
-    std::string text;
-    for (size_t i = 0; i < n;) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            bool line_move = c == '\n' || c == '\r';
-            text.push_back((c < 0x20 && !line_move) || c == 0x7F ? '?' : static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        bool whole = length > 0 && i + length <= n;
-        for (size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-        bool c1 = whole && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
-        if (!whole || c1) {
-            text.push_back('?');
-            i += whole ? length : 1;
-            continue;
-        }
-        text.append(bytes + i, length);
-        i += length;
-    }
-    return text;
+    return mask_unsafe_bytes(bytes, n, true);
 }
 
 // A name as every message shows it, whatever standard output is: each of its
-// control characters (C0 and DEL, line ends among them) becomes '?', since
-// on its way to a terminal (through a pipe, a file shown later) it would move
-// the cursor, clear the screen or retitle the window. Bytes of the upper half
-// (a name in UTF-8 or in code page 437) pass; on a terminal terminal_safe
-// treats them as it treats the rest of the message.
+// control characters (C0, DEL and C1, line ends among them) and each byte
+// that is no part of a whole, shortest-form UTF-8 character becomes '?',
+// since on its way to a terminal (through a pipe, a file shown later) it
+// would move the cursor, clear the screen or retitle the window.
 std::string name_shown(const char* name) {
-    std::string shown(name);
-    for (char& c : shown) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
+    return mask_unsafe_bytes(name, std::strlen(name), false);
 }
 
 // The text of a message: the format's own bytes as they are, each %s a name
@@ -350,8 +325,7 @@ void report_typed_failure(const char* typed_name, const char* reason) {
 }
 
 std::string failure_line(const char* typed_name, const char* reason) {
-    std::string typed = typed_name;
-    std::string line = "vortanex: " + terminal_safe(typed.data(), typed.size()) + ": " + reason;
+    std::string line = "vortanex: " + name_shown(typed_name) + ": " + reason;
     for (char& c : line)
         if (c == '\n' || c == '\r') c = '?';
     return line + "\n";

@@ -389,6 +389,12 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
         {"CP437 that reads as UTF-8", "@1F@\xc4\xb3\r\n", "@1F@?\r\n"},
         {"--cp437 keeps it CP437", "@1F@\xc4\xb3\r\n", "@1F@\xc4\xb3\r\n", {"--cp437"}},
         {"--utf8 reads broken UTF-8 too", "@1F@\xda\x41\r\n", "@1F@?A\r\n", {"--utf8"}},
+        {"--utf8: an overlong ESC is no ESC", "A\xc0\x9b[31mRED\n", "A??[31mRED\r\n", {"--utf8"}},
+        {"--utf8: a surrogate, past U+10FFFF, cut short: a ? a byte",
+         "@1F@\xed\xa0\x80\xf4\x90\x80\x80\xe2\x94"
+         "A\n",
+         "@1F@?????????A\r\n",
+         {"--utf8"}},
     };
     for (const auto& c : cases) {
         std::string written = converted(c.text, "out.txt", c.options);

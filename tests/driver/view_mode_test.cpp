@@ -204,6 +204,13 @@ TEST_F(Viewer, NAndPMoveBetweenFilesAndOneThatCannotBeReadIsSkippedWithItsReason
          ".: Is a directory; skipped",
          1,
          "vortanex: .: Is a directory\n"},
+        {"a name of an overlong CSI, an ESC and a C1 control: each a ?",
+         {"a.ans", "m\xe0\x82\x9b\x1b[31m\xc2\x9b.ans"},
+         "n",
+         "first row 1",
+         " m????[31m?.ans: No such file or directory; skipped",
+         1,
+         "vortanex: m????[31m?.ans: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
