@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef VORTANEX_VERSION
@@ -309,14 +308,13 @@ void check_batch_form(const CommandLine& line) {
         refuse("vortanex: %s: given without --from-list; vortanex --help tells the forms\n", "-0");
     if (line.jobs != nullptr && read_job_count(line.jobs) == 0)
         refuse("vortanex: %s: --jobs takes a number of workers from 1 to 1024\n", line.jobs);
-    if (line.out_folder != nullptr) {
-        struct stat folder {};
-        if (::stat(line.out_folder, &folder) != 0)
-            refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
-                   std::strerror(errno));
-        if (!S_ISDIR(folder.st_mode))
-            refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
-                   std::strerror(ENOTDIR));
+    std::string reason;
+    if (line.out_folder != nullptr && !reaches_target_folder(line.out_folder, reason)) {
+        // A link on its way that the link rule refuses, or no folder there.
+        if (reason.rfind("refused", 0) == 0)
+            refuse("vortanex: %s: --out %s\n", line.out_folder, reason.c_str());
+        refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
+               reason.c_str());
     }
 }
 

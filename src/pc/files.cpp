@@ -670,6 +670,17 @@ void remove_part_folders_left_in(const char* folder) {
     ::close(fd);
 }
 
+bool reaches_target_folder(const char* folder, std::string& reason) {
+    std::string refusal;
+    int fd = reach_folder(folder, refusal);
+    if (fd < 0) {
+        reason = refusal.empty() ? std::strerror(errno) : refusal;
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 int32_t read_target_start(const char* name, void* buffer, uint32_t n) {
     TargetPlace place;
     std::string refusal;

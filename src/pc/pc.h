@@ -190,8 +190,14 @@ void sweep_part_folders_on_create(bool sweep);
 // kept one is removed. At start it is not kept.
 void keep_part_folders(bool keep);
 // Removes the part folders in a folder that no running write holds: those
-// that killed runs left there.
+// that killed runs left there (the folder reached as create_stream reaches
+// a target's).
 void remove_part_folders_left_in(const char* folder);
+// Whether a folder may take targets: a folder, reached under the link rule
+// of create_stream (every link on its way judged as the kernel's link
+// protection would judge it); false with the reason, the program's own or the
+// system's, when it may not.
+bool reaches_target_folder(const char* folder, std::string& reason);
 // Takes the oldest note that the file layer keeps for standard error (a
 // folder of TMPDIR that failed, the older bytes that a killed run left): the
 // name it concerns and what it says of it; false when none is left.

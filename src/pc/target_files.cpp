@@ -420,12 +420,21 @@ bool may_write_checked_file(const TargetPlace& place) {
     return ::access(descriptor_path(place.file_fd).c_str(), W_OK) == 0; // an older kernel
 }
 
-int open_folder_by_rule(const std::string& path, std::string& refusal) {
+int reach_folder(const std::string& path, std::string& refusal) {
     TargetPlace place;
     if (!reach_target(path + "/", place, refusal)) return -1;
-    int fd = ::openat(place.file_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int saved = errno;
+    int fd = place.file_fd;
+    place.file_fd = -1;
     leave_target(place);
+    return fd;
+}
+
+int open_folder_by_rule(const std::string& path, std::string& refusal) {
+    int reached = reach_folder(path, refusal);
+    if (reached < 0) return -1;
+    int fd = ::openat(reached, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int saved = errno;
+    ::close(reached);
     errno = saved;
     return fd;
 }

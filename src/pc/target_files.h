@@ -37,9 +37,11 @@ void leave_target(TargetPlace& place);
 int open_checked_file(const TargetPlace& place, int flags);
 // Whether the user may write the file of a place.
 bool may_write_checked_file(const TargetPlace& place);
-// Opens a folder by a path under the same link rule (every link on the way
-// judged, the last one too), for reading its entries and holding its lock;
-// -1 (errno set, `refusal` as for reach_target) when it cannot be had.
+// Reaches a folder by a path under the same link rule (every link on the
+// way judged, the last one too): the folder (O_PATH), or -1 (errno set,
+// `refusal` as for reach_target) when it cannot be had.
+int reach_folder(const std::string& path, std::string& refusal);
+// Opens a folder so reached for reading its entries and holding its lock.
 int open_folder_by_rule(const std::string& path, std::string& refusal);
 
 // Removes the part folders (.vortanex-XXXXXX) of the user's in an open

@@ -268,6 +268,132 @@ TEST(TargetLinks, FollowedOnlyWhereTheKernelWouldFollowThem) {
     }
 }
 
+// A link to a folder on the way to a target, or to --out's folder, is judged
+// as the last part is: another user's link in a sticky world-writable folder
+// is refused, with its reason, and nothing is written where it points; the
+// user's own, and another user's in a folder that is not sticky, are followed.
+TEST(TargetLinks, AFolderLinkOnTheWayIsFollowedOnlyWhereTheKernelWouldFollowIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+    TempFolder folder;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    write_bytes("picture.txt", PICTURE);
+    ASSERT_EQ(::mkdir("sticky", 01777), 0);
+    ASSERT_EQ(::chmod("sticky", 01777), 0);
+    ASSERT_EQ(::mkdir("open", 0777), 0);
+    ASSERT_EQ(::chmod("open", 0777), 0);
+    ASSERT_EQ(::mkdir("mine", 0755), 0);
+    ASSERT_TRUE(as_user(NOBODY, [] {
+        return ::symlink("../mine", "sticky/thumbs") == 0 &&
+               ::symlink("../mine", "open/thumbs") == 0;
+    }));
+    ASSERT_EQ(::symlink("../mine", "sticky/own"), 0);
+    ASSERT_EQ(::symlink("sticky/thumbs", "via"), 0);
+    const std::string picture = written_picture(".txt");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* refusal; // null: written into mine/picture.txt
+        std::string errors;
+    } cases[] = {
+        {"another user's folder link in a sticky folder", {"picture.txt", "sticky/thumbs/out.txt"},
+         PROTECTED, ""},
+        {"the user's own link that leads through it", {"picture.txt", "via/out.txt"}, PROTECTED, ""},
+        {"--out through it",
+         {"--batch", "--to", "txt", "--out", "sticky/thumbs", "picture.txt"},
+         PROTECTED,
+         "vortanex: sticky/thumbs: --out " + std::string(PROTECTED) + "\n"},
+        {"--out through a folder of it", {"--batch", "--to", "txt", "--out", "via/.", "picture.txt"},
+         PROTECTED,
+         "vortanex: via/.: --out " + std::string(PROTECTED) + "\n"},
+        {"the user's own folder link in a sticky folder", {"picture.txt", "sticky/own/out.txt"},
+         nullptr, ""},
+        {"another user's folder link in a folder that is not sticky",
+         {"picture.txt", "open/thumbs/out.txt"}, nullptr, ""},
+        {"--out through the user's own link",
+         {"--batch", "--to", "txt", "--out", "sticky/own", "picture.txt"}, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        ::unlink("mine/out.txt");
+        ::unlink("mine/picture.txt");
+        Ended ended = run(c.arguments);
+        bool batch = c.arguments[0] == "--batch";
+        std::string written = batch ? "mine/picture.txt" : "mine/out.txt";
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(ended.exit_code, 1) << c.what;
+            std::string errors = c.errors.empty()
+                                     ? "vortanex: " + c.arguments[1] + ": " + c.refusal + "\n"
+                                     : c.errors;
+            EXPECT_EQ(ended.errors, errors) << c.what;
+            EXPECT_EQ(folder_entries("mine"), std::vector<std::string>{}) << c.what;
+        } else {
+            EXPECT_EQ(ended.exit_code, 0) << c.what << ": " << ended.errors;
+            EXPECT_EQ(read_bytes(written), picture) << c.what;
+        }
+    }
+}
+
+// The lines of a trace (strace -y) that open a file for reading (not O_PATH,
+// not a folder) and reach the file of a path.
+std::vector<std::string> reading_opens_of(const std::string& log, const std::string& path) {
+    std::ifstream in(log);
+    std::vector<std::string> found;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("open") != std::string::npos && line.find("O_PATH") == std::string::npos &&
+            line.find("O_DIRECTORY") == std::string::npos &&
+            line.find("O_WRONLY") == std::string::npos &&
+            line.find("<" + path + ">") != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// An existing target is looked at (for ANSI art, which a conversion does not
+// replace) only once the link rule allows it, and only when it is a regular
+// file: another user's link in a sticky folder is refused for what it is,
+// and neither the file it points to nor a FIFO is opened to be read.
+TEST(TargetLinks, ATargetIsLookedAtOnlyOnceTheLinkRuleAllowsIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    TempFolder folder;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    write_bytes("picture.txt", PICTURE);
+    write_bytes("art.ans", "\x1b[31mthe user's ANSI art\r\n");
+    ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
+    ASSERT_EQ(::mkdir("sticky", 01777), 0);
+    ASSERT_EQ(::chmod("sticky", 01777), 0);
+    ASSERT_TRUE(as_user(NOBODY, [] { return ::symlink("../art.ans", "sticky/theirs.ans") == 0; }));
+    ASSERT_EQ(::symlink("../art.ans", "sticky/own.ans"), 0);
+    const std::string art = folder.path + "/art.ans";
+    const std::string fifo = folder.path + "/fifo.txt";
+    const struct {
+        const char* what;
+        const char* target;
+        std::string reached; // the file the target leads to
+        std::string errors;
+        bool read; // the file is looked at
+    } cases[] = {
+        {"another user's link to ANSI art", "sticky/theirs.ans", art,
+         "vortanex: sticky/theirs.ans: " + std::string(PROTECTED) + "\n", false},
+        {"a FIFO that no one reads", "fifo.txt", fifo,
+         "vortanex: fifo.txt: No such device or address\n", false},
+        {"the user's own link to ANSI art", "sticky/own.ans", art,
+         "vortanex: sticky/own.ans: refused: the target holds ANSI art; --force replaces it\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        Start traced;
+        traced.arguments = {"picture.txt", c.target};
+        traced.wrapper = "exec strace -f -qq -y -e trace=open,openat,openat2 -o trace.log "
+                         "\"$0\" \"$@\"";
+        Ended ended = run(traced);
+        EXPECT_EQ(ended.exit_code, 1) << c.what;
+        EXPECT_EQ(ended.errors, c.errors) << c.what;
+        EXPECT_EQ(reading_opens_of("trace.log", c.reached).size(), c.read ? 1u : 0u) << c.what;
+        EXPECT_EQ(read_bytes("art.ans"), "\x1b[31mthe user's ANSI art\r\n") << c.what;
+        ::unlink("trace.log");
+    }
+}
+
 // ---- A second user racing the program -------------------------------------------
 
 // The user whose files a racing second user goes for, when the program does
