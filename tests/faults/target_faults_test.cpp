@@ -6,6 +6,7 @@
 #include "support/test_machine.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #ifndef VORTANEX_BINARY
@@ -686,6 +688,93 @@ TEST(TargetKeeping, AnOlderTargetKeepsItsOwnerModeAndNames) {
         }
         EXPECT_EQ(tree_entries(), (std::vector<std::string>{"out.txt", "picture.txt"})) << c.what;
         ::unlink("out.txt");
+    }
+}
+
+// A POSIX access ACL as the kernel keeps it in system.posix_acl_access (or a
+// folder's default one in system.posix_acl_default): its version, then each
+// entry's tag, permissions and id, in the order of their tags.
+std::string posix_acl(const std::vector<std::array<uint32_t, 3>>& entries) {
+    std::string bytes;
+    auto put = [&bytes](uint32_t value, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(2, 4);
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return bytes;
+}
+
+// An extended attribute of a file; empty when it has none of that name.
+std::string attribute_of(const std::string& path, const char* name) {
+    char value[512];
+    ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+    return n > 0 ? std::string(value, static_cast<size_t>(n)) : "";
+}
+
+// A replaced target keeps the older one's extended attributes (a user's
+// attribute, an ACL) in its new file, and does not take the ACL that its
+// folder gives new files where the older one had none.
+TEST(TargetKeeping, AReplacedTargetKeepsItsExtendedAttributesAndACL) {
+    TempFolder folder;
+    write_bytes("probe", "");
+    if (::setxattr("probe", "user.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no extended attributes: " << std::strerror(errno);
+    constexpr uint32_t UNDEFINED = 0xFFFFFFFF;
+    // Owner rw, the user nobody rw, group r, mask rw, others r.
+    const std::string acl = posix_acl(
+        {{0x01, 6, UNDEFINED}, {0x02, 6, NOBODY}, {0x04, 4, UNDEFINED}, {0x10, 6, UNDEFINED},
+         {0x20, 4, UNDEFINED}});
+    if (::setxattr("probe", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+    std::string picture = written_picture(".txt");
+    ASSERT_EQ(::mkdir("given", 0755), 0);
+    const struct {
+        const char* what;
+        const char* target;
+        const char* user_value;   // user.note; null: none
+        bool with_acl;            // the older target has the ACL
+        bool folder_gives_an_acl; // its folder has a default ACL
+    } cases[] = {
+        {"a user's attribute", "out.txt", "a note of the user's", false, false},
+        {"an ACL", "out.txt", nullptr, true, false},
+        {"both, in a folder that gives new files an ACL", "given/out.txt", "a note", true, true},
+        {"none, in a folder that gives new files an ACL", "given/out.txt", nullptr, false, true},
+    };
+    for (const auto& c : cases) {
+        ::removexattr("given", "system.posix_acl_default");
+        ::unlink(c.target);
+        write_bytes(c.target, OLDER_TARGET);
+        ASSERT_EQ(::chmod(c.target, 0644), 0);
+        if (c.user_value != nullptr) {
+            ASSERT_EQ(::setxattr(c.target, "user.note", c.user_value, std::strlen(c.user_value), 0),
+                      0);
+        }
+        if (c.with_acl) {
+            ASSERT_EQ(::setxattr(c.target, "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+        }
+        if (c.folder_gives_an_acl) {
+            std::string given = posix_acl({{0x01, 7, UNDEFINED}, {0x02, 7, NOBODY},
+                                           {0x04, 5, UNDEFINED}, {0x10, 7, UNDEFINED},
+                                           {0x20, 5, UNDEFINED}});
+            ASSERT_EQ(::setxattr("given", "system.posix_acl_default", given.data(), given.size(), 0),
+                      0);
+        }
+        struct stat before = stat_of(c.target);
+        Ended ended = run({"picture.txt", c.target});
+        EXPECT_EQ(ended.exit_code, 0) << c.what << ": " << ended.errors;
+        EXPECT_EQ(read_bytes(c.target), picture) << c.what;
+        struct stat after = stat_of(c.target);
+        EXPECT_NE(after.st_ino, before.st_ino) << c.what << ": not replaced by a new file";
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << c.what;
+        EXPECT_EQ(attribute_of(c.target, "user.note"), c.user_value ? c.user_value : "")
+            << c.what;
+        EXPECT_EQ(attribute_of(c.target, "system.posix_acl_access"), c.with_acl ? acl : "")
+            << c.what;
     }
 }
 
