@@ -120,8 +120,12 @@ constexpr const char USAGE[] =
 
 // Writes a text to a stream and ends the process.
 [[noreturn]] void answer(std::FILE* stream, const char* text, int code) {
-    std::fputs(text, stream);
-    std::fflush(stream);
+    bool whole = std::fputs(text, stream) >= 0 && std::fflush(stream) == 0;
+    if (!whole && stream == stdout) {
+        // The usage or the version lost (a full disk, no standard output).
+        std::fprintf(stderr, "vortanex: standard output: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
     std::exit(code);
 }
 

@@ -77,6 +77,7 @@ struct Viewer {
     bool standard_input_read = false;
     ViewedSource standard_input; // read once, and kept
     std::vector<uint8_t> frame;  // the picture sent to the display
+    bool leaving = false;        // a key left it while a file kept it waiting
 };
 
 // Gives the user's screen back and ends the run.
@@ -309,6 +310,28 @@ void show_key_list(const Viewer& viewer) {
     }
 }
 
+// Whether the viewer is to be left while a file keeps it waiting (a FIFO
+// whose writer stays and writes nothing): a key that leaves it, or a
+// hang-up; any other key is let go.
+bool leave_while_waiting(void* context) {
+    auto& viewer = *static_cast<Viewer*>(context);
+    if (!viewer.leaving) {
+        KeyPress key = wait_key_press(0);
+        viewer.leaving = key.name == KeyName::HANG_UP || key.name == KeyName::ESCAPE_KEY ||
+                         (key.name == KeyName::CHARACTER && fold_letter(key.character) == 'Q');
+    }
+    return viewer.leaving;
+}
+
+// Reads a file for the viewer, which a key may leave while it waits.
+ViewedSource read_while_keys_count(Viewer& viewer, const char* name) {
+    watch_input_waits(leave_while_waiting, &viewer);
+    ViewedSource read = read_viewed_source(name);
+    watch_input_waits(nullptr, nullptr);
+    if (viewer.leaving) leave_viewer(viewer);
+    return read;
+}
+
 // Reads file i for the viewer: standard input once, and as it was after that.
 ViewedSource read_file_for_viewer(Viewer& viewer, size_t i) {
     const char* name = viewer.names[i];
@@ -317,9 +340,9 @@ ViewedSource read_file_for_viewer(Viewer& viewer, size_t i) {
         refused.reason = FORBIDDEN_NAME_REASON;
         return refused;
     }
-    if (!names_standard_stream(name)) return read_viewed_source(name);
+    if (!names_standard_stream(name)) return read_while_keys_count(viewer, name);
     if (!viewer.standard_input_read) {
-        viewer.standard_input = read_viewed_source(name);
+        viewer.standard_input = read_while_keys_count(viewer, name);
         viewer.standard_input_read = true;
     }
     return viewer.standard_input;

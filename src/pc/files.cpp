@@ -25,6 +25,9 @@ void fail_with(int host_errno, const std::string& reason = {}) {
     machine.last_failure_text = reason;
 }
 
+// The reason of a source that a batch refuses because it could wait for ever.
+constexpr char NOT_A_REGULAR_SOURCE[] =
+    "refused: not a regular file; a batch reads regular files only";
 // True when a name is the upper-cased form of a typed spelling.
 bool names_typed(const std::string& typed, const char* name) {
     size_t i = 0;
@@ -121,6 +124,11 @@ int open_read_binary(const char* name) {
         fail_with(EISDIR);
         return -1;
     }
+    if (machine.regular_sources_only && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fail_with(EINVAL, NOT_A_REGULAR_SOURCE);
+        return -1;
+    }
     // Reads of a regular file never wait; those of a FIFO or a device wait again.
     if (!S_ISREG(info.st_mode)) {
         int flags = ::fcntl(fd, F_GETFL);
@@ -158,7 +166,8 @@ int32_t read_file(int handle, void* buffer, uint32_t n) {
     uint32_t total = 0;
     while (total < n) {
         ssize_t got = ::pread(handle, into + total, n - total, static_cast<off_t>(total));
-        if (got < 0 && errno == ESPIPE) got = ::read(handle, into + total, n - total);
+        if (got < 0 && errno == ESPIPE)
+            got = wait_for_bytes(handle) ? ::read(handle, into + total, n - total) : -1;
         if (got < 0) {
             if (errno == EINTR) continue;
             fail_with(errno);
@@ -172,6 +181,15 @@ int32_t read_file(int handle, void* buffer, uint32_t n) {
 
 void close_file(int handle) {
     if (handle >= 0) ::close(handle);
+}
+
+void open_regular_sources_only(bool only) {
+    machine.regular_sources_only = only;
+}
+
+void watch_input_waits(bool (*stop)(void* context), void* context) {
+    machine.stop_input_wait = stop;
+    machine.stop_input_context = context;
 }
 
 // ---- Output streams --------------------------------------------------------------

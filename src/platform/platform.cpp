@@ -44,6 +44,7 @@ struct PlatformState {
     bool messages_to_stderr = false;  // standard output carries a picture
     char last_message_byte = '\n';    // the last byte of a message sent there
     bool waits_held = false;          // tones and waits are not heard or felt
+    int lost_output_errno = 0;        // why a message did not reach standard output
 };
 
 PlatformState platform;
@@ -124,12 +125,15 @@ void deliver_to_stdout(const char* bytes, size_t n) {
         std::string text = terminal_safe(bytes, n);
         write_tty_as_stdout(text.data(), text.size());
     } else if (!machine.output_captured) {
+        bool whole = true;
         if (::isatty(STDOUT_FILENO)) {
             std::string text = terminal_safe(bytes, n);
-            write_all_bytes(STDOUT_FILENO, text.data(), text.size());
+            whole = write_all_bytes(STDOUT_FILENO, text.data(), text.size());
         } else {
-            write_all_bytes(STDOUT_FILENO, bytes, n);
+            whole = write_all_bytes(STDOUT_FILENO, bytes, n);
         }
+        // Told at the end of the run, which then fails.
+        if (!whole && platform.lost_output_errno == 0) platform.lost_output_errno = errno;
     }
     platform.output_written = true;
     platform.last_output_byte = bytes[n - 1];
@@ -266,6 +270,12 @@ void end_platform() {
     std::string note_text;
     while (take_file_note(note_name, note_text))
         report_failure(note_name.c_str(), note_text.c_str());
+    // A message that standard output did not take (a full disk, no standard
+    // output at all) fails a run that would have ended well.
+    if (platform.lost_output_errno != 0) {
+        report_typed_failure("standard output", std::strerror(platform.lost_output_errno));
+        fail_ending_run();
+    }
     end_stderr_message_line();
     write_error_lines_now();
 }

@@ -297,22 +297,34 @@ TEST(TargetLinks, AFolderLinkOnTheWayIsFollowedOnlyWhereTheKernelWouldFollowIt) 
         const char* refusal; // null: written into mine/picture.txt
         std::string errors;
     } cases[] = {
-        {"another user's folder link in a sticky folder", {"picture.txt", "sticky/thumbs/out.txt"},
-         PROTECTED, ""},
-        {"the user's own link that leads through it", {"picture.txt", "via/out.txt"}, PROTECTED, ""},
+        {"another user's folder link in a sticky folder",
+         {"picture.txt", "sticky/thumbs/out.txt"},
+         PROTECTED,
+         ""},
+        {"the user's own link that leads through it",
+         {"picture.txt", "via/out.txt"},
+         PROTECTED,
+         ""},
         {"--out through it",
          {"--batch", "--to", "txt", "--out", "sticky/thumbs", "picture.txt"},
          PROTECTED,
          "vortanex: sticky/thumbs: --out " + std::string(PROTECTED) + "\n"},
-        {"--out through a folder of it", {"--batch", "--to", "txt", "--out", "via/.", "picture.txt"},
+        {"--out through a folder of it",
+         {"--batch", "--to", "txt", "--out", "via/.", "picture.txt"},
          PROTECTED,
          "vortanex: via/.: --out " + std::string(PROTECTED) + "\n"},
-        {"the user's own folder link in a sticky folder", {"picture.txt", "sticky/own/out.txt"},
-         nullptr, ""},
+        {"the user's own folder link in a sticky folder",
+         {"picture.txt", "sticky/own/out.txt"},
+         nullptr,
+         ""},
         {"another user's folder link in a folder that is not sticky",
-         {"picture.txt", "open/thumbs/out.txt"}, nullptr, ""},
+         {"picture.txt", "open/thumbs/out.txt"},
+         nullptr,
+         ""},
         {"--out through the user's own link",
-         {"--batch", "--to", "txt", "--out", "sticky/own", "picture.txt"}, nullptr, ""},
+         {"--batch", "--to", "txt", "--out", "sticky/own", "picture.txt"},
+         nullptr,
+         ""},
     };
     for (const auto& c : cases) {
         ::unlink("mine/out.txt");
@@ -726,9 +738,11 @@ TEST(TargetKeeping, AReplacedTargetKeepsItsExtendedAttributesAndACL) {
         GTEST_SKIP() << "this file system keeps no extended attributes: " << std::strerror(errno);
     constexpr uint32_t UNDEFINED = 0xFFFFFFFF;
     // Owner rw, the user nobody rw, group r, mask rw, others r.
-    const std::string acl = posix_acl(
-        {{0x01, 6, UNDEFINED}, {0x02, 6, NOBODY}, {0x04, 4, UNDEFINED}, {0x10, 6, UNDEFINED},
-         {0x20, 4, UNDEFINED}});
+    const std::string acl = posix_acl({{0x01, 6, UNDEFINED},
+                                       {0x02, 6, NOBODY},
+                                       {0x04, 4, UNDEFINED},
+                                       {0x10, 6, UNDEFINED},
+                                       {0x20, 4, UNDEFINED}});
     if (::setxattr("probe", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
         GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
     std::string picture = written_picture(".txt");
@@ -755,14 +769,17 @@ TEST(TargetKeeping, AReplacedTargetKeepsItsExtendedAttributesAndACL) {
                       0);
         }
         if (c.with_acl) {
-            ASSERT_EQ(::setxattr(c.target, "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+            ASSERT_EQ(::setxattr(c.target, "system.posix_acl_access", acl.data(), acl.size(), 0),
+                      0);
         }
         if (c.folder_gives_an_acl) {
-            std::string given = posix_acl({{0x01, 7, UNDEFINED}, {0x02, 7, NOBODY},
-                                           {0x04, 5, UNDEFINED}, {0x10, 7, UNDEFINED},
+            std::string given = posix_acl({{0x01, 7, UNDEFINED},
+                                           {0x02, 7, NOBODY},
+                                           {0x04, 5, UNDEFINED},
+                                           {0x10, 7, UNDEFINED},
                                            {0x20, 5, UNDEFINED}});
-            ASSERT_EQ(::setxattr("given", "system.posix_acl_default", given.data(), given.size(), 0),
-                      0);
+            ASSERT_EQ(
+                ::setxattr("given", "system.posix_acl_default", given.data(), given.size(), 0), 0);
         }
         struct stat before = stat_of(c.target);
         Ended ended = run({"picture.txt", c.target});
@@ -771,8 +788,7 @@ TEST(TargetKeeping, AReplacedTargetKeepsItsExtendedAttributesAndACL) {
         struct stat after = stat_of(c.target);
         EXPECT_NE(after.st_ino, before.st_ino) << c.what << ": not replaced by a new file";
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << c.what;
-        EXPECT_EQ(attribute_of(c.target, "user.note"), c.user_value ? c.user_value : "")
-            << c.what;
+        EXPECT_EQ(attribute_of(c.target, "user.note"), c.user_value ? c.user_value : "") << c.what;
         EXPECT_EQ(attribute_of(c.target, "system.posix_acl_access"), c.with_acl ? acl : "")
             << c.what;
     }
