@@ -710,6 +710,11 @@ TEST(BatchMode, AStatusLineOnATerminalAndNoneElsewhere) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The summary, whole, may reach the terminal's reader after the end.
+    EXPECT_TRUE(wait_for_output(run, [](const std::string& shown) {
+        size_t summary = shown.find("40 files: 40 converted");
+        return summary != std::string::npos && shown.find('\n', summary) != std::string::npos;
+    })) << output_so_far(run);
     std::string shown = output_so_far(run);
     EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
     EXPECT_NE(shown.find("/40 files, "), std::string::npos) << shown;
