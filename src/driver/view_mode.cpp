@@ -73,11 +73,11 @@ struct Viewer {
     bool playing = false;
     bool follows_cursor = false; // in playback: the console draws it, the window follows its cursor
     bool any_failed = false;
+    bool leaving = false;       // a key left it while a file kept it waiting
     std::vector<bool> reported; // each file's failure told once on standard error
     bool standard_input_read = false;
     ViewedSource standard_input; // read once, and kept
     std::vector<uint8_t> frame;  // the picture sent to the display
-    bool leaving = false;        // a key left it while a file kept it waiting
 };
 
 // Gives the user's screen back and ends the run.
