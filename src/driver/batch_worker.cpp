@@ -119,6 +119,8 @@ BatchOutcome convert_batch_file(const CommandLine& batch, const std::string& sou
     start_kept_run();
     // The batch removed what killed runs left in its folders before it began.
     sweep_part_folders_on_create(false);
+    // A FIFO or a device could keep the worker waiting for ever.
+    open_regular_sources_only(true);
     forget_saved_screen();
     // Refused before anything is touched, as the command line refuses it.
     if (keeps_art_target(batch, source.c_str(), target.c_str())) {

@@ -79,6 +79,7 @@ struct Viewer {
     bool playing = false;
     bool follows_cursor = false; // in playback: the console draws it, the window follows its cursor
     bool any_failed = false;
+    bool leaving = false;       // a key left it while a file kept it waiting
     std::vector<bool> reported; // each file's failure told once on standard error
     bool standard_input_read = false;
     ViewedSource standard_input; // read once, and kept
@@ -91,21 +92,16 @@ struct Viewer {
     exit_process(viewer.any_failed ? 1 : 0);
 }
 
-// A name as the status row shows it, in CP437: a name in UTF-8 as its
-// glyphs, and every control character, and every character that the code
-// page has not, as '?'.
+// A name as the status row shows it, in CP437: each whole UTF-8 character
+// as its glyph, and every control character, every character that the code
+// page has not, and every byte that is no part of a whole, shortest-form
+// UTF-8 character, as '?'.
 std::string status_name(const char* name) {
     std::string typed = name;
-    bool utf8 = holds_utf8_text(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     std::string shown;
     for (size_t at = 0; at < typed.size();) {
-        int character = static_cast<unsigned char>(typed[at]);
-        if (utf8) {
-            char32_t point = take_utf8(typed, at);
-            character = point < 0x80 ? static_cast<int>(point) : cp437_character(point, false);
-        } else {
-            ++at;
-        }
+        char32_t point = take_utf8(typed, at);
+        int character = point < 0x80 ? static_cast<int>(point) : cp437_character(point, false);
         bool control = character < 0x20 || character == 0x7F;
         shown.push_back(control ? '?' : static_cast<char>(character));
     }
@@ -363,6 +359,28 @@ void show_key_list(const Viewer& viewer) {
     }
 }
 
+// Whether the viewer is to be left while a file keeps it waiting (a FIFO
+// whose writer stays and writes nothing): a key that leaves it, or a
+// hang-up; any other key is let go.
+bool leave_while_waiting(void* context) {
+    auto& viewer = *static_cast<Viewer*>(context);
+    if (!viewer.leaving) {
+        KeyPress key = wait_key_press(0);
+        viewer.leaving = key.name == KeyName::HANG_UP || key.name == KeyName::ESCAPE_KEY ||
+                         (key.name == KeyName::CHARACTER && fold_letter(key.character) == 'Q');
+    }
+    return viewer.leaving;
+}
+
+// Reads a file for the viewer, which a key may leave while it waits.
+ViewedSource read_while_keys_count(Viewer& viewer, const char* name) {
+    watch_input_waits(leave_while_waiting, &viewer);
+    ViewedSource read = read_viewed_source(name);
+    watch_input_waits(nullptr, nullptr);
+    if (viewer.leaving) leave_viewer(viewer);
+    return read;
+}
+
 // Reads file i for the viewer: standard input once, and as it was after that.
 ViewedSource read_file_for_viewer(Viewer& viewer, size_t i) {
     const char* name = viewer.names[i].c_str();
@@ -376,9 +394,9 @@ ViewedSource read_file_for_viewer(Viewer& viewer, size_t i) {
         refused.reason = FORBIDDEN_NAME_REASON;
         return refused;
     }
-    if (!names_standard_stream(name)) return read_viewed_source(name);
+    if (!names_standard_stream(name)) return read_while_keys_count(viewer, name);
     if (!viewer.standard_input_read) {
-        viewer.standard_input = read_viewed_source(name);
+        viewer.standard_input = read_while_keys_count(viewer, name);
         viewer.standard_input_read = true;
     }
     return viewer.standard_input;
