@@ -112,6 +112,7 @@ void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const c
     std::unordered_map<std::string, size_t> targets; // the first file of each target
     for (size_t i = 0; i < files.size(); ++i) {
         BatchFile& file = files[i];
+        if (file.outcome != BatchOutcome::PENDING) continue; // refused as it was listed
         std::string refusal = refusal_by_name(file.source);
         if (!refusal.empty()) {
             refuse_file(file, refusal);

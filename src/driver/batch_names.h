@@ -31,7 +31,8 @@ std::string name_batch_target(const std::string& source, const char* form, const
 // each file that cannot be converted as its name stands: standard input or the
 // screen by their names, a name that ends in a folder, and a target that is
 // another file's source, or the target of a file before it. A target that is
-// its own source is left to the conversion, which refuses it.
+// its own source is left to the conversion, which refuses it; a file refused
+// already is passed over.
 void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const char* out_folder);
 // The folders that the files' targets go into, each once.
 std::vector<std::string> list_target_folders(const std::vector<BatchFile>& files);

@@ -115,6 +115,8 @@ BatchOutcome convert_batch_file(const BatchSettings& settings, const std::string
     start_kept_run();
     // The batch removed what killed runs left in its folders before it began.
     sweep_part_folders_on_create(false);
+    // A FIFO or a device could keep the worker waiting for ever.
+    open_regular_sources_only(true);
     forget_saved_screen();
     // Refused before anything is touched, as the command line refuses it.
     if (keeps_art_target(line, source.c_str(), target.c_str())) {

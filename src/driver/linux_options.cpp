@@ -4,6 +4,7 @@
 
 #include "driver/source_formats.h"
 #include "driver/targets.h"
+#include "pc/cp437.h"
 #include "pc/pc.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef VORTANEX_VERSION
@@ -143,17 +143,19 @@ constexpr const char USAGE[] =
 
 // Writes a text to a stream and ends the process.
 [[noreturn]] void answer(std::FILE* stream, const char* text, int code) {
-    std::fputs(text, stream);
-    std::fflush(stream);
+    bool whole = std::fputs(text, stream) >= 0 && std::fflush(stream) == 0;
+    if (!whole && stream == stdout) {
+        // The usage or the version lost (a full disk, no standard output).
+        std::fprintf(stderr, "vortanex: standard output: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
     std::exit(code);
 }
 
-// A text with no control byte that could reach a terminal.
+// A text with no byte that could act on a terminal: its controls, and its
+// bytes that are no part of a whole, shortest-form UTF-8 character, as '?'.
 std::string shown_safely(const char* text) {
-    std::string shown = text;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return shown;
+    return mask_unsafe_bytes(text, std::strlen(text), false);
 }
 
 // Refuses a command line: the message (its first %s the argument, its
@@ -349,14 +351,13 @@ void check_batch_form(const CommandLine& line) {
         refuse("vortanex: %s: given without --from-list; vortanex --help tells the forms\n", "-0");
     if (line.jobs != nullptr && read_job_count(line.jobs) == 0)
         refuse("vortanex: %s: --jobs takes a number of workers from 1 to 1024\n", line.jobs);
-    if (line.out_folder != nullptr) {
-        struct stat folder {};
-        if (::stat(line.out_folder, &folder) != 0)
-            refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
-                   std::strerror(errno));
-        if (!S_ISDIR(folder.st_mode))
-            refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
-                   std::strerror(ENOTDIR));
+    std::string reason;
+    if (line.out_folder != nullptr && !reaches_target_folder(line.out_folder, reason)) {
+        // A link on its way that the link rule refuses, or no folder there.
+        if (reason.rfind("refused", 0) == 0)
+            refuse("vortanex: %s: --out %s\n", line.out_folder, reason.c_str());
+        refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
+               reason.c_str());
     }
 }
 

@@ -210,7 +210,7 @@ const char* find_unwritten_form(const char* name) {
 
 bool target_holds_ansi_art(const char* name) {
     std::string start(ANSI_ART_LOOK_BYTES + 1, '\0'); // a zero byte after what is read
-    int32_t got = read_file_start(name, start.data(), ANSI_ART_LOOK_BYTES);
+    int32_t got = read_target_start(name, start.data(), ANSI_ART_LOOK_BYTES);
     return got > 0 && holds_escape_sequence(reinterpret_cast<const uint8_t*>(start.data()),
                                             static_cast<size_t>(got), true);
 }

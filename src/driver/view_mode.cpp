@@ -88,6 +88,7 @@ struct Viewer {
     bool playing = false;
     bool follows_cursor = false; // in playback: the console draws it, the window follows its cursor
     bool any_failed = false;
+    bool leaving = false;       // a key left it while a file kept it waiting
     std::vector<bool> reported; // each file's failure told once on standard error
     SourceRules rules;          // how its files are told, taken and drawn
     ViewedFile file;            // the file read last
@@ -102,21 +103,16 @@ struct Viewer {
     exit_process(viewer.any_failed ? 1 : 0);
 }
 
-// A name as the status row shows it, in CP437: a name in UTF-8 as its
-// glyphs, and every control character, and every character that the code
-// page has not, as '?'.
+// A name as the status row shows it, in CP437: each whole UTF-8 character
+// as its glyph, and every control character, every character that the code
+// page has not, and every byte that is no part of a whole, shortest-form
+// UTF-8 character, as '?'.
 std::string status_name(const char* name) {
     std::string typed = name;
-    bool utf8 = holds_utf8_text(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     std::string shown;
     for (size_t at = 0; at < typed.size();) {
-        int character = static_cast<unsigned char>(typed[at]);
-        if (utf8) {
-            char32_t point = take_utf8(typed, at);
-            character = point < 0x80 ? static_cast<int>(point) : cp437_character(point, false);
-        } else {
-            ++at;
-        }
+        char32_t point = take_utf8(typed, at);
+        int character = point < 0x80 ? static_cast<int>(point) : cp437_character(point, false);
         bool control = character < 0x20 || character == 0x7F;
         shown.push_back(control ? '?' : static_cast<char>(character));
     }
@@ -374,15 +370,32 @@ void show_key_list(const Viewer& viewer) {
     }
 }
 
-// Reads and takes a file for the viewer; notes why when it cannot be shown.
-void take_file_to_view(const char* name, const SourceRules& rules, ViewedFile& file) {
+// Whether the viewer is to be left while a file keeps it waiting (a FIFO
+// whose writer stays and writes nothing): a key that leaves it, or a
+// hang-up; any other key is let go.
+bool leave_while_waiting(void* context) {
+    auto& viewer = *static_cast<Viewer*>(context);
+    if (!viewer.leaving) {
+        KeyPress key = wait_key_press(0);
+        viewer.leaving = key.name == KeyName::HANG_UP || key.name == KeyName::ESCAPE_KEY ||
+                         (key.name == KeyName::CHARACTER && fold_letter(key.character) == 'Q');
+    }
+    return viewer.leaving;
+}
+
+// Reads and takes a file for the viewer, which a key may leave while the
+// file keeps it waiting; notes why when it cannot be shown.
+void take_file_to_view(Viewer& viewer, const char* name, ViewedFile& file) {
     file = ViewedFile{};
     if (names_forbidden_file(name)) {
         file.reason = FORBIDDEN_NAME_REASON;
         return;
     }
-    Failure failure = open_and_read_source(name, rules, file.read);
-    if (!failure) failure = take_source(file.read, rules, file.picture);
+    watch_input_waits(leave_while_waiting, &viewer);
+    Failure failure = open_and_read_source(name, viewer.rules, file.read);
+    watch_input_waits(nullptr, nullptr);
+    if (viewer.leaving) leave_viewer(viewer);
+    if (!failure) failure = take_source(file.read, viewer.rules, file.picture);
     if (failure) file.reason = failure.reason;
 }
 
@@ -396,11 +409,11 @@ ViewedFile& read_file_for_viewer(Viewer& viewer, size_t i) {
         return viewer.file;
     }
     if (!names_standard_stream(name)) {
-        take_file_to_view(name, viewer.rules, viewer.file);
+        take_file_to_view(viewer, name, viewer.file);
         return viewer.file;
     }
     if (!viewer.standard_input_read) {
-        take_file_to_view(name, viewer.rules, viewer.standard_input);
+        take_file_to_view(viewer, name, viewer.standard_input);
         viewer.standard_input_read = true;
     }
     return viewer.standard_input;

@@ -57,43 +57,46 @@ int cp437_character(char32_t point, bool controls) {
     return -1;
 }
 
+size_t measure_utf8_character(const uint8_t* bytes, size_t n) {
+    if (n == 0) return 0;
+    uint8_t lead = bytes[0];
+    if (lead < 0x80) return 1;
+    // The second byte's range, which rules out overlong forms, surrogates
+    // and code points past U+10FFFF; the others are 80 to BF.
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (length == 0 || length > n || bytes[1] < low || bytes[1] > high) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((bytes[k] & 0xC0) != 0x80) return 0;
+    return length;
+}
+
 char32_t take_utf8(const std::string& text, size_t& at, bool* broken) {
-    auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    char32_t point = extra < 0 ? 0 : lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
-            extra = -1;
-            break;
-        }
-        point = (point << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data()) + at;
+    size_t length = measure_utf8_character(bytes, text.size() - at);
+    if (broken != nullptr) *broken = length == 0;
+    if (length == 0) { // a byte of no whole character stands for itself alone
+        ++at;
+        return REPLACEMENT_CHARACTER;
     }
-    if (broken != nullptr) *broken = extra < 0;
-    return extra < 0 ? REPLACEMENT_CHARACTER : point;
+    at += length;
+    if (length == 1) return bytes[0];
+    char32_t point = bytes[0] & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+        point = (point << 6) | (bytes[k] & 0x3F);
+    return point;
 }
 
 bool holds_utf8_text(const uint8_t* text, size_t n) {
     bool multi_byte = false;
     for (size_t at = 0; at < n;) {
-        uint8_t lead = text[at];
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        // The second byte's range, which rules out overlong forms, surrogates
-        // and code points past U+10FFFF; the others are 80 to BF.
-        size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-        uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-        uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-        if (length == 0 || at + length > n || text[at + 1] < low || text[at + 1] > high)
-            return false;
-        for (size_t k = 2; k < length; ++k)
-            if ((text[at + k] & 0xC0) != 0x80) return false;
-        multi_byte = true;
+        size_t length = measure_utf8_character(text + at, n - at);
+        if (length == 0) return false;
+        multi_byte = multi_byte || length > 1;
         at += length;
     }
     return multi_byte;
@@ -232,6 +235,25 @@ bool looks_like_utf8_text(const uint8_t* text, size_t n) {
         after_letter = letter;
     }
     return art || latin_in_words >= 2 || long_letters >= 3;
+}
+
+std::string mask_unsafe_bytes(const char* bytes, size_t n, bool keep_line_ends) {
+    std::string shown;
+    const auto* from = reinterpret_cast<const uint8_t*>(bytes);
+    for (size_t at = 0; at < n;) {
+        size_t length = measure_utf8_character(from + at, n - at);
+        uint8_t lead = from[at];
+        bool line_end = lead == '\n' || lead == '\r';
+        bool control =
+            length == 1 && (lead < 0x20 || lead == 0x7F) && !(keep_line_ends && line_end);
+        bool c1 = length == 2 && lead == 0xC2 && from[at + 1] < 0xA0;
+        if (length == 0 || control || c1)
+            shown.push_back('?');
+        else
+            shown.append(bytes + at, length);
+        at += length == 0 ? 1 : length;
+    }
+    return shown;
 }
 
 void append_utf8(std::string& out, char32_t point) {

@@ -107,7 +107,12 @@ void exit_process(int code) {
         machine.exit_hooks.pop_back();
         hook();
     }
+    code = machine.exit_code; // a hook may have found the run failed after all
     if (machine.exit_throws) throw ProcessExit{code};
     std::fflush(stdout);
     std::exit(code);
+}
+
+void fail_ending_run() {
+    if (machine.exit_code == 0) machine.exit_code = 1;
 }

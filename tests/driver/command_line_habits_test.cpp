@@ -292,6 +292,33 @@ TEST(CommandLineHabits, AFailedWriteToStandardOutputEndsWithItsCause) {
               "vortanex: standard output: No space left on device\n");
 }
 
+// Whatever a run has to say on standard output (the usage, the version, a
+// SAUCE record, a batch's summary) is checked: lost on a full disk, or with
+// no standard output at all, the run fails with the cause.
+TEST(CommandLineHabits, EveryAnswerThatStandardOutputLosesFailsTheRun) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), PICTURE);
+    const struct {
+        const char* redirection;
+        const char* reason;
+    } outputs[] = {
+        {">/dev/full", "No space left on device"},
+        {">&-", "Bad file descriptor"},
+    };
+    for (const char* run : {"--help", "--version", "--info pic.txt", "--batch --to png pic.txt"}) {
+        for (const auto& output : outputs) {
+            std::string command = "setsid -w " VORTANEX_BINARY " " + std::string(run) +
+                                  " </dev/null " + output.redirection + " 2>errors.txt";
+            int status = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+                << run << " " << output.redirection << ": " << status;
+            EXPECT_EQ(read_bytes(folder.file("errors.txt")),
+                      "vortanex: standard output: " + std::string(output.reason) + "\n")
+                << run << " " << output.redirection;
+        }
+    }
+}
+
 // The bytes of a picture file are not written to a terminal, which they
 // would garble or drive: the target "-" is refused there.
 TEST(CommandLineHabits, NoPictureFileIsWrittenToATerminal) {
@@ -421,6 +448,12 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
         {"--utf8 over a SAUCE record",
          "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA"),
          "\x1b[1;31m\xda\xc4\xbf\r\n",
+         {"--utf8"}},
+        {"--utf8: an overlong ESC is no ESC", "A\xc0\x9b[31mRED\n", "A??[31mRED\r\n", {"--utf8"}},
+        {"--utf8: a surrogate, past U+10FFFF, cut short: a ? a byte",
+         "@1F@\xed\xa0\x80\xf4\x90\x80\x80\xe2\x94"
+         "A\n",
+         "@1F@?????????A\r\n",
          {"--utf8"}},
     };
     // The screens drawn are compared as display files: --utf8 also writes

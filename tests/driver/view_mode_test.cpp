@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -298,6 +301,13 @@ TEST_F(Viewer, NAndPMoveBetweenFilesAndOneThatCannotBeReadIsSkippedWithItsReason
          "empty: a folder with no art files in it; skipped",
          1,
          "vortanex: empty: a folder with no art files in it\n"},
+        {"a name of an overlong CSI, an ESC and a C1 control: each a ?",
+         {"a.ans", "m\xe0\x82\x9b\x1b[31m\xc2\x9b.ans"},
+         "n",
+         "first row 1",
+         " m????[31m?.ans: No such file or directory; skipped",
+         1,
+         "vortanex: m????[31m?.ans: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,6 +318,23 @@ TEST_F(Viewer, NAndPMoveBetweenFilesAndOneThatCannotBeReadIsSkippedWithItsReason
         EXPECT_NE(status_row().find(c.status), std::string::npos) << status_row();
         EXPECT_EQ(machine.error_output, c.errors);
     }
+}
+
+// A FIFO whose writer stays and writes nothing keeps the viewer waiting for
+// its end; q leaves it meanwhile, while the writer is still there.
+TEST_F(Viewer, QLeavesWhileAFifoKeepsTheViewerWaiting) {
+    ASSERT_EQ(::mkfifo("waiting.ans", 0644), 0);
+    pid_t writer = ::fork();
+    if (writer == 0) {
+        int fd = ::open("waiting.ans", O_WRONLY); // waits for the viewer
+        ::sleep(30);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    ASSERT_GT(writer, 0);
+    EXPECT_EQ(view({"--view", "waiting.ans"}, "q"), 0);
+    EXPECT_EQ(::waitpid(writer, nullptr, WNOHANG), 0) << "the viewer waited for the writer's end";
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
 }
 
 TEST_F(Viewer, NothingThatCanBeReadShowsTheReasonOnABlankScreen) {

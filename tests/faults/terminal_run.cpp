@@ -92,12 +92,6 @@ std::string output_so_far(TerminalRun& run) {
     return run.output;
 }
 
-std::string output_at_end(TerminalRun& run) {
-    // The reader ends when every holder of the terminal's other side has closed it.
-    if (run.drain.joinable()) run.drain.join();
-    return output_so_far(run);
-}
-
 bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& holds) {
     for (int i = 0; i < 20000; ++i) {
         if (holds()) return true;
@@ -108,6 +102,14 @@ bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& hold
         ::usleep(1000);
     }
     return false;
+}
+
+bool wait_for_output(TerminalRun& run, const std::function<bool(const std::string&)>& holds) {
+    for (int i = 0; i < 30000; ++i) {
+        if (holds(output_so_far(run))) return true;
+        ::usleep(1000);
+    }
+    return holds(output_so_far(run));
 }
 
 termios fresh_settings() {

@@ -41,12 +41,14 @@ void start_on_terminal(TerminalRun& run, const std::vector<std::string>& argumen
                        Around around = {});
 // What the program has sent to its terminal so far.
 std::string output_so_far(TerminalRun& run);
-// Once the program has ended: all that it sent to its terminal, the reader
-// having taken what the terminal still held when the end was seen.
-std::string output_at_end(TerminalRun& run);
 // Waits until the condition holds or the program ends (20 s at most); gives
 // whether the condition held while the program still ran.
 bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& holds);
+// Waits until what the program has sent to its terminal meets a condition
+// (30 s at most), whether or not the program has ended: the last bytes of a
+// program that ended may still be on their way through the pseudo-terminal.
+// Gives whether it came.
+bool wait_for_output(TerminalRun& run, const std::function<bool(const std::string&)>& holds);
 
 // How a signalled run ended: the signal that ended it, its exit code, and the
 // terminal's settings afterwards (read while the terminal is still open).
