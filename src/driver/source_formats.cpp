@@ -395,6 +395,7 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .kind = SourceKind::DISPLAY_FILE,
      .names_source = names_display_source,
      .name_first = true,
+     .usual_extensions = ".PVX",
      .holds = holds_display_header,
      .rule = ReadRule::FILE_IMAGE,
      .pc_kind = true,
@@ -402,6 +403,7 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .draw = draw_display_file},
     {.name = "txt",
      .kind = SourceKind::COLOUR_CODE_TEXT,
+     .usual_extensions = ".TXT",
      .holds = holds_colour_code_text,
      .guessed = true,
      .rule = ReadRule::TEXT_BUFFER,
@@ -412,6 +414,7 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .draw = draw_colour_code_text},
     {.name = "ans",
      .kind = SourceKind::ANSI_TEXT,
+     .usual_extensions = ".ANS .ASC .ICE .DIZ .NFO",
      .holds = holds_ansi_sequences,
      .guessed = true,
      .rule = ReadRule::TEXT_BUFFER,
@@ -423,6 +426,7 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
     {.name = "bin",
      .kind = SourceKind::BINARY_TEXT,
      .names_source = names_binary_text,
+     .usual_extensions = ".BIN",
      .sauce_data_type = SAUCE_BINARY_TEXT_DATA,
      .rule = ReadRule::WHOLE_FILE,
      .most_bytes = LONGEST_BINARY_SOURCE,
@@ -434,6 +438,7 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .decode = decode_binary_text_source},
     {.name = "xb",
      .kind = SourceKind::XBIN,
+     .usual_extensions = ".XB .XBIN",
      .holds = holds_xbin_signature,
      .sauce_data_type = SAUCE_XBIN_DATA,
      .rule = ReadRule::WHOLE_FILE,
@@ -499,9 +504,25 @@ const SourceFormat* choose_source_format(const SourceRead& read, const SourceRul
     return &find_kind(rules.other_texts);
 }
 
+bool names_usual_source(const char* name) {
+    SourceRules rules; // display files by their names too
+    for (const SourceFormat& format : SOURCE_FORMATS) {
+        if (format.names_source != nullptr && format.names_source(name, rules)) return true;
+        std::string extensions = format.usual_extensions;
+        for (size_t at = 0; at < extensions.size();) {
+            size_t end = std::min(extensions.find(' ', at), extensions.size());
+            std::string extension = extensions.substr(at, end - at);
+            if (std::strlen(name) > extension.size() && name_ends_with(name, extension.c_str()))
+                return true;
+            at = end + 1;
+        }
+    }
+    return false;
+}
+
 const SourceFormat* find_source_format(const char* name) {
     for (const SourceFormat& format : SOURCE_FORMATS)
-        if (std::strcmp(format.name, name) == 0) return &format;
+        if (equal_ignoring_case(format.name, name)) return &format;
     return nullptr;
 }
 

@@ -118,6 +118,9 @@ struct SourceFormat {
     // name in a conversion) or after the signatures (a .BIN).
     bool (*names_source)(const char* name, const SourceRules& rules) = nullptr;
     bool name_first = false;
+    // The extensions that its files usually have besides (" "-separated,
+    // upper case), by which a folder shown in the viewer stands for them.
+    const char* usual_extensions = "";
     // The content rule over the bytes read: a signature (the display header,
     // XBIN and 1A) or, for texts, a guess tried after every name rule.
     bool (*holds)(const SourceRead& read, const SourceRules& rules) = nullptr;
@@ -157,6 +160,10 @@ struct SourceFormat {
 // bytes are read (read.bytes null) it gives the kind that --from or a name
 // gives, or null.
 const SourceFormat* choose_source_format(const SourceRead& read, const SourceRules& rules);
+// Whether an upper-cased name is that of a file of a kind that the program
+// reads, by the kinds' name rules and usual extensions (a folder in the
+// viewer stands for such files).
+bool names_usual_source(const char* name);
 // The kind of a name as --from takes it; null when there is none of that name.
 const SourceFormat* find_source_format(const char* name);
 // The names of the kinds for a message: "pvx, txt, ans, bin or xb".

@@ -671,21 +671,13 @@ bool take_key(Viewer& viewer, const KeyPress& key) {
 }
 
 // Whether a folder's entry is a file of the art kinds the program reads, by
-// its name: ANSI and ASCII art, colour-code text, display files, binary text
-// and XBin. Hidden files are left out.
+// its name (as the source table's kinds name their files). Hidden files are
+// left out.
 bool names_viewed_art(const std::string& entry) {
-    static constexpr const char* EXTENSIONS[] = {".ANS", ".ASC", ".ICE", ".DIZ", ".NFO",
-                                                 ".TXT", ".BIN", ".XB",  ".XBIN"};
     if (entry.empty() || entry[0] == '.') return false;
     std::string upper = entry;
     upper_case_in_place(upper.data());
-    if (upper.find(".PVX") != std::string::npos) return true;
-    for (const char* extension : EXTENSIONS) {
-        size_t length = std::strlen(extension);
-        if (upper.size() > length && upper.compare(upper.size() - length, length, extension) == 0)
-            return true;
-    }
-    return false;
+    return names_usual_source(upper.c_str());
 }
 
 // Adds a name the user gave to the files viewed: a folder (not standard
