@@ -19,15 +19,16 @@ bool shows_only_black(uint8_t character, uint8_t attribute) {
 
 } // namespace
 
-size_t choose_binary_text_columns(const SauceRecord& sauce) {
+size_t choose_binary_text_columns(const SauceRecord& sauce, size_t given_columns) {
+    if (given_columns != 0) return given_columns;
     if (sauce.present && sauce.data_type == SAUCE_BINARY_TEXT_DATA && sauce.file_type != 0)
         return 2 * static_cast<size_t>(sauce.file_type);
     return BINARY_TEXT_COLUMNS;
 }
 
 bool measure_binary_text(const uint8_t* bytes, size_t n, const SauceRecord& sauce, ArtSize& size,
-                         std::string& reason) {
-    size.columns = choose_binary_text_columns(sauce);
+                         std::string& reason, size_t given_columns) {
+    size.columns = choose_binary_text_columns(sauce, given_columns);
     size_t cells = n / CELL_BYTES;
     size.rows = cells / size.columns;
     size_t partial = cells % size.columns;

@@ -22,17 +22,19 @@ struct ArtSize {
     size_t rows = 0;
 };
 
-// The width of a binary text whose SAUCE record is this one: twice the file
-// type of a binary-text record (data type 5), else 160 columns.
-size_t choose_binary_text_columns(const SauceRecord& sauce);
+// The width of a binary text whose SAUCE record is this one: the width given
+// (--columns) when it is not 0; else twice the file type of a binary-text
+// record (data type 5); else 160 columns.
+size_t choose_binary_text_columns(const SauceRecord& sauce, size_t given_columns = 0);
 // The size of a binary text of n bytes (the file without its SAUCE record
 // and comments): its width as above, its whole rows, and a last partial row,
 // unless that row only pads whole rows above it with black (each of its
 // cells a blank, or a glyph in black, on black without the blink bit). Half
 // a cell at the end (the end-of-file byte before a SAUCE record) is no cell.
-// False, with a reason, when the file holds no whole cell.
+// False, with a reason, when the file holds no whole cell. A width given
+// (not 0) takes the place of the record's.
 bool measure_binary_text(const uint8_t* bytes, size_t n, const SauceRecord& sauce, ArtSize& size,
-                         std::string& reason);
+                         std::string& reason, size_t given_columns = 0);
 // Fills a view with a binary text of n bytes, cell after cell from its
 // top-left corner; the cells it does not reach are blanks in attribute 0.
 // Reads no byte past n and stores no cell past the view.

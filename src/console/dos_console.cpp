@@ -55,51 +55,53 @@ size_t find_plain_run_end(const uint8_t* bytes, size_t from, size_t n) {
 
 // Passes one byte that the DOS console handles to the driver; false at 0x1A,
 // which ends the write.
-bool take_dos_byte(uint8_t c) {
+bool take_dos_byte(DosConsole& console, uint8_t c) {
     static constexpr uint8_t CR_LF[] = {CARRIAGE_RETURN, LINE_FEED};
     static constexpr uint8_t BLANKS[TAB_STOP_COLUMNS] = {BLANK, BLANK, BLANK, BLANK,
                                                          BLANK, BLANK, BLANK, BLANK};
     if (c == END_OF_FILE) return false;
     if (c == LINE_FEED) {
-        take_console_bytes(CR_LF, 2); // text mode: CR LF for LF
+        take_console_bytes(console.parser, console.rules, CR_LF, 2); // text mode: CR LF for LF
     } else if (c == TAB) {
         // Blanks up to the next tab stop (more from a cursor left of the screen).
-        int spaces = TAB_STOP_COLUMNS - (get_console_cursor_column() - 1) % TAB_STOP_COLUMNS;
+        int column = console.rules.screen->cursor_column;
+        int spaces = TAB_STOP_COLUMNS - (column - 1) % TAB_STOP_COLUMNS;
         for (int left = spaces; left > 0; left -= TAB_STOP_COLUMNS)
-            take_console_bytes(BLANKS, static_cast<size_t>(std::min(left, TAB_STOP_COLUMNS)));
+            take_console_bytes(console.parser, console.rules, BLANKS,
+                               static_cast<size_t>(std::min(left, TAB_STOP_COLUMNS)));
     } else {
-        take_console_bytes(&c, 1);
+        take_console_bytes(console.parser, console.rules, &c, 1);
     }
     return true;
 }
 
 // The console write of the bytes, the driver's cursor kept by the rules.
-ConsoleWrite write_runs(const uint8_t* bytes, size_t n) {
+ConsoleWrite write_runs(DosConsole& console, const uint8_t* bytes, size_t n) {
     size_t i = 0;
     while (i < n) {
         size_t end = find_plain_run_end(bytes, i, n);
         if (end > i) {
-            take_console_bytes(bytes + i, end - i);
+            take_console_bytes(console.parser, console.rules, bytes + i, end - i);
             i = end;
             continue;
         }
-        if (!take_dos_byte(bytes[i])) return ConsoleWrite{n, false};
+        if (!take_dos_byte(console, bytes[i])) return ConsoleWrite{n, false};
         ++i;
-        if (take_bell()) return ConsoleWrite{i, true};
+        if (take_bell(console.rules)) return ConsoleWrite{i, true};
     }
     return ConsoleWrite{n, false};
 }
 
 } // namespace
 
-void reset_dos_console() {
-    reset_escape_parser();
-    reset_console_rules();
+ConsoleWrite write_dos_console(DosConsole& console, TextScreen& screen, const char* bytes,
+                               size_t n) {
+    begin_console_write(console.rules, screen);
+    ConsoleWrite done = write_runs(console, reinterpret_cast<const uint8_t*>(bytes), n);
+    end_console_write(console.rules);
+    return done;
 }
 
-ConsoleWrite write_dos_console(const char* bytes, size_t n) {
-    begin_console_write();
-    ConsoleWrite done = write_runs(reinterpret_cast<const uint8_t*>(bytes), n);
-    end_console_write();
-    return done;
+bool console_asks_ice_colours(const DosConsole& console) {
+    return console.rules.ice_colours;
 }

@@ -18,6 +18,7 @@ void show_source_info(const char* source, const CommandLine& line) {
     // its SAUCE record is at the end of the file, however long.
     SourceRules rules = choose_conversion_rules(line, true);
     rules.display_names = false;
+    rules.large_texts = true; // the program's own form
     SourceRead read;
     Failure failure = open_and_read_source(source, rules, read);
     if (failure) end_with_failure(failure);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Opens a source for reading: "-" is standard input; -1 on failure.
 int open_source(const char* name);
@@ -32,11 +33,22 @@ Failure take_source(SourceRead& read, const SourceRules& rules, Picture& picture
 // it (all of them, read.length: the whole source), the rows that scroll off
 // the top kept where the rules keep the drawing; of an ANSI text drawn up to
 // `drawn_before` already, only the rest, through the console as it stands.
-void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
-                 const SourceRules& rules, Picture& picture);
+void draw_source(SourceRead& read, size_t drawn_before, size_t bytes, const SourceRules& rules,
+                 Picture& picture);
+// A drawing as it stands while it is drawn: the rows kept so far (two bytes
+// a cell) and the screen that it is drawn on, with its cursor: ANSI art's
+// own screen, where it has one, else the machine's.
+struct DrawingSoFar {
+    const std::vector<uint8_t>* kept = nullptr;
+    ScreenView screen;
+    int cursor_column = 1;
+    int cursor_row = 1;
+};
+DrawingSoFar look_at_drawing(const SourceRead& read);
+// The refusal of a source whose whole drawing passes the most cells that a
+// drawing keeps (MOST_DRAWING_CELLS).
+Failure fail_drawing_too_large(const char* name);
 // Finishes the picture of a source drawn on the screen: the screen that shows
-// it, and the whole drawing (art decoded at its own size keeps its cells;
-// else the rows that scrolled off the top, then the screen as it ends, a last
-// row that only a line end brought in left out; the screen when nothing
-// scrolled).
+// it, and the whole drawing (art decoded or drawn at its own size keeps its
+// cells; else the drawing of the screen as take_drawing hands it over).
 void finish_picture(Picture& picture);

@@ -6,6 +6,7 @@
 #include "art/sauce.h"
 #include "pc/pc_text.h"
 #include "pc/screen_view.h"
+#include "pc/text_screen.h"
 #include "picture/glyph_font.h"
 
 #include <array>
@@ -13,12 +14,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The colours of 24 bits that one cell is shown in, where a source gives them.
-struct CellColours {
-    RgbColour foreground;
-    RgbColour background;
-};
 
 struct Picture {
     // The whole drawing, two bytes a cell (the character, then its attribute),
@@ -35,8 +30,13 @@ struct Picture {
     // colour-code text hold (the colour-code writer prepares it in place).
     ScreenView screen;
     // The colours of 24 bits of each cell, row after row as `cells`, for a
-    // source that gives them; empty, and costing nothing, for any other.
+    // source that gives them (a cell that it gave none holds those of its
+    // attribute in the picture's palette); empty, and costing nothing, for
+    // any other.
     std::vector<CellColours> true_colours;
+    // Rows of a drawing too large to be kept whole (more than the most cells
+    // a drawing keeps) that were let go: such a picture is refused.
+    size_t rows_let_go = 0;
     // The SAUCE record of the file, read once where it was read (title,
     // author, group, date, width, font name, flags); not present when it has
     // none or its kind takes none.
@@ -55,6 +55,14 @@ struct Picture {
 
 // The whole drawing of a picture as a view (its cells).
 ScreenView view_whole_picture(Picture& picture);
+// Hands a drawing over as the picture's whole drawing: the rows kept, then
+// the screen it ended on, a last row that only a line end brought in below
+// the rows kept left out; the screen when nothing scrolled. The 24-bit
+// colours of its cells (of the screen and of the rows kept) go with them,
+// each cell that was given none in those of its attribute (the picture's
+// palette, iCE colours as it asks).
+void take_drawing(Picture& picture, const ScreenView& screen, KeptRows kept,
+                  const TrueColourCells& screen_colours);
 // Makes room for a picture of its own size: columns x rows cells, all zero;
 // gives their view.
 ScreenView make_picture_cells(Picture& picture, size_t columns, size_t rows);
