@@ -36,6 +36,7 @@ add_executable(vortanex_tests
   tests/driver/file_guards_test.cpp
   tests/driver/linux_conventions_test.cpp
   tests/driver/whole_art_test.cpp
+  tests/driver/print_round_trip_test.cpp
   tests/driver/view_mode_test.cpp
   tests/driver/command_line_habits_test.cpp
   tests/driver/binary_sources_test.cpp

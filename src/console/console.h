@@ -18,6 +18,7 @@
 #include "pc/text_screen.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // A DOS console with its ANSI driver. A fresh one is as at program start:
 // attribute 07, wrapping on, the saved position at the top-left corner, no
@@ -37,6 +38,11 @@ struct ConsoleWrite {
 // rest.
 ConsoleWrite write_dos_console(DosConsole& console, TextScreen& screen, const char* bytes,
                                size_t n);
+// Whether console output holds a colour code of today's terminals (SGR 38 or
+// 48 with a whole colour after it, 90-97 or 100-107, or PabloDraw's
+// ESC [ 0|1 ; R ; G ; B t): a text of today's, which a console draws with
+// its wrap deferred as today's terminals defer it (ConsoleRules).
+bool holds_todays_colour_codes(const uint8_t* bytes, size_t n);
 // Whether the console's output asked for iCE colours (the blink bit shown as
 // a bright background) with ESC [ ? 33 h, and did not take it back with
 // ESC [ ? 33 l. The cells keep their bytes either way.

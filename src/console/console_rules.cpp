@@ -108,20 +108,31 @@ void feed_line(ConsoleRules& rules) {
         move_cursor(screen, screen.cursor_column, screen.cursor_row + 1);
 }
 
-// Draws one glyph at the cursor and advances it, wrapping at once after the
-// last column unless wrapping is off.
+// Carries out a wrap deferred after the last column: to column 1 of the
+// next row, scrolling at the bottom.
+void wrap_now(ConsoleRules& rules) {
+    TextScreen& screen = *rules.screen;
+    rules.wrap_pending = false;
+    move_cursor(screen, 1, screen.cursor_row);
+    feed_line(rules);
+}
+
+// Draws one glyph at the cursor and advances it, wrapping after the last
+// column (at once, or at the next glyph where the wrap is deferred) unless
+// wrapping is off.
 void draw_glyph(ConsoleRules& rules, uint8_t character) {
     TextScreen& screen = *rules.screen;
     const ConsolePen& pen = rules.pen;
+    if (rules.wrap_pending) wrap_now(rules);
     const uint8_t cell[2] = {character, pen.drawn_attribute};
     store_screen_cells(screen, cell_index(screen, screen.cursor_column, screen.cursor_row), cell, 1,
                        pen.drawn_colours, pen.drawn_given);
-    if (screen.cursor_column < columns_of(screen)) {
+    if (screen.cursor_column < columns_of(screen))
         move_cursor(screen, screen.cursor_column + 1, screen.cursor_row);
-    } else if (rules.wrap) {
-        move_cursor(screen, 1, screen.cursor_row);
-        feed_line(rules);
-    }
+    else if (rules.wrap && rules.deferred_wrap)
+        rules.wrap_pending = true;
+    else if (rules.wrap)
+        wrap_now(rules);
 }
 
 // An attribute with its foreground (0-15) or background (0-7) set.
@@ -243,13 +254,20 @@ void set_rendition(ConsolePen& pen, const ControlSequence& sequence) {
     settle_pen(pen);
 }
 
+// Whether an ESC [ ... t is PabloDraw's colour: four parameters, the first
+// 0 (the background) or 1 (the foreground).
+bool is_true_colour(const ControlSequence& sequence) {
+    int side = sequence.count > 0 ? sequence.parameters[0] : -1;
+    return sequence.count == TRUE_COLOUR_PARAMETERS &&
+           (side == TRUE_BACKGROUND_SIDE || side == TRUE_FOREGROUND_SIDE);
+}
+
 // ESC [ 0 ; R ; G ; B t and ESC [ 1 ; R ; G ; B t, PabloDraw's colours of 24
 // bits: the background and the foreground. Any other is not one: its
 // parameters are dropped and the t drawn, as the PC's driver did.
 void set_true_colour(ConsoleRules& rules, const ControlSequence& sequence) {
     int side = sequence.count > 0 ? sequence.parameters[0] : -1;
-    if (sequence.count != TRUE_COLOUR_PARAMETERS ||
-        (side != TRUE_BACKGROUND_SIDE && side != TRUE_FOREGROUND_SIDE)) {
+    if (!is_true_colour(sequence)) {
         carry_out_byte(rules, static_cast<uint8_t>(FinalByte::TRUE_COLOUR));
         return;
     }
@@ -257,6 +275,24 @@ void set_true_colour(ConsoleRules& rules, const ControlSequence& sequence) {
     set_modern_colour(rules.pen, side == TRUE_BACKGROUND_SIDE,
                       RgbColour{levels[0], levels[1], levels[2]});
     settle_pen(rules.pen);
+}
+
+// Whether a sequence takes back a deferred wrap, which waits for a glyph: the
+// moves of the cursor, the erasing and the modes do; the colours, the
+// reports and the keyboard's do not.
+bool takes_back_wrap(FinalByte final_byte) {
+    switch (final_byte) {
+    case FinalByte::SGR:
+    case FinalByte::TRUE_COLOUR:
+    case FinalByte::SCP:
+    case FinalByte::DSR:
+    case FinalByte::CPR:
+    case FinalByte::DECLL:
+    case FinalByte::KEY_REASSIGNMENT:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // ESC [ ... h and l: wrapping on or off, iCE colours asked for or not, or a
@@ -289,6 +325,7 @@ int read_parameter(const ControlSequence& sequence, size_t index, int fallback, 
 
 void carry_out_byte(ConsoleRules& rules, uint8_t c) {
     TextScreen& screen = *rules.screen;
+    if (c == CARRIAGE_RETURN || c == LINE_FEED || c == BACKSPACE) rules.wrap_pending = false;
     switch (c) {
     case CARRIAGE_RETURN:
         move_cursor(screen, 1, screen.cursor_row);
@@ -311,6 +348,7 @@ void carry_out_byte(ConsoleRules& rules, uint8_t c) {
 
 void carry_out_sequence(ConsoleRules& rules, const ControlSequence& sequence) {
     TextScreen& screen = *rules.screen;
+    if (takes_back_wrap(sequence.final_byte)) rules.wrap_pending = false;
     auto steps = [&sequence] { return read_parameter(sequence, 0, 1, LARGEST_PARAMETER); };
     switch (sequence.final_byte) {
     case FinalByte::CUU:
@@ -367,7 +405,7 @@ void draw_glyphs(ConsoleRules& rules, const uint8_t* glyphs, size_t n) {
     const ConsolePen& pen = rules.pen;
     size_t i = 0;
     while (i < n) {
-        if (screen.cursor_row < 1 || screen.cursor_row > rows_of(screen) ||
+        if (rules.wrap_pending || screen.cursor_row < 1 || screen.cursor_row > rows_of(screen) ||
             screen.cursor_column < 1 || screen.cursor_column >= columns_of(screen)) {
             draw_glyph(rules, glyphs[i++]); // the last column wraps; a cursor off the screen stays
             continue;
@@ -395,6 +433,22 @@ void begin_console_write(ConsoleRules& rules, TextScreen& screen) {
 
 void end_console_write(ConsoleRules& rules) {
     rules.screen = nullptr;
+}
+
+bool reads_todays_colour(const ControlSequence& sequence) {
+    if (sequence.final_byte == FinalByte::TRUE_COLOUR) return is_true_colour(sequence);
+    if (sequence.final_byte != FinalByte::SGR) return false;
+    for (size_t i = 0; i < sequence.count; ++i) {
+        int number = sequence.parameters[i];
+        RgbColour colour{};
+        if ((number == EXTENDED_FOREGROUND || number == EXTENDED_BACKGROUND) &&
+            read_extended_colour(sequence.parameters, sequence.count, i + 1, colour) > 0)
+            return true;
+        if ((number >= BRIGHT_FOREGROUNDS && number < BRIGHT_FOREGROUNDS + 8) ||
+            (number >= BRIGHT_BACKGROUNDS && number < BRIGHT_BACKGROUNDS + 8))
+            return true;
+    }
+    return false;
 }
 
 bool take_bell(ConsoleRules& rules) {

@@ -34,8 +34,12 @@ struct ConsoleRules {
     bool wrap = true;
     int saved_column = 1;
     int saved_row = 1;
-    bool bell_rung = false;   // a BEL was carried out and not yet asked for
-    bool ice_colours = false; // ESC [ ? 33 h was the last word on mode 33
+    // A glyph in the last column wraps at the next glyph, as today's
+    // terminals wrap (a text of today's), not at once as the PC's console.
+    bool deferred_wrap = false;
+    bool wrap_pending = false; // a glyph was drawn in the last column, its wrap deferred
+    bool bell_rung = false;    // a BEL was carried out and not yet asked for
+    bool ice_colours = false;  // ESC [ ? 33 h was the last word on mode 33
     // During a write: the screen it draws on, whose cursor the rules move.
     TextScreen* screen = nullptr;
 };
@@ -56,5 +60,9 @@ void draw_glyphs(ConsoleRules& rules, const uint8_t* glyphs, size_t n);
 void carry_out_byte(ConsoleRules& rules, uint8_t c);
 // Carries out a finished sequence by its final byte.
 void carry_out_sequence(ConsoleRules& rules, const ControlSequence& sequence);
+// Whether a finished sequence sets a colour of today's terminals: an SGR with
+// 38 or 48 and a whole colour after it, 90-97 or 100-107, or PabloDraw's
+// ESC [ 0|1 ; R ; G ; B t.
+bool reads_todays_colour(const ControlSequence& sequence);
 // Whether a BEL was carried out since the last call (the rules do not sound it).
 bool take_bell(ConsoleRules& rules);

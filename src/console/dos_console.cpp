@@ -102,6 +102,36 @@ ConsoleWrite write_dos_console(DosConsole& console, TextScreen& screen, const ch
     return done;
 }
 
+bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
+    // Each ESC [ sequence of digits and ';' is looked at as the console's
+    // pen would read it: on a pen of its own, which tells whether one of
+    // today's codes was read.
+    for (size_t at = 0; at + 2 < n; ++at) {
+        if (bytes[at] != ESCAPE || bytes[at + 1] != '[') continue;
+        uint8_t values[STACK_PARAMETERS];
+        size_t count = 0;
+        int value = -1;
+        size_t end = at + 2;
+        for (; end < n && count < STACK_PARAMETERS; ++end) {
+            uint8_t c = bytes[end];
+            if (c >= '0' && c <= '9') {
+                value = (std::max(value, 0) * 10 + (c - '0')) % 256;
+            } else if (c == ';') {
+                values[count++] = static_cast<uint8_t>(std::max(value, 0));
+                value = -1;
+            } else if (c != '?' && c != '=') { // both ignored, as the parser ignores them
+                break;
+            }
+        }
+        if (end >= n || count >= STACK_PARAMETERS) continue;
+        if (value >= 0 || count > 0) values[count++] = static_cast<uint8_t>(std::max(value, 0));
+        auto final_byte = static_cast<FinalByte>(bytes[end]);
+        if (final_byte != FinalByte::SGR && final_byte != FinalByte::TRUE_COLOUR) continue;
+        if (reads_todays_colour(ControlSequence{values, count, final_byte})) return true;
+    }
+    return false;
+}
+
 bool console_asks_ice_colours(const DosConsole& console) {
     return console.rules.ice_colours;
 }

@@ -332,7 +332,9 @@ Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) 
     bool keeps_last = read.sauce.present || span.lone_line_feed || !colour_code;
     read.length = keeps_last || n == 0 ? n : n - 1;
     read.look_ahead_bytes = read.buffer_bytes;
-    if (!colour_code) prepare_own_drawing(read, rules);
+    if (colour_code) return Failure{};
+    read.todays_text = span.utf8 || holds_todays_colour_codes(read.bytes, read.length);
+    prepare_own_drawing(read, rules);
     return Failure{};
 }
 
@@ -352,7 +354,10 @@ void draw_colour_code_text(SourceRead& read, size_t /*drawn_before*/, size_t byt
 void draw_own_ansi_text(SourceRead& read, size_t drawn_before, size_t bytes,
                         const SourceRules& rules, Picture& picture) {
     OwnDrawing& own = *read.own_drawing;
-    if (drawn_before == 0) restart_own_drawing(own);
+    if (drawn_before == 0) {
+        restart_own_drawing(own);
+        own.console.rules.deferred_wrap = read.todays_text;
+    }
     draw_on_own_console(own.console, own.screen,
                         reinterpret_cast<const char*>(read.bytes) + drawn_before,
                         bytes - drawn_before);
@@ -372,6 +377,7 @@ void draw_ansi_text(SourceRead& read, size_t drawn_before, size_t bytes, const S
         draw_own_ansi_text(read, drawn_before, bytes, rules, picture);
         return;
     }
+    if (drawn_before == 0) wrap_console_as_terminals(read.todays_text);
     // Zero bytes are the glyph 0; the console stops at the end-of-file byte.
     write_console(reinterpret_cast<const char*>(read.bytes) + drawn_before, bytes - drawn_before);
     if (!rules.text_colour_flag) {

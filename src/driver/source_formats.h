@@ -136,6 +136,9 @@ struct SourceRead {
     // Of a colour-code text read as UTF-8: 1 at each CR or LF that was the
     // glyph ◙ or ♪, which the renderer draws as a cell.
     std::vector<uint8_t> line_end_glyphs;
+    // A text read as UTF-8, or one that holds a colour code of today's
+    // terminals: a text of today's, whose console wraps as theirs wrap.
+    bool todays_text = false;
     // ANSI art of a size of its own, drawn there rather than on the screen.
     std::unique_ptr<OwnDrawing> own_drawing;
 };

@@ -311,6 +311,10 @@ bool console_ice_colours() {
     return console_asks_ice_colours(platform.console);
 }
 
+void wrap_console_as_terminals(bool deferred) {
+    platform.console.rules.deferred_wrap = deferred;
+}
+
 void draw_on_own_console(DosConsole& console, TextScreen& screen, const char* bytes, size_t n) {
     draw_console_bytes(console, screen, bytes, n, false);
 }

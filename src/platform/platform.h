@@ -21,6 +21,10 @@ void write_console(const char* bytes, size_t n);
 // Whether the console output so far turned iCE colours on (ESC [ ? 33 h, not
 // turned off again): the blink bit then stands for a bright background.
 bool console_ice_colours();
+// Whether the console wraps a glyph in the last column as today's terminals
+// do (at the next glyph, for a text of today's in UTF-8) rather than at once,
+// as the PC's console does (as at start).
+void wrap_console_as_terminals(bool deferred);
 // Draws console output through a console of its own on a screen of its own
 // (a drawing of its own size, not the machine's), its bells sounded as the
 // machine's console sounds them.
