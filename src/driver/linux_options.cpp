@@ -37,7 +37,7 @@ constexpr const char USAGE[] =
     "\n"
     "Options:\n"
     "  --to FORM   write TARGET as FORM whatever its name: FORMS\n"
-    "  --force     replace a TARGET that holds ANSI art\n"
+    "  --force     replace a TARGET that holds other than its form writes\n"
     "  --cp437     read every text as CP437, also one that is valid UTF-8\n"
     "  --utf8      read every text as UTF-8, also one that is not valid UTF-8, and\n"
     "              write colour-code text in UTF-8 (LF line ends; 00 as U+2400)\n"
@@ -63,8 +63,10 @@ constexpr const char USAGE[] =
     "top-left 80 x 25.\n"
     "Names with the extension .COM, .EXE, .ZIP, .ARJ, .LZH, .SDN, .DLL, .OVR or .OVL\n"
     "are refused, and so are a target that is the source itself, one that holds\n"
-    "ANSI art (unless --force), an image or document name that VORTANEX does not\n"
-    "write, and LINES that is not a number.\n"
+    "other than its form writes (unless --force: a display file, a PNG, a page of\n"
+    "VORTANEX's or colour-code text; an empty file is replaced), an image or\n"
+    "document name that VORTANEX does not write, a SOURCE that is an image, an\n"
+    "archive or a document by its first bytes, and LINES that is not a number.\n"
     "\n"
     "Options:\n"
     "  --screen   the last screen alone, not the whole drawing\n"
@@ -266,7 +268,7 @@ bool target_names_source(const char* source, const char* target) {
 }
 
 // Refuses a conversion that would write what the user did not mean to: a
-// target that holds ANSI art (unless --force), a name of an image or a
+// target that holds what its form does not write (unless --force), a name of an image or a
 // document that no form writes, standard output without its form.
 void check_conversion_target(const CommandLine& line) {
     const char* source = line.arguments[1];
@@ -284,8 +286,8 @@ void check_conversion_target(const CommandLine& line) {
         refuse("vortanex: %s: cannot write %s; targets are display files (.PVX), PNG, HTML, or "
                "colour-code text\n",
                target, unwritten);
-    if (keeps_art_target(line, source, target))
-        refuse("vortanex: %s: refused: the target holds ANSI art; --force replaces it\n", target);
+    std::string refusal = refuse_replaced_target(line, source, target);
+    if (!refusal.empty()) refuse(("vortanex: %s: " + refusal + "\n").c_str(), target);
 }
 
 // Whether --baud's value is a rate: digits alone, at most 4,294,967,295.
@@ -475,8 +477,15 @@ bool wants_pc_colours(const CommandLine& line) {
            (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
 }
 
-bool keeps_art_target(const CommandLine& line, const char* source, const char* target) {
-    return !line.force && !target_names_source(source, target) && target_holds_ansi_art(target);
+std::string refuse_replaced_target(const CommandLine& line, const char* source,
+                                   const char* target) {
+    if (line.force || target_names_source(source, target)) return "";
+    std::string upper = target;
+    upper_case_in_place(upper.data());
+    const TargetFormat* named =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    return judge_target_content(named != nullptr ? *named : choose_target_format(upper.c_str()),
+                                target);
 }
 
 bool writes_standard_output(const CommandLine& line) {

@@ -63,10 +63,12 @@ std::string fill_in_names(const char* message, const char* name, const char* oth
 bool names_standard_stream(const char* name);
 // Whether standard output carries the picture: --print, or the target "-".
 bool writes_standard_output(const CommandLine& line);
-// Whether a conversion may not replace its target because the target holds
-// ANSI art (and --force is not given); a target that is its source is
-// refused in other words.
-bool keeps_art_target(const CommandLine& line, const char* source, const char* target);
+// Why a conversion may not replace its target (as typed), unless --force is
+// given: it holds what the form written (--to's, or its name's) does not
+// write (judge_target_content); empty when it may. A target that is its
+// source is refused in other words.
+std::string refuse_replaced_target(const CommandLine& line, const char* source,
+                                   const char* target);
 // The most workers of a batch.
 constexpr unsigned MOST_JOBS = 1024;
 // The count of workers that --jobs gives: digits alone, from 1 to MOST_JOBS;

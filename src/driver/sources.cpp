@@ -177,11 +177,11 @@ bool reads_as_utf8(const uint8_t* text, size_t n, const SauceRecord& sauce = Sau
 
 // Leaves out the byte order mark that begins a UTF-8 text; gives its length.
 size_t drop_byte_order_mark(uint8_t* text, size_t n) {
-    static constexpr uint8_t MARK[] = {0xEF, 0xBB, 0xBF};
-    if (n < 3 || std::memcmp(text, MARK, 3) != 0) return n;
-    std::memmove(text, text + 3, n - 3);
-    std::memset(text + n - 3, 0, 3);
-    return n - 3;
+    size_t mark = measure_byte_order_mark(text, n);
+    if (mark == 0) return n;
+    std::memmove(text, text + mark, n - mark);
+    std::memset(text + n - mark, 0, mark);
+    return n - mark;
 }
 
 // The glyphs that a text in UTF-8 holds for cells the code page has no
@@ -334,11 +334,21 @@ void draw_display_bytes(const char* name, SourceBytes& file, bool colour_flag) {
     release_source(file);
 }
 
+// Ends the run when a source read is an image, an archive, a document or
+// another kind of file that no form reads, by its first bytes.
+void refuse_foreign_bytes(const char* source, SourceBytes& file) {
+    const char* kind = find_foreign_kind(file.bytes, static_cast<size_t>(file.read_bytes));
+    if (kind == nullptr) return;
+    release_source(file);
+    refuse_foreign_source(source, kind);
+}
+
 // Draws standard input, which has no name to tell its kind: a display file
 // when it begins with the display header (drawn over the screen, as a
 // display file is), a text on the cleared screen otherwise.
 DrawnSource draw_standard_input(const char* source, bool colour_display) {
     SourceBytes input = read_text_source(source);
+    refuse_foreign_bytes(source, input);
     if (has_display_header(input.bytes, input.read_bytes)) {
         draw_display_bytes(source, input, colour_display);
         return DrawnSource{};
@@ -392,6 +402,7 @@ SourceBytes read_binary_source(const char* source) {
 SourceBytes read_art_source(const char* source, SourceKind& kind) {
     if (names_binary_text(source)) {
         SourceBytes file = read_binary_source(source);
+        refuse_foreign_bytes(source, file);
         kind = holds_xbin_id(file.bytes, static_cast<size_t>(file.read_bytes))
                    ? SourceKind::XBIN
                    : SourceKind::BINARY_TEXT;
@@ -414,6 +425,7 @@ SourceBytes read_art_source(const char* source, SourceKind& kind) {
             kind = SourceKind::XBIN;
             return file;
         }
+        if (whole == SourceFault::NONE) refuse_foreign_bytes(source, file);
         release_source(file);
         // A file that may be an XBin and could not be read whole is not drawn
         // as text in its place.
@@ -426,6 +438,7 @@ SourceBytes read_art_source(const char* source, SourceKind& kind) {
         }
     }
     if (fault != SourceFault::NONE) refuse_unread_source(source, fault, text.reason);
+    refuse_foreign_bytes(source, text);
     return text;
 }
 

@@ -39,6 +39,11 @@ struct TargetFormat {
     // True when the form holds the whole drawing (the rows that scrolled off
     // the screen, then the screen); false when it holds the screen.
     bool whole_drawing;
+    // Whether the first n bytes of an existing target are what this form
+    // writes, so that it may be replaced without --force; and what that is,
+    // for the refusal of any other file: "a PNG image".
+    bool (*holds_form)(const uint8_t* bytes, size_t n);
+    const char* holding;
 };
 
 // The form an upper-cased target name asks for: the first row of the table
@@ -53,9 +58,12 @@ std::string list_target_forms();
 // case) asks for and that no form writes: "JPEG" for a name that ends in
 // .jpg; null for any other name.
 const char* find_unwritten_form(const char* name);
-// Whether a target (as typed) is a regular file that holds ANSI art: ESC [
-// in its text, as a text source that the console draws holds it.
-bool target_holds_ansi_art(const char* name);
+// Why a target (as typed) may not be replaced by a form; empty when it may:
+// when no regular file is there, the file is empty, or its first bytes are
+// what this form writes, or the form that its name asks for. Otherwise the
+// refusal says what the file seems to be, in the words of ANSI art's refusal
+// for ANSI art.
+std::string judge_target_content(const TargetFormat& format, const char* name);
 // Writes a picture to a target as its form says, whole or not at all (an
 // older target is kept when anything fails); ends the process with the form's
 // message when the target cannot be created or written. The target "-" is

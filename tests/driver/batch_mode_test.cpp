@@ -236,6 +236,15 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
          1,
          summary(1, 0, 0, 1, 0),
          "vortanex: a.txt: refused: the target holds ANSI art; --force replaces it\n"},
+        {"a target that holds notes is kept",
+         {{"a.ans", ART}, {"a.txt", "notes\n"}},
+         "txt",
+         {"a.ans"},
+         {},
+         1,
+         summary(1, 0, 0, 1, 0),
+         "vortanex: a.txt: refused: the target seems to be plain text or ASCII art, not "
+         "colour-code text; --force replaces it\n"},
         {"--force replaces it",
          {{"a.ans", ART}, {"a.txt", ART_B}},
          "txt",
@@ -500,13 +509,13 @@ TEST(BatchMode, SkipDoneKeepsTargetsNewerThanTheirSources) {
     // b.ans changed since its target was made, c.txt's target is gone.
     write_bytes(folder.file("b.ans"), ART);
     ::unlink(folder.file("c.pvx").c_str());
-    write_bytes(folder.file("a.pvx"), "kept as it is");
+    write_bytes(folder.file("a.pvx"), "@07@kept as it is");
     age_file(folder.file("a.ans"), 120);
     BinaryRun resumed = run_binary(batch, "", folder.path);
     EXPECT_EQ(resumed.exit_code, 0);
     EXPECT_EQ(without_seconds(resumed.output), summary(3, 2, 1, 0, 0));
     EXPECT_EQ(resumed.errors, "");
-    EXPECT_EQ(read_bytes(folder.file("a.pvx")), "kept as it is");
+    EXPECT_EQ(read_bytes(folder.file("a.pvx")), "@07@kept as it is");
     EXPECT_EQ(read_bytes(folder.file("b.pvx")), done["a.pvx"]) << "b.ans holds ART now";
     EXPECT_EQ(read_bytes(folder.file("c.pvx")), done["c.pvx"]);
 
