@@ -29,6 +29,8 @@ struct CommandLine {
     const char* baud = nullptr;        // --baud N: the viewer plays them at N bits a second
     bool batch = false;                // --batch: each source into a target named after it
     const char* out_folder = nullptr;  // --out FOLDER: where a batch puts its targets
+    bool keep_extension = false;       // --keep-extension: art.ans into art.ans.png
+    bool tree = false;                 // --tree: the sources' folders mirrored under --out
     const char* from_list = nullptr;   // --from-list FILE: a batch's sources, one a line
     bool null_separated = false;       // -0, --null: the list's names end with a zero byte
     const char* jobs = nullptr;        // -j, --jobs N: a batch's workers

@@ -647,11 +647,19 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
         std::string written = converted(c.text, "out.pvx", c.options);
         EXPECT_EQ(written, converted(c.as_pc_text, "out.pvx", {"--cp437"})) << c.what;
     }
-    TempFolder folder;
-    BinaryRun both = run_binary({"--cp437", "--utf8", "a.txt", "b.txt"}, "", folder.path);
-    EXPECT_EQ(both.exit_code, 1);
-    EXPECT_EQ(both.errors, "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex "
-                           "--help tells the forms\n");
+}
+
+// --cp437 and --utf8 together read CP437 art and write colour-code text in
+// UTF-8, in one step; --utf8 alone reads the art as UTF-8 too.
+TEST(CommandLineHabits, Cp437ArtIntoUtf8ColourCodeText) {
+    const std::string art = "\x1b[1;33m\xc9\xcd\xbb\xc4\xb3\r\n"; // ╔═╗─│, the last two UTF-8 by chance
+    std::string screen = converted(art, "screen.pvx", {"--cp437"});
+    std::string utf8 = converted(screen, "out.txt", {"--utf8"}, "screen.pvx");
+    EXPECT_EQ(utf8.substr(0, 19), "@0E@╔═╗─│");
+    EXPECT_EQ(converted(art, "out.txt", {"--cp437", "--utf8"}), utf8);
+    EXPECT_EQ(converted(art, "out.txt", {"--utf8", "--cp437"}), utf8) << "in either order";
+    EXPECT_NE(converted(art, "out.txt", {"--utf8"}), utf8) << "--utf8 alone reads UTF-8";
+    EXPECT_EQ(converted(art, "out.txt", {"--cp437"}).substr(0, 9), "@0E@\xc9\xcd\xbb\xc4\xb3");
 }
 
 // --utf8 writes a colour-code target in UTF-8 with LF line ends; without it
