@@ -137,11 +137,11 @@ void make_tree_folders(const CommandLine& line, std::vector<BatchFile>& files) {
             if (added && make_target_folder(folder.c_str(), at->second)) at->second.clear();
             if (at->second.empty()) continue;
             file.outcome = BatchOutcome::FAILED;
-            file.lines = failure_line(
-                file.source.c_str(),
-                fill_in_names("not converted: its folder %s could not be made: %s",
-                              folder.c_str(), at->second.c_str())
-                    .c_str());
+            file.lines =
+                failure_line(file.source.c_str(),
+                             fill_in_names("not converted: its folder %s could not be made: %s",
+                                           folder.c_str(), at->second.c_str())
+                                 .c_str());
             break;
         }
     }

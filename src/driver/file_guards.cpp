@@ -76,14 +76,20 @@ constexpr Signature FOREIGN_SIGNATURES[] = {
     {0, "PK\x07\x08"sv, "a ZIP archive"},
     {0, "\x1F\x8B\x08"sv, "a gzip archive"},
     {0, "BZh"sv, "a bzip2 archive", 4, "1AY&SY"sv},
-    {0, "\xFD" "7zXZ\0"sv, "an xz archive"},
+    {0,
+     "\xFD"
+     "7zXZ\0"sv,
+     "an xz archive"},
     {0, "\x28\xB5\x2F\xFD"sv, "a zstd archive"},
     {0, "7z\xBC\xAF\x27\x1C"sv, "a 7-Zip archive"},
     {0, "Rar!\x1A\x07"sv, "a RAR archive"},
     {0, "MSCF\0\0\0\0"sv, "a cabinet archive"},
     {2, "-lh"sv, "an LZH archive", 6, "-"sv},
     {257, "ustar"sv, "a tar archive"},
-    {0, "\x7F" "ELF"sv, "a program (ELF)"},
+    {0,
+     "\x7F"
+     "ELF"sv,
+     "a program (ELF)"},
 };
 
 // Whether the bytes hold a text at an offset.
@@ -143,15 +149,14 @@ void report_open_error() {
 }
 
 bool begins_with_markup_tag(std::string_view text, std::string_view tag) {
-    size_t at = text.find_first_not_of(" \t\r\n", measure_byte_order_mark(
-                                                        reinterpret_cast<const uint8_t*>(text.data()),
-                                                        text.size()));
+    size_t at = text.find_first_not_of(
+        " \t\r\n",
+        measure_byte_order_mark(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     if (at == std::string_view::npos || text.size() - at < tag.size()) return false;
-    return std::equal(tag.begin(), tag.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                      [](char a, char b) {
-                          return fold_letter(static_cast<uint8_t>(a)) ==
-                                 fold_letter(static_cast<uint8_t>(b));
-                      });
+    return std::equal(
+        tag.begin(), tag.end(), text.begin() + static_cast<std::ptrdiff_t>(at), [](char a, char b) {
+            return fold_letter(static_cast<uint8_t>(a)) == fold_letter(static_cast<uint8_t>(b));
+        });
 }
 
 const char* find_foreign_kind(const uint8_t* bytes, size_t n) {

@@ -364,8 +364,7 @@ void check_batch_form(const CommandLine& line) {
         refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
                std::strerror(ENOENT));
     // A folder that is missing is made as the batch starts.
-    if (line.out_folder != nullptr &&
-        !reaches_target_folder(line.out_folder, reason, &missing)) {
+    if (line.out_folder != nullptr && !reaches_target_folder(line.out_folder, reason, &missing)) {
         // A link on its way that the link rule refuses, or no folder there.
         if (reason.rfind("refused", 0) == 0)
             refuse("vortanex: %s: --out %s\n", line.out_folder, reason.c_str());

@@ -69,8 +69,7 @@ bool writes_standard_output(const CommandLine& line);
 // given: it holds what the form written (--to's, or its name's) does not
 // write (judge_target_content); empty when it may. A target that is its
 // source is refused in other words.
-std::string refuse_replaced_target(const CommandLine& line, const char* source,
-                                   const char* target);
+std::string refuse_replaced_target(const CommandLine& line, const char* source, const char* target);
 // The most workers of a batch.
 constexpr unsigned MOST_JOBS = 1024;
 // The count of workers that --jobs gives: digits alone, from 1 to MOST_JOBS;

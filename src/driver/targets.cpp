@@ -113,8 +113,8 @@ bool holds_binary_bytes(const uint8_t* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         uint8_t c = bytes[i];
         if (c == 0) return true;
-        bool text_control = c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1A ||
-                            c == 0x1B;
+        bool text_control =
+            c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1A || c == 0x1B;
         if (c < 0x20 && !text_control) ++controls;
     }
     return controls * 32 > n;
@@ -227,8 +227,7 @@ std::string judge_target_content(const TargetFormat& format, const char* name) {
     const TargetFormat& named = choose_target_format(upper.c_str());
     if (format.holds_form(start.data(), n) || named.holds_form(start.data(), n)) return "";
     const char* seems = describe_target_content(start.data(), n, name);
-    if (seems == nullptr)
-        return "refused: the target holds ANSI art; --force replaces it";
+    if (seems == nullptr) return "refused: the target holds ANSI art; --force replaces it";
     return fill_in_names("refused: the target seems to be %s, not %s; --force replaces it", seems,
                          format.holding);
 }

@@ -343,8 +343,9 @@ std::string display_file_of_art(const std::string& art) {
 // outside --out. A folder that cannot be made fails its files.
 TEST(BatchMode, TheTreeMirrorsTheSourcesFoldersInsideOut) {
     TempFolder folder;
-    make_tree(folder.path, {{"art/x/a.ans", ART}, {"art/y/a.ans", ART_B}, {"other/b.ans", ART},
-                            {"thumbs/", ""}});
+    make_tree(
+        folder.path,
+        {{"art/x/a.ans", ART}, {"art/y/a.ans", ART_B}, {"other/b.ans", ART}, {"thumbs/", ""}});
     const std::string art = folder.file("art");
     const std::string absolute = folder.file("other/b.ans");
     BinaryRun run = run_binary({"--batch", "--to", "pvx", "--out", "../thumbs/new", "--tree",
@@ -375,9 +376,9 @@ TEST(BatchMode, TheTreeMirrorsTheSourcesFoldersInsideOut) {
     // A file where a mirrored folder would be made.
     write_bytes(folder.file("thumbs/new/z"), "a file, not a folder");
     write_bytes(folder.file("art/z/c.ans"), ART);
-    run = run_binary({"--batch", "--to", "pvx", "--out", "../thumbs/new", "--tree", "z/c.ans",
-                      "x/a.ans"},
-                     "", art);
+    run = run_binary(
+        {"--batch", "--to", "pvx", "--out", "../thumbs/new", "--tree", "z/c.ans", "x/a.ans"}, "",
+        art);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(without_seconds(run.output), summary(2, 1, 0, 0, 1));
     EXPECT_EQ(run.errors, "vortanex: z/c.ans: not converted: its folder ../thumbs/new/z/ could "

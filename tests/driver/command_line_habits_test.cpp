@@ -12,8 +12,8 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -201,23 +201,37 @@ TEST(CommandLineHabits, AGlobOverTwoFilesOfAKindChangesNoFile) {
         std::string errors;
         bool converted = false; // the second file is replaced by the first's picture
     } cases[] = {
-        {"binary text", "*.bin", {{"a.bin", BINARY_TEXT}, {"b.bin", BINARY_TEXT + "B\x1F"}},
+        {"binary text",
+         "*.bin",
+         {{"a.bin", BINARY_TEXT}, {"b.bin", BINARY_TEXT + "B\x1F"}},
          "vortanex: b.bin: " + seems + "binary text" + not_text},
-        {"XBin", "*.xb", {{"a.xb", XBIN}, {"b.xb", XBIN}},
+        {"XBin",
+         "*.xb",
+         {{"a.xb", XBIN}, {"b.xb", XBIN}},
          "vortanex: b.xb: " + seems + "XBin" + not_text},
-        {"PNG images", "*.png", {{"a.png", PNG_IMAGE}, {"b.png", PNG_IMAGE + "b"}},
+        {"PNG images",
+         "*.png",
+         {{"a.png", PNG_IMAGE}, {"b.png", PNG_IMAGE + "b"}},
          "vortanex: a.png: refused: the source is a PNG image by its first bytes; sources are "
          "display files (.PVX), colour-code text, ANSI art, binary text (.BIN) and XBin\n"},
-        {"plain text", "*.txt", {{"a.txt", "shopping list\n"}, {"b.txt", "notes\n"}},
+        {"plain text",
+         "*.txt",
+         {{"a.txt", "shopping list\n"}, {"b.txt", "notes\n"}},
          "vortanex: b.txt: " + seems + "plain text or ASCII art" + not_text},
-        {"ASCII art", "*.asc", {{"a.asc", ASCII_ART}, {"b.asc", ASCII_ART + ASCII_ART}},
+        {"ASCII art",
+         "*.asc",
+         {{"a.asc", ASCII_ART}, {"b.asc", ASCII_ART + ASCII_ART}},
          "vortanex: b.asc: " + seems + "plain text or ASCII art" + not_text},
-        {"ANSI art", "*.ans", {{"a.ans", ART_A}, {"b.ans", ART_B}},
+        {"ANSI art",
+         "*.ans",
+         {{"a.ans", ART_A}, {"b.ans", ART_B}},
          "vortanex: b.ans: refused: the target holds ANSI art; --force replaces it\n"},
-        {"display files", "*.pvx", {{"a.pvx", display_file_of("A", 0x1F)},
-                                    {"b.pvx", display_file_of("B", 0x4E)}}, "", true},
-        {"colour-code texts", "*.txt", {{"a.txt", PICTURE}, {"b.txt", "@07@old\r\n"}}, "",
+        {"display files",
+         "*.pvx",
+         {{"a.pvx", display_file_of("A", 0x1F)}, {"b.pvx", display_file_of("B", 0x4E)}},
+         "",
          true},
+        {"colour-code texts", "*.txt", {{"a.txt", PICTURE}, {"b.txt", "@07@old\r\n"}}, "", true},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -259,28 +273,54 @@ TEST(CommandLineHabits, ATargetIsReplacedOnlyWhenItHoldsWhatItsFormWrites) {
     } cases[] = {
         {"an empty file", "out.txt", "", {}, ""},
         {"colour-code text", "out.txt", "@07@old\r\n", {}, ""},
-        {"colour-code text in lower-case hex after a byte order mark", "out.txt",
-         "\xEF\xBB\xBF@1f@old\n", {}, ""},
-        {"colour-code text that --utf8 wrote", "out.txt", converted(PICTURE, "u.txt", {"--utf8"}),
-         {}, ""},
+        {"colour-code text in lower-case hex after a byte order mark",
+         "out.txt",
+         "\xEF\xBB\xBF@1f@old\n",
+         {},
+         ""},
+        {"colour-code text that --utf8 wrote",
+         "out.txt",
+         converted(PICTURE, "u.txt", {"--utf8"}),
+         {},
+         ""},
         {"a display file, colour-code text", "out.pvx", "@07@old\r\n", {}, "", "a display file"},
         {"a display file", "out.pvx", display, {}, "", "a display file"},
         {"a PNG image", "out.png", image, {}, "", "a PNG image"},
         {"a page of this program's", "out.html", page, {}, "", "an HTML page that vortanex wrote"},
-        {"a page that carries its font", "out.html", converted(PICTURE, "e.html", {"--embed-font"}),
-         {}, "", "an HTML page that vortanex wrote"},
+        {"a page that carries its font",
+         "out.html",
+         converted(PICTURE, "e.html", {"--embed-font"}),
+         {},
+         "",
+         "an HTML page that vortanex wrote"},
         {"--to: what the name's form writes", "out.pvx", display, {"--to", "txt"}, ""},
         {"--force", "out.txt", "notes\n", {"--force"}, ""},
         {"notes that begin with @", "out.txt", "@home: call back\n", {}, "plain text or ASCII art"},
         {"a colour code, then ESC [", "out.txt", "@07@x\x1b[31mred\r\n", {}, "ANSI art"},
         {"a display file under a text's name", "out.txt", display, {}, "a display file"},
-        {"colour-code text under an image's name", "out.png", text, {}, "colour-code text",
+        {"colour-code text under an image's name",
+         "out.png",
+         text,
+         {},
+         "colour-code text",
          "a PNG image"},
-        {"a JPEG under a PNG's name", "out.png", "\xFF\xD8\xFF\xE0\0\x10JFIF", {},
-         "a JPEG image", "a PNG image"},
-        {"another program's page", "out.html", "<!DOCTYPE html>\n<html><body>hi</body></html>\n",
-         {}, "an HTML page", "an HTML page that vortanex wrote"},
-        {"notes under a display file's name", "out.pvx", "notes\n", {}, "plain text or ASCII art",
+        {"a JPEG under a PNG's name",
+         "out.png",
+         "\xFF\xD8\xFF\xE0\0\x10JFIF",
+         {},
+         "a JPEG image",
+         "a PNG image"},
+        {"another program's page",
+         "out.html",
+         "<!DOCTYPE html>\n<html><body>hi</body></html>\n",
+         {},
+         "an HTML page",
+         "an HTML page that vortanex wrote"},
+        {"notes under a display file's name",
+         "out.pvx",
+         "notes\n",
+         {},
+         "plain text or ASCII art",
          "a display file"},
         {"--to: neither form's bytes", "out.pvx", image, {"--to", "txt"}, "a PNG image"},
         {"XBin", "out.txt", XBIN, {}, "XBin"},
@@ -288,7 +328,11 @@ TEST(CommandLineHabits, ATargetIsReplacedOnlyWhenItHoldsWhatItsFormWrites) {
         {"bytes that are no text", "out.dat", "\x01\x02\x03\0\x04", {}, "binary data"},
         {"a ZIP archive", "out.txt", "PK\x03\x04\x14\0\0\0", {}, "a ZIP archive"},
         {"a gzip archive", "out.txt", "\x1F\x8B\x08\0", {}, "a gzip archive"},
-        {"a PDF document", "out.html", "%PDF-1.7\n", {}, "a PDF document",
+        {"a PDF document",
+         "out.html",
+         "%PDF-1.7\n",
+         {},
+         "a PDF document",
          "an HTML page that vortanex wrote"},
         {"an SVG image", "out.txt", "<?xml version=\"1.0\"?>\n<svg></svg>\n", {}, "an SVG image"},
         {"an XML document", "out.txt", "<?xml version=\"1.0\"?>\n<a/>\n", {}, "an XML document"},
@@ -307,9 +351,9 @@ TEST(CommandLineHabits, ATargetIsReplacedOnlyWhenItHoldsWhatItsFormWrites) {
                 << c.what << ": the target holds the picture";
             continue;
         }
-        std::string reason = c.seems == "ANSI art" ? "refused: the target holds ANSI art"
-                                                   : "refused: the target seems to be " + c.seems +
-                                                         ", not " + c.form;
+        std::string reason = c.seems == "ANSI art"
+                                 ? "refused: the target holds ANSI art"
+                                 : "refused: the target seems to be " + c.seems + ", not " + c.form;
         EXPECT_EQ(run.exit_code, 1) << c.what;
         EXPECT_EQ(run.output, "") << c.what;
         EXPECT_EQ(run.errors, "vortanex: " + c.target + ": " + reason + "; --force replaces it\n")
@@ -330,20 +374,33 @@ TEST(CommandLineHabits, ASourceThatIsAnImageOrAnArchiveIsRefusedAsSuch) {
         std::string source; // the bytes of "in", or of standard input for "-"
         std::string errors;
     } cases[] = {
-        {"a PNG", {"in.png", "out.pvx"}, PNG_IMAGE,
+        {"a PNG",
+         {"in.png", "out.pvx"},
+         PNG_IMAGE,
          "vortanex: in.png: refused: the source is a PNG image" + tail},
-        {"a GIF named as ANSI art", {"in.ans", "out.png"}, "GIF89a\x01\0\x01\0",
+        {"a GIF named as ANSI art",
+         {"in.ans", "out.png"},
+         "GIF89a\x01\0\x01\0",
          "vortanex: in.ans: refused: the source is a GIF image" + tail},
-        {"a PDF named as binary text", {"in.bin", "out.png"}, "%PDF-1.4\n%\xE2\xE3\n",
+        {"a PDF named as binary text",
+         {"in.bin", "out.png"},
+         "%PDF-1.4\n%\xE2\xE3\n",
          "vortanex: in.bin: refused: the source is a PDF document" + tail},
-        {"a ZIP archive too long for a text", {"in.txt", "out.txt"},
+        {"a ZIP archive too long for a text",
+         {"in.txt", "out.txt"},
          "PK\x03\x04" + std::string(70000, '\0'),
          "vortanex: in.txt: refused: the source is a ZIP archive" + tail},
-        {"a JPEG on standard input", {"-", "out.txt"}, "\xFF\xD8\xFF\xE0\0\x10JFIF\0",
+        {"a JPEG on standard input",
+         {"-", "out.txt"},
+         "\xFF\xD8\xFF\xE0\0\x10JFIF\0",
          "vortanex: -: refused: the source is a JPEG image" + tail},
-        {"print mode", {"--print", "in.dat"}, "\x1F\x8B\x08\0\0\0",
+        {"print mode",
+         {"--print", "in.dat"},
+         "\x1F\x8B\x08\0\0\0",
          "vortanex: in.dat: refused: the source is a gzip archive" + tail},
-        {"a batch", {"--batch", "--to", "png", "in.gif"}, "GIF87a\x01\0\x01\0",
+        {"a batch",
+         {"--batch", "--to", "png", "in.gif"},
+         "GIF87a\x01\0\x01\0",
          "vortanex: in.gif: refused: the source is a GIF image" + tail +
              "1 file: 0 converted, 0 kept, 1 refused, 0 failed"},
     };
@@ -652,7 +709,8 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
 // --cp437 and --utf8 together read CP437 art and write colour-code text in
 // UTF-8, in one step; --utf8 alone reads the art as UTF-8 too.
 TEST(CommandLineHabits, Cp437ArtIntoUtf8ColourCodeText) {
-    const std::string art = "\x1b[1;33m\xc9\xcd\xbb\xc4\xb3\r\n"; // ╔═╗─│, the last two UTF-8 by chance
+    const std::string art =
+        "\x1b[1;33m\xc9\xcd\xbb\xc4\xb3\r\n"; // ╔═╗─│, the last two UTF-8 by chance
     std::string screen = converted(art, "screen.pvx", {"--cp437"});
     std::string utf8 = converted(screen, "out.txt", {"--utf8"}, "screen.pvx");
     EXPECT_EQ(utf8.substr(0, 19), "@0E@╔═╗─│");
