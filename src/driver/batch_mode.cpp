@@ -45,7 +45,7 @@ struct BatchWorker {
 
 // The state of a running batch.
 struct Batch {
-    const CommandLine* line = nullptr;
+    BatchSettings settings; // what each worker converts with
     std::vector<BatchFile> files;
     std::deque<size_t> queue; // files not yet sent to a worker
     std::vector<BatchWorker> workers;
@@ -161,7 +161,7 @@ void end_file(Batch& batch, size_t index, BatchOutcome outcome, std::string line
 // Starts one more worker; false (the reason kept) when none can be started.
 bool add_worker(Batch& batch) {
     BatchWorker added;
-    if (!start_worker(work_on_batch, batch.line, added.worker)) {
+    if (!start_worker(work_on_batch, &batch.settings, added.worker)) {
         batch.start_failure = std::strerror(errno);
         return false;
     }
@@ -334,10 +334,10 @@ std::string describe_batch_progress(const BatchProgress& progress) {
     return text;
 }
 
-void run_batch(const CommandLine& line) {
+void run_batch(const CommandLine& line, bool colour_display) {
     make_out_folder(line);
     Batch batch;
-    batch.line = &line;
+    batch.settings = BatchSettings{&line, colour_display};
     batch.started = Clock::now();
     // The workers are started before the list is read, so that none holds it.
     unsigned jobs = line.jobs != nullptr ? read_job_count(line.jobs) : count_usable_processors();

@@ -2,7 +2,9 @@
 // that the names decide before anything is read or written.
 #include "driver/batch_names.h"
 
+#include "driver/failure.h"
 #include "driver/linux_options.h"
+#include "driver/source_formats.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -98,10 +100,6 @@ std::string tell_parting_option(FileKeys& keys, const BatchNaming& naming, const
 }
 
 } // namespace
-
-bool is_refusal(const std::string& reason) {
-    return reason.rfind("refused", 0) == 0;
-}
 
 std::vector<std::string> split_name_list(const std::string& bytes, char separator) {
     std::vector<std::string> names;

@@ -20,9 +20,6 @@ struct BatchFile {
     std::string lines; // its lines for standard error, each "vortanex: NAME: REASON"
 };
 
-// Whether a reason of a file's line is a refusal ("refused: ..."), not a
-// failure.
-bool is_refusal(const std::string& reason);
 // The names of a list: separated by `separator` (a line feed, or a zero
 // byte), the last one with or without it after it; empty names are skipped.
 std::vector<std::string> split_name_list(const std::string& bytes, char separator);

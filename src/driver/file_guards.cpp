@@ -3,12 +3,12 @@
 #include "driver/file_guards.h"
 
 #include "driver/saved_screen.h"
+#include "driver/source_formats.h"
 #include "pc/cp437.h"
 #include "pc/pc.h"
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -117,33 +117,46 @@ bool names_forbidden_file(const char* name) {
     return false;
 }
 
-// Reports the open that came just before when it failed with a known condition.
-void report_open_error() {
-    switch (last_error_number()) {
+bool target_overwrites_source(const char* source, const char* target) {
+    if (names_standard_stream(source) || names_standard_stream(target)) return false;
+    if (equal_ignoring_case(source, target)) return true;
+    if (std::strlen(target) <= 2 || equal_ignoring_case(source, "SCREEN")) return false;
+    return names_same_file(source, target);
+}
+
+// Tells the failed open of a known condition: the saved screen put back, the
+// message; false, with nothing told, for any other error number.
+bool tell_open_error(int16_t error_number) {
+    switch (error_number) {
     case ERROR_NO_SUCH_FILE:
         restore_screen();
         print_line("\nVORTANEX was unable to open the input file!");
-        break;
+        return true;
     case ERROR_TOO_MANY_OPEN_FILES:
         restore_screen();
         print_line("\nVORTANEX reports too many files are open!");
         print_line("Close open files or increase files in CONFIG.SYS!");
-        break;
+        return true;
     case ERROR_PERMISSION_DENIED:
         restore_screen();
         print_line("VORTANEX reports permission denied!");
-        break;
+        return true;
     case ERROR_UNCLASSIFIED:
         restore_screen();
         print_line("\nVORTANEX reports the dreaded UNKNOWN ERROR!");
-        break;
+        return true;
     case ERROR_NO_SUCH_DEVICE:
         restore_screen();
         print_line("\nVORTANEX reports invalid drive specified!");
-        break;
+        return true;
     default:
-        return;
+        return false;
     }
+}
+
+// Reports the open that came just before when it failed with a known condition.
+void report_open_error() {
+    if (!tell_open_error(last_error_number())) return;
     report_failure(last_file_name(), last_failure_reason());
     exit_process(1);
 }
@@ -170,15 +183,4 @@ const char* find_foreign_kind(const uint8_t* bytes, size_t n) {
                   begins_with_markup_tag(text, "<!DOCTYPE");
     if (markup && text.find("<svg") != std::string_view::npos) return "an SVG image";
     return nullptr;
-}
-
-void refuse_foreign_source(const char* name, const char* kind) {
-    restore_screen();
-    char reason[256];
-    std::snprintf(reason, sizeof reason,
-                  "refused: the source is %s by its first bytes; sources are display files "
-                  "(.PVX), colour-code text, ANSI art, binary text (.BIN) and XBin",
-                  kind);
-    report_failure(name, reason);
-    exit_process(1);
 }

@@ -2,6 +2,7 @@
 // nothing is drawn, nothing is written, and nothing waits.
 #include "driver/linux_options.h"
 
+#include "driver/source_formats.h"
 #include "driver/targets.h"
 #include "pc/cp437.h"
 #include "pc/pc.h"
@@ -37,6 +38,7 @@ constexpr const char USAGE[] =
     "\n"
     "Options:\n"
     "  --to FORM   write TARGET as FORM whatever its name: FORMS\n"
+    "  --from KIND read every SOURCE as KIND whatever its name: KINDS\n"
     "  --force     replace a TARGET that holds other than its form writes\n"
     "  --cp437     read every text as CP437, also one that is valid UTF-8\n"
     "  --utf8      read every text as UTF-8, also one that is not valid UTF-8, and\n"
@@ -55,9 +57,12 @@ constexpr const char USAGE[] =
     "file, any other colour-code text: LINES rows from the top when LINES is given.\n"
     "Images, pages and --print hold the whole drawing of art taller than the\n"
     "screen; display files and colour-code text hold the screen. A SOURCE - is\n"
-    "standard input, a TARGET - standard output (with --to). A text in UTF-8 (one\n"
-    "with box drawing, blocks, arrows or accented words, not a SAUCE record's CP437)\n"
-    "is read as UTF-8, any other as CP437; a line ends with CR LF or LF.\n"
+    "standard input, a TARGET - standard output (with --to). A SOURCE without a\n"
+    "name of its own (standard input, a pipe, a FIFO) is also a display file when\n"
+    "it begins with the display header, and binary text when its SAUCE record says\n"
+    "so; --from gives every SOURCE its kind. A text in UTF-8 (one with box\n"
+    "drawing, blocks, arrows or accented words, not a SAUCE record's CP437) is read\n"
+    "as UTF-8, any other as CP437; a line ends with CR LF or LF.\n"
     "Binary text (a SOURCE whose name ends in .BIN) and XBin (one that begins with\n"
     "XBIN and 1A, whatever its name) go whole into images, pages and --print, at\n"
     "their own width; display files, colour-code text and show mode get their\n"
@@ -133,6 +138,7 @@ constexpr const char USAGE[] =
     "  vortanex --view *.ans            look through a folder of art\n"
     "  vortanex --view --baud 2400 art.ans   watch it arrive as over a modem\n"
     "  cat art.ans | vortanex --to png - - >art.png   from a pipe into a pipe\n"
+    "  cat art.bin | vortanex --from bin - art.png   binary text from a pipe\n"
     "  vortanex --batch --to png --out thumbs *.ans   every art file into thumbs/\n"
     "  vortanex --batch --to png --out t --tree */*.ans   each folder mirrored in t/\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
@@ -191,6 +197,7 @@ constexpr Option OPTIONS[] = {
     {"--ice", 0, &CommandLine::ice_colours},
     {"--blink", 0, &CommandLine::blink},
     {"--to", 0, nullptr, &CommandLine::target_form},
+    {"--from", 0, nullptr, &CommandLine::source_form},
     {"--force", 0, &CommandLine::force},
     {"--cp437", 0, &CommandLine::cp437},
     {"--utf8", 0, &CommandLine::utf8},
@@ -291,10 +298,12 @@ void check_conversion_target(const CommandLine& line) {
                target);
     if (names_standard_stream(target)) return;
     const char* unwritten = line.target_form == nullptr ? find_unwritten_form(target) : nullptr;
-    if (unwritten != nullptr)
-        refuse("vortanex: %s: cannot write %s; targets are display files (.PVX), PNG, HTML, or "
-               "colour-code text\n",
-               target, unwritten);
+    if (unwritten != nullptr) {
+        // The forms that are written, as the table lists them.
+        std::string message = "vortanex: %s: cannot write %s; targets are %s\n";
+        message.replace(message.rfind("%s"), 2, list_target_kinds());
+        refuse(message.c_str(), target, unwritten);
+    }
     std::string refusal = refuse_replaced_target(line, source, target);
     if (!refusal.empty()) refuse(("vortanex: %s: " + refusal + "\n").c_str(), target);
 }
@@ -425,6 +434,9 @@ void check_forms(const CommandLine& line) {
     if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
         refuse("vortanex: %s: unknown form for --to; the forms are %s\n", line.target_form,
                list_target_forms().c_str());
+    if (line.source_form != nullptr && find_source_format(line.source_form) == nullptr)
+        refuse("vortanex: %s: unknown kind for --from; the kinds are %s\n", line.source_form,
+               list_source_forms().c_str());
     if (line.batch) {
         check_batch_form(line);
         return;
@@ -470,10 +482,6 @@ std::string fill_in_names(const char* message, const char* name, const char* oth
     return line;
 }
 
-bool names_standard_stream(const char* name) {
-    return std::strcmp(name, "-") == 0;
-}
-
 unsigned read_job_count(const char* text) {
     unsigned count = 0;
     for (const char* digit = text; *digit != '\0'; ++digit) {
@@ -516,6 +524,7 @@ bool writes_standard_output(const CommandLine& line) {
 std::string usage_text() {
     std::string usage = USAGE;
     usage.replace(usage.find("FORMS"), 5, list_target_forms());
+    usage.replace(usage.find("KINDS"), 5, list_source_forms());
     return usage;
 }
 

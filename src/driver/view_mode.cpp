@@ -10,6 +10,7 @@
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
+#include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "pc/cp437.h"
 #include "pc/pc_text.h"
@@ -48,6 +49,14 @@ struct Rows {
     }
 };
 
+// A file read for the viewer: its bytes taken to be drawn, at once or as
+// they would arrive, and its picture; or why it cannot be shown.
+struct ViewedFile {
+    SourceRead read;
+    Picture picture;
+    std::string reason; // empty when it can be shown
+};
+
 // How the window lies on the terminal: the rows and columns of the picture
 // that it shows, and the status row below them (1) or none (0), as wide as
 // the terminal.
@@ -81,9 +90,11 @@ struct Viewer {
     bool any_failed = false;
     bool leaving = false;       // a key left it while a file kept it waiting
     std::vector<bool> reported; // each file's failure told once on standard error
+    SourceRules rules;          // how its files are told, taken and drawn
+    ViewedFile file;            // the file read last
     bool standard_input_read = false;
-    ViewedSource standard_input; // read once, and kept
-    std::vector<uint8_t> frame;  // the picture sent to the display
+    ViewedFile standard_input;  // read once, and kept
+    std::vector<uint8_t> frame; // the picture sent to the display
 };
 
 // Gives the user's screen back and ends the run.
@@ -372,34 +383,66 @@ bool leave_while_waiting(void* context) {
     return viewer.leaving;
 }
 
-// Reads a file for the viewer, which a key may leave while it waits.
-ViewedSource read_while_keys_count(Viewer& viewer, const char* name) {
+// Reads and takes a file for the viewer, which a key may leave while the
+// file keeps it waiting; notes why when it cannot be shown.
+void take_file_to_view(Viewer& viewer, const char* name, ViewedFile& file) {
+    file = ViewedFile{};
+    if (names_forbidden_file(name)) {
+        file.reason = FORBIDDEN_NAME_REASON;
+        return;
+    }
     watch_input_waits(leave_while_waiting, &viewer);
-    ViewedSource read = read_viewed_source(name);
+    Failure failure = open_and_read_source(name, viewer.rules, file.read);
     watch_input_waits(nullptr, nullptr);
     if (viewer.leaving) leave_viewer(viewer);
-    return read;
+    if (!failure) failure = take_source(file.read, viewer.rules, file.picture);
+    if (failure) file.reason = failure.reason;
 }
 
-// Reads file i for the viewer: standard input once, and as it was after that.
-ViewedSource read_file_for_viewer(Viewer& viewer, size_t i) {
+// Reads file i for the viewer: standard input once, and as it was after that;
+// a folder with no art files in it is none.
+ViewedFile& read_file_for_viewer(Viewer& viewer, size_t i) {
     const char* name = viewer.names[i].c_str();
     if (viewer.empty_folder[i]) {
-        ViewedSource refused;
-        refused.reason = "a folder with no art files in it";
-        return refused;
+        viewer.file = ViewedFile{};
+        viewer.file.reason = "a folder with no art files in it";
+        return viewer.file;
     }
-    if (names_forbidden_file(name)) {
-        ViewedSource refused;
-        refused.reason = FORBIDDEN_NAME_REASON;
-        return refused;
+    if (!names_standard_stream(name)) {
+        take_file_to_view(viewer, name, viewer.file);
+        return viewer.file;
     }
-    if (!names_standard_stream(name)) return read_while_keys_count(viewer, name);
     if (!viewer.standard_input_read) {
-        viewer.standard_input = read_while_keys_count(viewer, name);
+        take_file_to_view(viewer, name, viewer.standard_input);
         viewer.standard_input_read = true;
     }
     return viewer.standard_input;
+}
+
+// Draws a file as it stands once its first `bytes` bytes have arrived (all
+// of them: as a conversion draws it), cursor hidden, the rows that scroll off
+// the top kept for the whole drawing. An ANSI text drawn up to `drawn_before`
+// bytes already takes only the rest, through the console as it stands; with
+// none drawn before, and for any other kind, the drawing starts afresh on a
+// cleared screen with the console reset.
+void draw_viewed_file(const Viewer& viewer, ViewedFile& file, size_t drawn_before, size_t bytes) {
+    bytes = std::min(bytes, file.read.length);
+    bool goes_on = file.read.format->kind == SourceKind::ANSI_TEXT && drawn_before > 0 &&
+                   drawn_before <= bytes;
+    if (!goes_on) {
+        set_cursor_shape(CURSOR_HIDDEN);
+        set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
+        reset_console();
+        clear_screen();
+        drawn_before = 0;
+    }
+    draw_source(file.read, drawn_before, bytes, viewer.rules, file.picture);
+}
+
+// Whether the file drawn asks for iCE colours, or the command line does.
+bool shows_ice_colours(const Viewer& viewer, const ViewedFile& file) {
+    TargetOptions options = choose_target_options(*viewer.line, viewer.colour_display);
+    return choose_picture_colours(file.picture, options).ice_colours;
 }
 
 // Notes file i that could not be read: said in the status row, and once on
@@ -417,28 +460,28 @@ bool leaves(const KeyPress& key) {
            (key.name == KeyName::CHARACTER && fold_letter(key.character) == 'Q');
 }
 
-// Draws a source as its bytes would arrive at the baud rate, each picture
+// Draws a file as its bytes would arrive at the baud rate, each picture
 // showing what has come; q, Esc and a hang-up leave the viewer at once, any
-// other key shows the rest at once (and is taken). The window is left where the drawing ends.
-// Gives what the drawing told of the source.
-DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
+// other key shows the rest at once (and is taken). The window is left where
+// the drawing ends.
+void play_source(Viewer& viewer, ViewedFile& file) {
+    size_t length = file.read.length;
     viewer.playing = true;
-    viewer.follows_cursor = source.kind == ViewedKind::ANSI_TEXT;
+    viewer.follows_cursor = file.read.format->kind == SourceKind::ANSI_TEXT;
     uint64_t start_ms = clock_now_ms();
     size_t drawn = 0;
-    DrawnSource told = draw_viewed_source(source, 0, 0, viewer.colour_display);
-    while (drawn < source.length) {
+    draw_viewed_file(viewer, file, 0, 0);
+    while (drawn < length) {
         uint64_t elapsed_ms = clock_now_ms() - start_ms;
         size_t due = static_cast<size_t>(
-            std::min<uint64_t>(source.length, elapsed_ms * viewer.baud / BYTE_MS_BITS));
+            std::min<uint64_t>(length, elapsed_ms * viewer.baud / BYTE_MS_BITS));
         if (due > drawn) {
-            told = draw_viewed_source(source, drawn, due, viewer.colour_display);
+            draw_viewed_file(viewer, file, drawn, due);
             drawn = due;
         }
-        viewer.ice_colours =
-            choose_picture_colours(viewer.colour_display, told, *viewer.line).ice_colours;
+        viewer.ice_colours = shows_ice_colours(viewer, file);
         paint_window(viewer, drawing_so_far());
-        if (drawn >= source.length) break;
+        if (drawn >= length) break;
         // The time at which the next byte has come, but not sooner than a
         // picture's time from now.
         uint64_t next_ms = ((drawn + 1) * BYTE_MS_BITS + viewer.baud - 1) / viewer.baud;
@@ -448,7 +491,7 @@ DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
         KeyPress key = wait_key_press(wait_ms);
         if (key.name == KeyName::HANG_UP || leaves(key)) leave_viewer(viewer);
         if (key.name != KeyName::NONE) {
-            told = draw_viewed_source(source, drawn, source.length, viewer.colour_display);
+            draw_viewed_file(viewer, file, drawn, length);
             break;
         }
     }
@@ -456,18 +499,14 @@ DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
     Rows picture = drawing_so_far();
     follow_drawing(viewer, picture, lay_out(viewer, picture));
     viewer.playing = false;
-    return told;
 }
 
 // Keeps the whole drawing of the file just drawn (with --screen, the last
 // screen alone): binary text and XBin at their own size.
-void keep_drawing(Viewer& viewer, DrawnSource& told) {
-    std::vector<uint8_t> storage;
-    ScreenView picture = screen_view();
-    if (viewer.line->screen_only)
-        take_scrolled_rows();
-    else
-        picture = whole_drawing_view(told, storage);
+void keep_drawing(Viewer& viewer, ViewedFile& file) {
+    finish_picture(file.picture);
+    ScreenView picture =
+        viewer.line->screen_only ? file.picture.screen : view_whole_picture(file.picture);
     viewer.drawing.assign(picture.cells, picture.cells + 2 * view_cells(picture));
     viewer.drawing_rows = picture.rows;
     viewer.drawing_columns = picture.columns;
@@ -477,22 +516,22 @@ void keep_drawing(Viewer& viewer, DrawnSource& told) {
 // rate, with the window at its top; gives why it cannot (noted as a
 // failure), empty when it can.
 std::string open_file(Viewer& viewer, size_t i) {
-    ViewedSource source = read_file_for_viewer(viewer, i);
-    if (!source.reason.empty()) {
-        note_failure(viewer, i, source.reason);
-        return source.reason;
+    ViewedFile& file = read_file_for_viewer(viewer, i);
+    if (!file.reason.empty()) {
+        note_failure(viewer, i, file.reason);
+        return file.reason;
     }
     viewer.current = i;
     viewer.failure.clear();
-    viewer.sauce = source.sauce;
+    viewer.sauce = file.picture.sauce;
     viewer.top = 0;
     viewer.left = 0;
-    DrawnSource told = viewer.baud > 0
-                           ? play_source(viewer, source)
-                           : draw_viewed_source(source, 0, source.length, viewer.colour_display);
-    viewer.ice_colours =
-        choose_picture_colours(viewer.colour_display, told, *viewer.line).ice_colours;
-    keep_drawing(viewer, told);
+    if (viewer.baud > 0)
+        play_source(viewer, file);
+    else
+        draw_viewed_file(viewer, file, 0, file.read.length);
+    viewer.ice_colours = shows_ice_colours(viewer, file);
+    keep_drawing(viewer, file);
     return "";
 }
 
@@ -632,21 +671,13 @@ bool take_key(Viewer& viewer, const KeyPress& key) {
 }
 
 // Whether a folder's entry is a file of the art kinds the program reads, by
-// its name: ANSI and ASCII art, colour-code text, display files, binary text
-// and XBin. Hidden files are left out.
+// its name (as the source table's kinds name their files). Hidden files are
+// left out.
 bool names_viewed_art(const std::string& entry) {
-    static constexpr const char* EXTENSIONS[] = {".ANS", ".ASC", ".ICE", ".DIZ", ".NFO",
-                                                 ".TXT", ".BIN", ".XB",  ".XBIN"};
     if (entry.empty() || entry[0] == '.') return false;
     std::string upper = entry;
     upper_case_in_place(upper.data());
-    if (upper.find(".PVX") != std::string::npos) return true;
-    for (const char* extension : EXTENSIONS) {
-        size_t length = std::strlen(extension);
-        if (upper.size() > length && upper.compare(upper.size() - length, length, extension) == 0)
-            return true;
-    }
-    return false;
+    return names_usual_source(upper.c_str());
 }
 
 // Adds a name the user gave to the files viewed: a folder (not standard
@@ -700,6 +731,12 @@ void view_files(const CommandLine& line, bool colour_display) {
     viewer.line = &line;
     viewer.colour_display = colour_display;
     viewer.baud = viewer_baud_rate(line);
+    // As a conversion reads its files, but a display file by its header too,
+    // and each drawn on a black screen.
+    viewer.rules = choose_conversion_rules(line, colour_display);
+    viewer.rules.display_headers = true;
+    viewer.rules.art_colour_flag = colour_display;
+    viewer.rules.on_black = true;
     viewer.reported.assign(viewer.names.size(), false);
     viewer.failure = open_file(viewer, 0);
     if (!viewer.failure.empty()) move_to_file(viewer, 1);

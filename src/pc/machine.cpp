@@ -116,16 +116,3 @@ void exit_process(int code) {
 void fail_ending_run() {
     if (machine.exit_code == 0) machine.exit_code = 1;
 }
-
-int run_until_exit(void (*body)(void* context), void* context) {
-    bool throws_before = machine.exit_throws;
-    machine.exit_throws = true;
-    int code = -1;
-    try {
-        body(context);
-    } catch (const ProcessExit& end) {
-        code = end.code;
-    }
-    machine.exit_throws = throws_before;
-    return code;
-}

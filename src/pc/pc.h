@@ -245,10 +245,6 @@ void register_exit_hook(void (*hook)());
 // with 0 (it lost what it was to give, a message that standard output did
 // not take).
 void fail_ending_run();
-// Runs body(context) as a run of its own inside this process: where it ends
-// the process (exit_process), the exit hooks run and the exit code comes
-// back here instead; -1 when the body returns.
-int run_until_exit(void (*body)(void* context), void* context);
 
 // ---- Names -----------------------------------------------------------------------
 

@@ -241,6 +241,14 @@ void write_error_lines() {
     platform.error_lines.clear();
 }
 
+// Adds the notes that the file layer kept to the lines for standard error.
+void report_file_notes() {
+    std::string note_name;
+    std::string note_text;
+    while (take_file_note(note_name, note_text))
+        report_failure(note_name.c_str(), note_text.c_str());
+}
+
 // Exit hook, the last to run: the terminal as the user had it, the last line
 // of output ended on a terminal, what the terminal could not show, and the
 // lines for standard error.
@@ -266,10 +274,7 @@ void end_platform() {
                platform.last_output_byte != '\n') {
         deliver_to_stdout("\n", 1);
     }
-    std::string note_name;
-    std::string note_text;
-    while (take_file_note(note_name, note_text))
-        report_failure(note_name.c_str(), note_text.c_str());
+    report_file_notes();
     // A message that standard output did not take (a full disk, no standard
     // output at all) fails a run that would have ended well.
     if (platform.lost_output_errno != 0) {
@@ -519,6 +524,11 @@ void start_kept_run() {
     reset_machine();
     reset_platform();
     machine.output_captured = true;
+}
+
+void end_kept_run() {
+    report_file_notes();
+    write_error_lines_now();
 }
 
 const std::string& kept_error_lines() {

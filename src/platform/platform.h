@@ -135,6 +135,10 @@ bool open_display();
 // shown or waited for, and the run's messages and its lines for standard
 // error are kept rather than written.
 void start_kept_run();
+// Ends a kept run that returned rather than ended the process: the file
+// layer's notes and the run's lines for standard error are kept as its end
+// would keep them.
+void end_kept_run();
 // The lines for standard error that the kept run gave so far (all of them
 // once it has ended).
 const std::string& kept_error_lines();

@@ -6,6 +6,7 @@
 // screen that the file draws back.
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
+#include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/targets.h"
 #include "support/screen_picture.h"
@@ -243,10 +244,10 @@ TEST(WriteColorText, RandomScreensComeBackFromTheirFilesInUtf8) {
         TargetOptions options;
         options.line_count = machine.rows;
         options.utf8_text = true;
-        EXPECT_EQ(catch_exit_code([&] {
-                      write_target(*find_target_format("txt"), "OUT.TXT", screen_view(), options);
-                  }),
-                  -1);
+        Picture screen;
+        screen.screen = screen_view();
+        std::string note;
+        EXPECT_FALSE(write_target(*find_target_format("txt"), "OUT.TXT", screen, options, note));
         std::string file = read_bytes(folder.file("OUT.TXT"));
         EXPECT_EQ(file.find('\r'), std::string::npos) << "lines end in LF alone";
         prepare_test_machine();

@@ -1,6 +1,8 @@
 // Display files: the header test, the record decoder with its bounds, and the
 // loader and writer with their failures.
 #include "display/display_file.h"
+#include "driver/conversion_mode.h"
+#include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
@@ -444,7 +446,10 @@ TEST(WriteDisplayFile, TheCorpusReadsBackCellForCell) {
         write_bytes(folder.file(source), read_bytes(corpus + "/" + name));
         prepare_test_machine();
         save_screen();
-        draw_conversion_source(source.c_str(), true);
+        Picture picture;
+        ASSERT_FALSE(draw_conversion_source(source.c_str(),
+                                            choose_conversion_rules(CommandLine{}, true), picture))
+            << name;
         std::vector<uint8_t> drawn(screen_buffer(), screen_buffer() + 4000);
         DisplayFileEncoding file = encode_display_file(screen_view());
         EXPECT_EQ(file.blanked_cells, 0u) << name;

@@ -364,7 +364,7 @@ TEST(CommandLineHabits, ATargetIsReplacedOnlyWhenItHoldsWhatItsFormWrites) {
 
 // A source that is an image, a sound, an archive or a document by its first
 // bytes is refused as such, whatever its name and however it comes, in every
-// mode that reads a source; nothing is written.
+// mode that reads a source, unless --from names its kind; nothing is written.
 TEST(CommandLineHabits, ASourceThatIsAnImageOrAnArchiveIsRefusedAsSuch) {
     const std::string tail = " by its first bytes; sources are display files (.PVX), colour-code "
                              "text, ANSI art, binary text (.BIN) and XBin\n";
@@ -398,6 +398,10 @@ TEST(CommandLineHabits, ASourceThatIsAnImageOrAnArchiveIsRefusedAsSuch) {
          {"--print", "in.dat"},
          "\x1F\x8B\x08\0\0\0",
          "vortanex: in.dat: refused: the source is a gzip archive" + tail},
+        {"show mode",
+         {"in.tif", "/c"},
+         "II*\0\x08\0\0\0"s,
+         "vortanex: in.tif: refused: the source is a TIFF image" + tail},
         {"a batch",
          {"--batch", "--to", "png", "in.gif"},
          "GIF87a\x01\0\x01\0",
@@ -419,6 +423,8 @@ TEST(CommandLineHabits, ASourceThatIsAnImageOrAnArchiveIsRefusedAsSuch) {
         std::vector<std::string> left = folder_entries(folder.path);
         EXPECT_EQ(left.size(), first == "-" ? 0u : 1u) << c.what << ": nothing is written";
     }
+    // --from names the kind: the bytes are read as that kind all the same.
+    EXPECT_FALSE(converted(PNG_IMAGE, "out.txt", {"--from", "ans"}, "in.png").empty());
 }
 
 TEST(CommandLineHabits, StandardInputAndOutput) {
