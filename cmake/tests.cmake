@@ -19,6 +19,7 @@ add_executable(vortanex_tests
   tests/pc/cp437_test.cpp
   tests/pc/files_test.cpp
   tests/pc/screen_copy_test.cpp
+  tests/pc/pc_colours_test.cpp
   tests/console/ansi_console_test.cpp
   tests/console/console_runs_test.cpp
   tests/terminal/painter_test.cpp
@@ -63,6 +64,10 @@ add_executable(vortanex_tests
   tests/art/sauce_test.cpp
   tests/art/binary_text_test.cpp
   tests/art/xbin_test.cpp
+  tests/art/pcboard_test.cpp
+  tests/art/artworx_test.cpp
+  tests/art/icedraw_test.cpp
+  tests/art/tundra_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
