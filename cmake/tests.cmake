@@ -59,6 +59,7 @@ add_executable(vortanex_tests
   tests/docs/manual_test.cpp
   tests/picture/png_image_test.cpp
   tests/picture/print_text_test.cpp
+  tests/picture/true_colours_test.cpp
   tests/picture/html_page_test.cpp
   tests/picture/png_face_test.cpp
   tests/art/sauce_test.cpp
