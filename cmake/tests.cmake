@@ -40,6 +40,7 @@ add_executable(vortanex_tests
   tests/driver/view_mode_test.cpp
   tests/driver/command_line_habits_test.cpp
   tests/driver/binary_sources_test.cpp
+  tests/driver/art_sources_test.cpp
   tests/driver/batch_mode_test.cpp
   tests/driver/source_ways_test.cpp
   tests/display/display_file_test.cpp
