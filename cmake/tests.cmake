@@ -139,3 +139,10 @@ add_test(NAME html_browser
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/html_browser_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(html_browser PROPERTIES SKIP_RETURN_CODE 77)
+# PCBoard, ArtWorx, iCE Draw and TundraDraw files made by the test, against
+# ansilove's rendering: pixel for pixel with a font of their own, else cell by
+# cell. Skipped without ansilove.
+add_test(NAME art_ansilove
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/art/art_ansilove_test.sh $<TARGET_FILE:vortanex>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(art_ansilove PROPERTIES SKIP_RETURN_CODE 77)
