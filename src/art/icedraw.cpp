@@ -28,8 +28,7 @@ size_t take_word(const uint8_t* bytes, size_t at) {
 // first cell's index, its count, the pair) to `store`; gives the cells, or
 // false with a reason when a pair or a run is cut off by the font.
 template <typename Store>
-bool walk_image(const uint8_t* bytes, size_t end, size_t& cells, std::string& reason,
-                Store store) {
+bool walk_image(const uint8_t* bytes, size_t end, size_t& cells, std::string& reason, Store store) {
     cells = 0;
     for (size_t at = ICEDRAW_HEADER_BYTES; at < end;) {
         if (end - at < CELL_BYTES) {
@@ -41,8 +40,8 @@ bool walk_image(const uint8_t* bytes, size_t end, size_t& cells, std::string& re
         const uint8_t* pair = bytes + at;
         if (pair[0] == RUN_CHARACTER && pair[1] == RUN_ATTRIBUTE) {
             if (end - at < RUN_BYTES) {
-                reason = "truncated: the run at byte " + std::to_string(at) +
-                         " is cut off by the font";
+                reason =
+                    "truncated: the run at byte " + std::to_string(at) + " is cut off by the font";
                 return false;
             }
             count = take_word(bytes, at + 2);
@@ -60,9 +59,14 @@ bool walk_image(const uint8_t* bytes, size_t end, size_t& cells, std::string& re
 } // namespace
 
 bool holds_icedraw_id(const uint8_t* bytes, size_t n) {
-    return n >= ID_BYTES &&
-           (std::memcmp(bytes, "\x04" "1.4", ID_BYTES) == 0 ||
-            std::memcmp(bytes, "\x04" "1.3", ID_BYTES) == 0);
+    return n >= ID_BYTES && (std::memcmp(bytes,
+                                         "\x04"
+                                         "1.4",
+                                         ID_BYTES) == 0 ||
+                             std::memcmp(bytes,
+                                         "\x04"
+                                         "1.3",
+                                         ID_BYTES) == 0);
 }
 
 bool read_icedraw_file(const uint8_t* bytes, size_t n, IceDrawFile& file, std::string& reason) {
@@ -94,16 +98,14 @@ bool read_icedraw_file(const uint8_t* bytes, size_t n, IceDrawFile& file, std::s
     size_t columns = x2 + 1;
     size_t most_cells = columns * (y2 + 1);
     size_t cells = 0;
-    bool walked = walk_image(bytes, file.image_end, cells, reason,
-                             [&](size_t first, size_t count, uint8_t, uint8_t) {
-                                 if (count <= most_cells && first <= most_cells - count)
-                                     return true;
-                                 reason = "the image holds more cells than the header's " +
-                                          std::to_string(columns) + " x " +
-                                          std::to_string(y2 + 1) + " (x2 " + std::to_string(x2) +
-                                          ", y2 " + std::to_string(y2) + ")";
-                                 return false;
-                             });
+    bool walked = walk_image(
+        bytes, file.image_end, cells, reason, [&](size_t first, size_t count, uint8_t, uint8_t) {
+            if (count <= most_cells && first <= most_cells - count) return true;
+            reason = "the image holds more cells than the header's " + std::to_string(columns) +
+                     " x " + std::to_string(y2 + 1) + " (x2 " + std::to_string(x2) + ", y2 " +
+                     std::to_string(y2) + ")";
+            return false;
+        });
     if (!walked) return false;
     if (cells == 0) {
         reason = "no picture: the image before the font holds no cell";

@@ -22,25 +22,101 @@ constexpr size_t LONGEST_MACRO_ARGUMENT = 8;
 // says of itself, the caller or the time, or for pauses, waits and the bell,
 // and draw nothing here.
 constexpr std::string_view MACROS[] = {
-    "AUTOMORE",   "BEEP",       "BICPS",          "BOARDNAME",        "BPS",
-    "BYTECREDIT", "BYTELIMIT",  "BYTERATIO",      "BYTESLEFT",        "CARRIER",
-    "CITY",       "CLREOL",     "CLS",            "CONFNAME",         "CONFNUM",
-    "CREDLEFT",   "CREDNOW",    "CREDSTART",      "CREDUSED",         "CURMSGNUM",
-    "DATAPHONE",  "DAYBYTES",   "DELAY",          "DIRNAME",          "DIRNUM",
-    "DLBYTES",    "DLFILES",    "EVENT",          "EXPDATE",          "EXPDAYS",
-    "FIRST",      "FIRSTU",     "FREESPACE",      "GFXMODE",          "HANGUP",
-    "HIGHMSGNUM", "HOMEPHONE",  "INAME",          "INCONF",           "KBLEFT",
-    "KBLIMIT",    "LASTCALLERNODE", "LASTCALLERSYSTEM", "LASTDATEON", "LASTTIMEON",
-    "LIVING",     "LMR",        "LOWMSGNUM",      "MINLEFT",          "MINUTECREDIT",
-    "MORE",       "MSGLEFT",    "MSGREAD",        "NOCHAR",           "NODE",
-    "NUMBLT",     "NUMCALLS",   "NUMCONF",        "NUMDIR",           "NUMTIMESON",
-    "OFFHOURS",   "OPTEXT",     "PAUSE",          "POFF",             "PON",
-    "POS",        "PRODESC",    "PROLTR",         "PWXDATE",          "PWXDAYS",
-    "QOFF",       "QON",        "RATIOBYTES",     "RATIOFILES",       "RBYTES",
-    "RFILES",     "SBYTES",     "SECURITY",       "SFILES",           "SYSDATE",
-    "SYSOPIN",    "SYSOPNAME",  "SYSOPOUT",       "SYSTIME",          "TIMELEFT",
-    "TIMELIMIT",  "TIMEUSED",   "TOTALTIME",      "UPBYTES",          "UPFILES",
-    "USER",       "WAIT",       "WHO",            "XOFF",             "XON",
+    "AUTOMORE",
+    "BEEP",
+    "BICPS",
+    "BOARDNAME",
+    "BPS",
+    "BYTECREDIT",
+    "BYTELIMIT",
+    "BYTERATIO",
+    "BYTESLEFT",
+    "CARRIER",
+    "CITY",
+    "CLREOL",
+    "CLS",
+    "CONFNAME",
+    "CONFNUM",
+    "CREDLEFT",
+    "CREDNOW",
+    "CREDSTART",
+    "CREDUSED",
+    "CURMSGNUM",
+    "DATAPHONE",
+    "DAYBYTES",
+    "DELAY",
+    "DIRNAME",
+    "DIRNUM",
+    "DLBYTES",
+    "DLFILES",
+    "EVENT",
+    "EXPDATE",
+    "EXPDAYS",
+    "FIRST",
+    "FIRSTU",
+    "FREESPACE",
+    "GFXMODE",
+    "HANGUP",
+    "HIGHMSGNUM",
+    "HOMEPHONE",
+    "INAME",
+    "INCONF",
+    "KBLEFT",
+    "KBLIMIT",
+    "LASTCALLERNODE",
+    "LASTCALLERSYSTEM",
+    "LASTDATEON",
+    "LASTTIMEON",
+    "LIVING",
+    "LMR",
+    "LOWMSGNUM",
+    "MINLEFT",
+    "MINUTECREDIT",
+    "MORE",
+    "MSGLEFT",
+    "MSGREAD",
+    "NOCHAR",
+    "NODE",
+    "NUMBLT",
+    "NUMCALLS",
+    "NUMCONF",
+    "NUMDIR",
+    "NUMTIMESON",
+    "OFFHOURS",
+    "OPTEXT",
+    "PAUSE",
+    "POFF",
+    "PON",
+    "POS",
+    "PRODESC",
+    "PROLTR",
+    "PWXDATE",
+    "PWXDAYS",
+    "QOFF",
+    "QON",
+    "RATIOBYTES",
+    "RATIOFILES",
+    "RBYTES",
+    "RFILES",
+    "SBYTES",
+    "SECURITY",
+    "SFILES",
+    "SYSDATE",
+    "SYSOPIN",
+    "SYSOPNAME",
+    "SYSOPOUT",
+    "SYSTIME",
+    "TIMELEFT",
+    "TIMELIMIT",
+    "TIMEUSED",
+    "TOTALTIME",
+    "UPBYTES",
+    "UPFILES",
+    "USER",
+    "WAIT",
+    "WHO",
+    "XOFF",
+    "XON",
     "YESCHAR",
 };
 
@@ -78,8 +154,7 @@ Macro read_macro(const uint8_t* bytes, size_t n, size_t at) {
         return Macro{};
     if (end < n && bytes[end] == ':') {
         size_t argument = ++end;
-        while (end < n && end - argument < LONGEST_MACRO_ARGUMENT &&
-               std::isalnum(bytes[end]) != 0)
+        while (end < n && end - argument < LONGEST_MACRO_ARGUMENT && std::isalnum(bytes[end]) != 0)
             ++end;
         if (end == argument) return Macro{};
         macro.argument = std::string_view(text + argument, end - argument);
@@ -129,7 +204,8 @@ void walk_pcboard(const uint8_t* bytes, size_t n, size_t columns, Draw draw, Cle
             continue;
         }
         if (is_colour_code(bytes, n, at)) {
-            attribute = static_cast<uint8_t>(hex_value(bytes[at + 2]) << 4 | hex_value(bytes[at + 3]));
+            attribute =
+                static_cast<uint8_t>(hex_value(bytes[at + 2]) << 4 | hex_value(bytes[at + 3]));
             at += COLOUR_CODE_BYTES - 1;
             continue;
         }
@@ -168,7 +244,8 @@ bool holds_pcboard_colour_code(const uint8_t* bytes, size_t n) {
 ArtSize measure_pcboard(const uint8_t* bytes, size_t n, size_t columns) {
     size_t rows = 1;
     walk_pcboard(
-        bytes, n, columns, [&](size_t row, size_t, uint8_t, uint8_t) { rows = std::max(rows, row + 1); },
+        bytes, n, columns,
+        [&](size_t row, size_t, uint8_t, uint8_t) { rows = std::max(rows, row + 1); },
         [&] { rows = 1; });
     return ArtSize{columns, rows};
 }

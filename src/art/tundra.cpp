@@ -59,10 +59,9 @@ bool walk_tundra(const uint8_t* bytes, size_t n, std::string& reason, Draw draw)
                         : command == BACKGROUND ? 1 + COLOUR_BYTES
                                                 : 0;
         if (needed > n - at - 1) {
-            reason = std::string("truncated: the ") + command_name(command) +
-                     " command at byte " + std::to_string(at) + " needs " +
-                     std::to_string(needed) + " bytes, and " + std::to_string(n - at - 1) +
-                     " follow";
+            reason = std::string("truncated: the ") + command_name(command) + " command at byte " +
+                     std::to_string(at) + " needs " + std::to_string(needed) + " bytes, and " +
+                     std::to_string(n - at - 1) + " follow";
             return false;
         }
         const size_t start = at;

@@ -1,9 +1,8 @@
 // The source table: display files, PCBoard, colour-code text, ANSI text,
-// binary text, XBin, ArtWorx, iCE Draw and TundraDraw, each one row with its rules and its decoder (the PC's kinds
-// taken and drawn on the screen, colour-code text by its renderer and ANSI
-// text by the console; art decoded at its own size by its codec, its
-// top-left corner on the screen), and the one function that tells a
-// source's kind.
+// binary text, XBin, ArtWorx, iCE Draw and TundraDraw, each one row with its rules and its decoder
+// (the PC's kinds taken and drawn on the screen, colour-code text by its renderer and ANSI text by
+// the console; art decoded at its own size by its codec, its top-left corner on the screen), and
+// the one function that tells a source's kind.
 #include "driver/source_formats.h"
 
 #include "art/artworx.h"

@@ -11,8 +11,8 @@ namespace {
 
 // The pen change, with a cell's own colours of 24 bits (null: none) in
 // place of the attribute's; a pen with colours of its own is written whole.
-void append_pen(std::string& out, int from, uint8_t to, bool ice_colours,
-                const RgbColour* palette, const CellColours* own) {
+void append_pen(std::string& out, int from, uint8_t to, bool ice_colours, const RgbColour* palette,
+                const CellColours* own) {
     std::string parameters;
     auto add = [&parameters](int value) {
         if (!parameters.empty()) parameters.push_back(';');

@@ -9,7 +9,8 @@ constexpr uint32_t OWN_COLOUR_KEY = 0x1000000;
 uint32_t background_key(const CellPen& pen, bool ice_colours) {
     if (pen.own != nullptr && pen.own->has_background)
         return OWN_COLOUR_KEY | pack_colour(pen.own->background);
-    return static_cast<uint32_t>(background_index(static_cast<uint8_t>(pen.attribute), ice_colours));
+    return static_cast<uint32_t>(
+        background_index(static_cast<uint8_t>(pen.attribute), ice_colours));
 }
 
 } // namespace

@@ -90,8 +90,8 @@ void index_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
 // One pixel row of a row of cells that have colours of 24 bits, as red,
 // green and blue bytes, each pixel `scale` times; `first_cell` is the index
 // of the row's first cell in the picture.
-void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t first_cell,
-                      size_t glyph_row, const CellPixels& cells, uint8_t* out) {
+void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t first_cell, size_t glyph_row,
+                      const CellPixels& cells, uint8_t* out) {
     for (size_t column = 0; column < columns; ++column) {
         uint8_t character = row_cells[2 * column];
         uint8_t attribute = row_cells[2 * column + 1];

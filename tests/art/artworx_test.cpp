@@ -46,7 +46,8 @@ TEST(ArtWorx, TheHeaderIsCheckedAgainstTheFile) {
         {"cut off in its font", artworx("").substr(0, 300),
          "truncated: 300 bytes, too few for the ArtWorx header of 4,289 bytes (its version, 64 "
          "colour registers and a font of 256 glyphs of 8 x 16) and a cell of image"},
-        {"half a cell of image", artworx("A"), "no picture: 1 byte, not one character and its attribute"},
+        {"half a cell of image", artworx("A"),
+         "no picture: 1 byte, not one character and its attribute"},
         {"version 2", artworx(row, 2), "version 2: ArtWorx files are version 1"},
         {"version 0", artworx(row, 0), "version 0: ArtWorx files are version 1"},
         {"a register above 63", artworx(row, 1, high_level),

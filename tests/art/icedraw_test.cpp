@@ -36,17 +36,32 @@ TEST(IceDraw, HeaderFieldsGiveTheirCells) {
         size_t columns;
         std::string cells; // the picture's cells, row after row
     } cases[] = {
-        {"pairs fill a row of x2 + 1 columns", icedraw_header(0, 0, 3, 0), "A\x1f" "B\x1f" "C\x4e" "D\x4e",
-         4, "A\x1f" "B\x1f" "C\x4e" "D\x4e"},
+        {"pairs fill a row of x2 + 1 columns", icedraw_header(0, 0, 3, 0),
+         "A\x1f"
+         "B\x1f"
+         "C\x4e"
+         "D\x4e",
+         4,
+         "A\x1f"
+         "B\x1f"
+         "C\x4e"
+         "D\x4e"},
         {"a run repeats its pair across rows", icedraw_header(0, 0, 1, 2),
          icedraw_run(5, '\xdb', '\x9e') + "x\x07", 2,
          "\xdb\x9e\xdb\x9e\xdb\x9e\xdb\x9e\xdb\x9ex\x07"},
-        {"a last row filled in part is blanks in 00", icedraw_header(0, 0, 2, 1), "ab" "cd" "ef" "gh",
+        {"a last row filled in part is blanks in 00", icedraw_header(0, 0, 2, 1),
+         "ab"
+         "cd"
+         "ef"
+         "gh",
          3, std::string("abcdefgh\x20\x00\x20\x00", 12)},
         {"an older file, 1.3", icedraw_header(0, 0, 0, 0, "1.3"), "Z\x0c", 1, "Z\x0c"},
-        {"a run of no cells draws nothing", icedraw_header(0, 0, 0, 0), icedraw_run(0, 'q', 1) + "Z\x0c",
-         1, "Z\x0c"},
-        {"fewer rows than y2 gives: the image's", icedraw_header(0, 0, 1, 24), "ab" "cd", 2, "abcd"},
+        {"a run of no cells draws nothing", icedraw_header(0, 0, 0, 0),
+         icedraw_run(0, 'q', 1) + "Z\x0c", 1, "Z\x0c"},
+        {"fewer rows than y2 gives: the image's", icedraw_header(0, 0, 1, 24),
+         "ab"
+         "cd",
+         2, "abcd"},
     };
     for (const auto& c : cases) {
         ArtSize size;
@@ -75,9 +90,11 @@ TEST(IceDraw, LyingHeadersAndCutImagesAreRefused) {
          "the header's corners cross: from column 5, row 0 to column 4, row 0"},
         {"rows that cross", icedraw(icedraw_header(0, 3, 1, 2), "ab"),
          "the header's corners cross: from column 0, row 3 to column 1, row 2"},
-        {"more cells than the corners hold", icedraw(icedraw_header(0, 0, 1, 1), icedraw_run(5, 'x', 7)),
+        {"more cells than the corners hold",
+         icedraw(icedraw_header(0, 0, 1, 1), icedraw_run(5, 'x', 7)),
          "the image holds more cells than the header's 2 x 2 (x2 1, y2 1)"},
-        {"a run cut off by the font", icedraw(icedraw_header(0, 0, 79, 0), "ab" + icedraw_run(3, 'x', 7).substr(0, 4)),
+        {"a run cut off by the font",
+         icedraw(icedraw_header(0, 0, 79, 0), "ab" + icedraw_run(3, 'x', 7).substr(0, 4)),
          "truncated: the run at byte 14 is cut off by the font"},
         {"half a cell before the font", icedraw(icedraw_header(0, 0, 79, 0), "abc"),
          "truncated: the image ends in half a cell at byte 14, before the font"},

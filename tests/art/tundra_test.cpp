@@ -59,16 +59,17 @@ TEST(TundraDraw, CommandsDrawCellsInTheirColours) {
          "D 17 aaaaaa/0000c8"},
         {"6 sets both", tundra_both('E', tundra_colour(0, 255, 0), tundra_colour(10, 20, 30)), 1, 0,
          0, "E 02 00ff00/0a141e"},
-        {"a bright background is the nearest of the eight", tundra_background('F', 255, 255, 85),
-         1, 0, 0, "F 77 aaaaaa/ffff55"},
-        {"a move: row, then column, from 0", tundra_move(2, 5) + "G", 3, 2, 5, "G 07 aaaaaa/000000"},
+        {"a bright background is the nearest of the eight", tundra_background('F', 255, 255, 85), 1,
+         0, 0, "F 77 aaaaaa/ffff55"},
+        {"a move: row, then column, from 0", tundra_move(2, 5) + "G", 3, 2, 5,
+         "G 07 aaaaaa/000000"},
         {"the cells it does not draw are black", tundra_move(1, 0) + "H", 2, 0, 0,
          "  00 000000/000000"},
         {"the 81st character wraps", std::string(80, 'x') + "I", 2, 1, 0, "I 07 aaaaaa/000000"},
         {"a move up keeps the rows below", std::string(200, 'y') + tundra_move(0, 0) + "J", 3, 0, 0,
          "J 07 aaaaaa/000000"},
-        {"the first byte of a colour is left alone",
-         "\x02K" + std::string("\x7f\x01\x02\x03", 4), 1, 0, 0, "K 00 010203/000000"},
+        {"the first byte of a colour is left alone", "\x02K" + std::string("\x7f\x01\x02\x03", 4),
+         1, 0, 0, "K 00 010203/000000"},
     };
     for (const auto& c : cases) {
         Drawn drawn = draw(c.stream);
@@ -85,7 +86,8 @@ TEST(TundraDraw, CutCommandsAndMovesOffTheCanvasAreRefused) {
         std::string file;
         std::string reason;
     } cases[] = {
-        {"no identifier", "\x18TUNDRA23x", "not a TundraDraw file: it does not begin with 18 and TUNDRA24"},
+        {"no identifier", "\x18TUNDRA23x",
+         "not a TundraDraw file: it does not begin with 18 and TUNDRA24"},
         {"a move cut off", tundra_header() + "ab" + tundra_move(1, 2).substr(0, 6),
          "truncated: the move command at byte 11 needs 8 bytes, and 5 follow"},
         {"a colour cut off", tundra_header() + tundra_foreground('a', 1, 2, 3).substr(0, 4),
@@ -93,7 +95,8 @@ TEST(TundraDraw, CutCommandsAndMovesOffTheCanvasAreRefused) {
         {"a background cut off", tundra_header() + "\x04",
          "truncated: the background command at byte 9 needs 5 bytes, and 0 follow"},
         {"both colours cut off",
-         tundra_header() + tundra_both('a', tundra_colour(1, 2, 3), tundra_colour(4, 5, 6)).substr(0, 9),
+         tundra_header() +
+             tundra_both('a', tundra_colour(1, 2, 3), tundra_colour(4, 5, 6)).substr(0, 9),
          "truncated: the colours command at byte 9 needs 9 bytes, and 8 follow"},
         {"a move past the 80th column", tundra_header() + tundra_move(3, 80),
          "a move to column 80, row 3 at byte 9: the canvas has columns 0 to 79"},

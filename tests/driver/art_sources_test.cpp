@@ -54,10 +54,9 @@ TEST(PcBoardSource, TheSameBytesReadAsPcBoardOrAsColourCodeText) {
 TEST(TundraDrawSource, ImagesPagesAndPrintShowItsColoursTheDisplayFileTheNearest) {
     TempFolder folder;
     write_bytes(folder.file("art.tnd"),
-                tundra_header() + tundra_both('A', tundra_colour(255, 128, 0),
-                                              tundra_colour(0, 64, 128)));
-    EXPECT_EQ(printed_row(folder, {"art.tnd"}),
-              "\x1b[0;38;2;255;128;0;48;2;0;64;128mA\x1b[0m");
+                tundra_header() +
+                    tundra_both('A', tundra_colour(255, 128, 0), tundra_colour(0, 64, 128)));
+    EXPECT_EQ(printed_row(folder, {"art.tnd"}), "\x1b[0;38;2;255;128;0;48;2;0;64;128mA\x1b[0m");
     BinaryRun run = run_binary({"art.tnd", "art.html"}, "", folder.path);
     EXPECT_EQ(run.exit_code, 0) << run.errors;
     EXPECT_NE(read_bytes(folder.file("art.html"))

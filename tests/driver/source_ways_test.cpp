@@ -4,10 +4,10 @@
 // way gives the picture that the named file gives.
 #include "driver/show_mode.h"
 #include "driver/sources.h"
+#include "support/art_files.h"
 #include "support/memory_terminal.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"
-#include "support/art_files.h"
 #include "support/xbin_file.h"
 
 #include <gtest/gtest.h>

@@ -25,10 +25,9 @@ constexpr RgbColour TEAL{0x10, 0x60, 0x70};
 // own background, and one of the attribute alone (white on blue).
 struct ThreeCells {
     std::vector<uint8_t> cells{0xDB, 0x04, 'B', 0x1F, 'C', 0x1F};
-    std::vector<CellColours> colours{
-        CellColours{ORANGE, TEAL},
-        CellColours{.background = TEAL, .has_foreground = false},
-        CellColours{.has_foreground = false, .has_background = false}};
+    std::vector<CellColours> colours{CellColours{ORANGE, TEAL},
+                                     CellColours{.background = TEAL, .has_foreground = false},
+                                     CellColours{.has_foreground = false, .has_background = false}};
     ScreenView view() { return ScreenView{cells.data(), 1, 3}; }
     PictureColours with_colours() {
         PictureColours pc;
