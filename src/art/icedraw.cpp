@@ -17,7 +17,6 @@ constexpr size_t CELL_BYTES = 2;
 constexpr size_t RUN_BYTES = 6; // 01 00, the count, the pair
 constexpr uint8_t RUN_CHARACTER = 0x01;
 constexpr uint8_t RUN_ATTRIBUTE = 0x00;
-constexpr size_t PALETTE_BYTES = 48;
 
 // A little-endian number of two bytes.
 size_t take_word(const uint8_t* bytes, size_t at) {
