@@ -58,8 +58,9 @@ bool holds_display_form(const uint8_t* bytes, size_t n) {
 // Encodes a PNG image of the top rows.
 bool encode_png_target(const ScreenView& part, const Picture& picture, const TargetOptions& options,
                        EncodedTarget& encoded) {
-    if (encode_png(part, options.line_count, choose_picture_colours(picture, options),
-                   encoded.bytes, picture.font, options.face))
+    PictureColours colours = choose_picture_colours(picture, options);
+    colours.true_colours = find_true_colours(picture, part);
+    if (encode_png(part, options.line_count, colours, encoded.bytes, picture.font, options.face))
         return true;
     encoded.reason = "the PNG image could not be encoded";
     return false;
@@ -68,8 +69,9 @@ bool encode_png_target(const ScreenView& part, const Picture& picture, const Tar
 // Encodes an HTML page of the top rows.
 bool encode_html_target(const ScreenView& part, const Picture& picture,
                         const TargetOptions& options, EncodedTarget& encoded) {
-    encoded.bytes = encode_html(part, options.line_count, choose_picture_colours(picture, options),
-                                picture.title, options.face);
+    PictureColours colours = choose_picture_colours(picture, options);
+    colours.true_colours = find_true_colours(picture, part);
+    encoded.bytes = encode_html(part, options.line_count, colours, picture.title, options.face);
     return true;
 }
 
