@@ -222,6 +222,7 @@ void draw_display_file(const SourceRead& read, size_t /*drawn_before*/, size_t b
 // record; colour-code text one more unless the file ends in a lone LF); in
 // show mode taken whole. Its SAUCE record and title go into the picture.
 Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) {
+    picture.text_drawing = true;
     picture.sauce = read.sauce;
     picture.title = cp437_text_to_utf8(read.sauce.title);
     bool colour_code = read.format->kind == SourceKind::COLOUR_CODE_TEXT;

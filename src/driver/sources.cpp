@@ -166,16 +166,31 @@ void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
 
 namespace {
 
-// Whether a row of a picture shows nothing but one background: blanks, all
-// of one background colour, as a scroll leaves the row it brings in.
-bool row_shows_nothing(const ScreenView& picture, size_t row) {
-    uint8_t background = load_view_cell(picture, row * picture.columns).attribute & BACKGROUND_MASK;
-    for (size_t column = 0; column < picture.columns; ++column) {
-        Cell at = load_view_cell(picture, row * picture.columns + column);
+// Whether a row of a drawing is blank on black: every cell a character 00,
+// 20 or FF whose attribute has no background bits (black, and not the
+// bright background that the blink bit gives with iCE colours).
+bool row_is_blank_on_black(const ScreenView& drawing, size_t row) {
+    for (size_t column = 0; column < drawing.columns; ++column) {
+        Cell at = load_view_cell(drawing, row * drawing.columns + column);
         bool blank = at.character == 0x00 || at.character == BLANK || at.character == 0xFF;
-        if (!blank || (at.attribute & BACKGROUND_MASK) != background) return false;
+        if (!blank || (at.attribute & (BACKGROUND_MASK | BLINK_BIT)) != 0) return false;
     }
     return true;
+}
+
+// The whole drawing of a text: the rows kept as they scrolled off the top,
+// then the screen, less the rows at the bottom that are blank on black
+// (however they came there); at least one row.
+void keep_text_drawing(std::vector<uint8_t> kept, const ScreenView& screen, Picture& picture) {
+    picture.columns = screen.columns;
+    picture.cells = std::move(kept);
+    picture.cells.insert(picture.cells.end(), screen.cells, screen.cells + 2 * view_cells(screen));
+    size_t rows = screen.columns == 0 ? 0 : picture.cells.size() / (2 * screen.columns);
+    ScreenView drawing{picture.cells.data(), rows, screen.columns, nullptr};
+    while (drawing.rows > 1 && row_is_blank_on_black(drawing, drawing.rows - 1))
+        --drawing.rows;
+    picture.rows = drawing.rows;
+    picture.cells.resize(2 * picture.rows * picture.columns);
 }
 
 } // namespace
@@ -184,18 +199,13 @@ void finish_picture(Picture& picture) {
     picture.screen = screen_view();
     std::vector<uint8_t> kept = take_scrolled_rows();
     if (picture.own_size) return;
+    if (picture.text_drawing) {
+        keep_text_drawing(std::move(kept), picture.screen, picture);
+        return;
+    }
+    // A display file and the screen hold the screen as it stands.
     ScreenView screen = picture.screen;
-    size_t kept_rows = screen.columns == 0 ? 0 : kept.size() / (2 * screen.columns);
-    picture.cells = std::move(kept);
-    picture.cells.insert(picture.cells.end(), screen.cells, screen.cells + 2 * view_cells(screen));
+    picture.cells.assign(screen.cells, screen.cells + 2 * view_cells(screen));
     picture.columns = screen.columns;
-    picture.rows = kept_rows + screen.rows;
-    // The drawing ends with the last row it drew on: a row that a last line
-    // end (or a wrap at the last cell) scrolled in below it shows nothing.
-    if (kept_rows == 0) return;
-    ScreenView drawing = view_whole_picture(picture);
-    while (drawing.rows > kept_rows + 1 && row_shows_nothing(drawing, drawing.rows - 1))
-        --drawing.rows;
-    picture.rows = drawing.rows;
-    picture.cells.resize(2 * picture.rows * picture.columns);
+    picture.rows = screen.rows;
 }

@@ -28,12 +28,15 @@ constexpr char HOME[] = "\x1b[H";
 constexpr char END[] = "\x1b[F";
 constexpr char WHEEL_DOWN[] = "\x1b[<65;10;10M";
 
-// ANSI text of `count` rows "NAME row N", in white on blue, each ended by CR LF.
+// ANSI text of `count` rows "NAME row N", in white on blue, each ended by CR
+// LF; the colours end before the last line end (a row that it scrolled in
+// blue would stay in the drawing, as the PC shows it).
 std::string tall_art(const std::string& name, int count) {
     std::string art = "\x1b[1;37;44m";
     for (int row = 1; row <= count; ++row)
-        art += name + " row " + std::to_string(row) + "\x1b[K\r\n";
-    return art + "\x1b[0m";
+        art += name + " row " + std::to_string(row) + "\x1b[K" + (row < count ? "" : "\x1b[0m") +
+               "\r\n";
+    return art;
 }
 
 // The user's screen before the viewer runs.
@@ -69,7 +72,14 @@ struct Viewer : ::testing::Test {
     void TearDown() override { prepare_test_machine(); } // lets go of the memory terminal
     // The last picture the viewer showed: its rows as text.
     std::string shown_row(int row) { return model.text_row(row, true); }
-    std::string status_row() { return shown_row(model.rows - 1); }
+    // The status row: the terminal's bottom row, or the row right below a
+    // drawing shorter than the window (the terminal's own rows below it).
+    std::string status_row() {
+        int row = model.rows - 1;
+        while (row > 0 && shown_row(row).empty())
+            --row;
+        return shown_row(row);
+    }
 };
 
 } // namespace
