@@ -93,6 +93,60 @@ TEST(WholeDrawing, TallTextsGiveImagesPagesAndPrintEveryRow) {
     }
 }
 
+// The rows of an HTML page's picture: the lines of its <pre> element.
+unsigned html_rows(const std::string& file) {
+    std::string page = read_bytes(file);
+    size_t begin = page.find('\n', page.find("<pre"));
+    size_t end = page.find("</pre>");
+    if (begin == std::string::npos || end == std::string::npos || end < begin) return 0;
+    return static_cast<unsigned>(lines_of(page.substr(begin + 1, end - begin - 1)).size());
+}
+
+TEST(WholeDrawing, EndsWithItsLastRowThatIsNotBlankOnBlack) {
+    // Whatever brought the rows there: a scroll, a line end, the cleared
+    // screen. A clear lets go of the rows kept before it, and so does a
+    // cursor home once something is drawn after it.
+    const std::string screen_and_more = numbered_lines(40, true);
+    const struct {
+        const char* what;
+        std::string text;
+        unsigned rows;
+        int last_background; // the PC colour of the last row's first cell
+    } cases[] = {
+        {"five line ends in blue at the bottom: five blue rows",
+         numbered_lines(24, true) + "\x1b[44m\r\n\r\n\r\n\r\n\r\n\x1a", 30, 1},
+        {"one line", "\x1b[1;33mone line\r\n", 1, 0},
+        {"short art, blank lines after it", "\x1b[31mshort\r\n\x1b[0mart\r\n\r\n\r\n", 2, 0},
+        {"nothing drawn: one row", "\r\n\r\n\r\n", 1, 0},
+        {"blanks with the blink bit: not blank on black", "x\r\n\x1b[5m  \x1b[0m\r\n\r\n", 2, 0},
+        {"colour-code text, blank lines in blue", "@07@a\r\n@17@\r\n\r\n\r\n", 3, 1},
+        {"a clear: the last frame", screen_and_more + "\x1b[2J\x1b[32mthe last frame\r\n", 1, 0},
+        {"a frame from the cursor's home", screen_and_more + "\x1b[H\x1b[35mover the top\r\n", 24,
+         0},
+        {"a home with nothing drawn after it", screen_and_more + "\x1b[1;1H\x1a", 40, 0},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes(folder.file("art.ans"), c.text);
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"art.ans", "art.png"}), 0) << c.what;
+        EXPECT_EQ(png_rows("art.png"), c.rows) << c.what;
+        DecodedPng image = decode_png(read_bytes("art.png"));
+        if (image.read && image.height > 0) {
+            EXPECT_EQ(image.pixel(0, image.height - 1), pc_rgb(c.last_background)) << c.what;
+        }
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"art.ans", "art.html"}), 0) << c.what;
+        EXPECT_EQ(html_rows("art.html"), c.rows) << c.what;
+        BinaryRun run = run_binary({"--print", "art.ans"}, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what;
+        EXPECT_EQ(lines_of(run.output).size(), c.rows) << c.what;
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"--screen", "art.ans", "art.png"}), 0) << c.what;
+        EXPECT_EQ(png_rows("art.png"), 25u) << c.what << ": --screen, the screen's 25 rows";
+    }
+}
+
 TEST(WholeDrawing, DisplayFilesAndColourCodeTextHoldTheScreen) {
     TempFolder folder;
     write_bytes("art.ans", numbered_lines(40, true));
