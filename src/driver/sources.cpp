@@ -5,6 +5,7 @@
 #include "driver/sources.h"
 
 #include "art/sauce.h"
+#include "display/display_file.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 
@@ -19,6 +20,10 @@ namespace {
 constexpr int64_t LONGEST_STREAM_IMAGE = 65535;
 // The longest buffer of a text, 16 bits: the text and a zero byte.
 constexpr int64_t LONGEST_TEXT_BUFFER = 65535;
+// The longest text that show mode takes whole as its file image; a longer
+// one is refused rather than cut to its length modulo 65,536.
+constexpr int64_t LONGEST_SHOWN_TEXT = FILE_IMAGE_MODULUS - 1;
+constexpr char SHOWN_TEXT_TOO_LARGE[] = "too large: a text is shown up to 65,535 bytes";
 
 // How much of a file its kind takes, as the mode's rules say.
 ReadRule choose_read_rule(const SourceFormat& format, const SourceRules& rules) {
@@ -85,13 +90,26 @@ const char* explain_empty_image(int64_t length) {
     return "out of memory";
 }
 
-// Holds a source's length against its kind's limits; a file image is cut to
-// the file's length modulo 65,536.
+// Whether a source that show mode reads as its file image is a text: as
+// --from says, else when the file does not begin with the display header
+// (its file image may be too short to tell).
+bool shows_a_text(const SourceRead& read, const SourceRules& rules) {
+    if (rules.from != nullptr) return rules.from->kind != SourceKind::DISPLAY_FILE;
+    return !has_display_header(read.bytes, static_cast<int32_t>(read.read_bytes));
+}
+
+// Holds a source's length against its kind's limits; a display file's file
+// image is cut to the file's length modulo 65,536, and a text longer than a
+// file image is too large.
 Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     const SourceFormat& format = *read.format;
     int64_t length = read.file_bytes;
     switch (choose_read_rule(format, rules)) {
     case ReadRule::FILE_IMAGE: {
+        // A text is shown whole or not at all (the file image of a longer one
+        // would be its first length modulo 65,536 bytes).
+        if (length > LONGEST_SHOWN_TEXT && shows_a_text(read, rules))
+            return fail_source(FailureKind::TOO_LARGE, read, SHOWN_TEXT_TOO_LARGE);
         if (!read.regular && length > LONGEST_STREAM_IMAGE)
             return fail_source(FailureKind::NO_BUFFER, read,
                                "too large: a pipe or a device is read up to 65,535 bytes");

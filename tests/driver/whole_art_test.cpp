@@ -342,4 +342,43 @@ TEST(ShowMode, AnsiArtIsDrawnThroughTheConsole) {
     }
 }
 
+// Show mode reads a text as a conversion reads it: its SAUCE record left
+// out, UTF-8 taken for UTF-8 by the same rule, and --cp437 and --utf8.
+TEST(ShowMode, TextsAreReadAsAConversionReadsThem) {
+    const std::string utf8_art = "\x1b[1;32m\u2588\u2588 caf\u00e9\x1b[0m";
+    const struct {
+        const char* what;
+        std::string file;
+        bool cp437;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"colour-code text: its SAUCE record after 1A",
+         "@1E@coloured\r\n\x1a" + sauce_of("Title", false), false, {"coloured", ""}},
+        {"colour-code text: its SAUCE record with no 1A before it",
+         "@1E@coloured" + sauce_of("Title", false), false, {"coloured", ""}},
+        {"ANSI art: its SAUCE record", "\x1b[31mred\x1a" + sauce_of("Title", false), false,
+         {"red", ""}},
+        {"ANSI art in UTF-8", utf8_art, false, {"\u2588\u2588 caf\u00e9"}},
+        {"ANSI art in UTF-8 with a byte order mark", "\xef\xbb\xbf" + utf8_art, false,
+         {"\u2588\u2588 caf\u00e9"}},
+        {"ANSI art in UTF-8 read as CP437 with --cp437", utf8_art, true,
+         {"\u0393\u00fb\u00ea\u0393\u00fb\u00ea caf\u251c\u2310"}},
+        {"CP437 art whose SAUCE record says CP437", "\x1b[31m\xdb\xb2\xdb\xb1\x1a" + sauce_of("t", false),
+         false, {"\u2588\u2593\u2588\u2592"}},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes("art.ans", c.file);
+        MachineSetup setup;
+        setup.keys = "k";
+        prepare_test_machine(setup);
+        CommandLine line;
+        line.cp437 = c.cp437;
+        // No saved screen: the picture stays on the screen after the key.
+        EXPECT_EQ(catch_exit_code([&] { show_file(open_read_binary("art.ans"), true, line); }), 0)
+            << c.what;
+        EXPECT_PRED_FORMAT1(screen_shows_picture, ScreenPicture{.characters = c.rows}) << c.what;
+    }
+}
+
 } // namespace
