@@ -108,7 +108,7 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     case ReadRule::FILE_IMAGE: {
         // A text is shown whole or not at all (the file image of a longer one
         // would be its first length modulo 65,536 bytes).
-        if (length > LONGEST_SHOWN_TEXT && shows_a_text(read, rules))
+        if (rules.file_image && length > LONGEST_SHOWN_TEXT && shows_a_text(read, rules))
             return fail_source(FailureKind::TOO_LARGE, read, SHOWN_TEXT_TOO_LARGE);
         if (!read.regular && length > LONGEST_STREAM_IMAGE)
             return fail_source(FailureKind::NO_BUFFER, read,
