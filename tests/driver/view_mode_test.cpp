@@ -446,6 +446,33 @@ TEST_F(Viewer, ANarrowTerminalShowsAWindowThatMovesAcross) {
     EXPECT_EQ(shown_row(0).substr(0, 4), "left");
 }
 
+// The viewer shows the whole drawing as images hold it: down to its last row
+// that is not blank on black, an animation's last frame.
+TEST_F(Viewer, ShowsTheWholeDrawingAsAnImageHoldsIt) {
+    std::string screen_and_more;
+    for (int line = 1; line <= 40; ++line)
+        screen_and_more += "line " + std::to_string(line) + "\r\n";
+    const struct {
+        const char* what;
+        std::string art;
+        const char* first_row;
+        const char* rows_shown;
+    } cases[] = {
+        {"short art", "\x1b[31mshort\r\nart\r\n\r\n", "short", "rows 1-2 of 2"},
+        {"five line ends in blue after it", screen_and_more + "\x1b[44m\r\n\r\n\r\n\r\n\r\n\x1a",
+         "line 1", "rows 1-24 of 46"},
+        {"a clear and the last frame", screen_and_more + "\x1b[2Jthe last frame\r\n", "the last frame",
+         "rows 1-1 of 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes("art.ans", c.art);
+        EXPECT_EQ(view({"--view", "art.ans"}, "q"), 0);
+        EXPECT_EQ(shown_row(0), c.first_row);
+        EXPECT_NE(status_row().find(c.rows_shown), std::string::npos) << status_row();
+    }
+}
+
 TEST_F(Viewer, ALargerTerminalShowsTheDrawingFromItsTopLeftCorner) {
     write_bytes("tall.ans", tall_art("tall", 60));
     EXPECT_EQ(view({"--view", "tall.ans"}, "q", 50, 132), 0);
