@@ -461,8 +461,8 @@ TEST_F(Viewer, ShowsTheWholeDrawingAsAnImageHoldsIt) {
         {"short art", "\x1b[31mshort\r\nart\r\n\r\n", "short", "rows 1-2 of 2"},
         {"five line ends in blue after it", screen_and_more + "\x1b[44m\r\n\r\n\r\n\r\n\r\n\x1a",
          "line 1", "rows 1-24 of 46"},
-        {"a clear and the last frame", screen_and_more + "\x1b[2Jthe last frame\r\n", "the last frame",
-         "rows 1-1 of 1"},
+        {"a clear and the last frame", screen_and_more + "\x1b[2Jthe last frame\r\n",
+         "the last frame", "rows 1-1 of 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
