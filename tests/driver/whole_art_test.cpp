@@ -307,6 +307,16 @@ TEST(InfoMode, TheCorpusRecords) {
     }
 }
 
+// Shows the bytes of a file in show mode until a key, with no saved screen,
+// so that the picture stays on the screen after the key; gives the exit code.
+int show_art(const std::string& file, bool colour_flag, const CommandLine& line = CommandLine{}) {
+    write_bytes("art.ans", file);
+    MachineSetup setup;
+    setup.keys = "k";
+    prepare_test_machine(setup);
+    return catch_exit_code([&] { show_file(open_read_binary("art.ans"), colour_flag, line); });
+}
+
 TEST(ShowMode, AnsiArtIsDrawnThroughTheConsole) {
     const std::string art = "\x1b[2J\x1b[1;33;44mYellow\x1b[0m\r\n\x1b[3;5HAt row 3";
     const struct {
@@ -330,14 +340,7 @@ TEST(ShowMode, AnsiArtIsDrawnThroughTheConsole) {
     };
     for (const auto& c : cases) {
         TempFolder folder;
-        write_bytes("art.ans", c.file);
-        MachineSetup setup;
-        setup.keys = "k";
-        prepare_test_machine(setup);
-        // No saved screen: the picture stays on the screen after the key.
-        EXPECT_EQ(catch_exit_code([&] { show_file(open_read_binary("art.ans"), c.colour_flag); }),
-                  0)
-            << c.what;
+        EXPECT_EQ(show_art(c.file, c.colour_flag), 0) << c.what;
         EXPECT_PRED_FORMAT1(screen_shows_picture, c.shown) << c.what;
     }
 }
@@ -380,15 +383,9 @@ TEST(ShowMode, TextsAreReadAsAConversionReadsThem) {
     };
     for (const auto& c : cases) {
         TempFolder folder;
-        write_bytes("art.ans", c.file);
-        MachineSetup setup;
-        setup.keys = "k";
-        prepare_test_machine(setup);
         CommandLine line;
         line.cp437 = c.cp437;
-        // No saved screen: the picture stays on the screen after the key.
-        EXPECT_EQ(catch_exit_code([&] { show_file(open_read_binary("art.ans"), true, line); }), 0)
-            << c.what;
+        EXPECT_EQ(show_art(c.file, true, line), 0) << c.what;
         EXPECT_PRED_FORMAT1(screen_shows_picture, ScreenPicture{.characters = c.rows}) << c.what;
     }
 }
