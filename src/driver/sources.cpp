@@ -6,10 +6,12 @@
 
 #include "art/sauce.h"
 #include "display/display_file.h"
+#include "driver/file_guards.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,6 +142,23 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     return Failure{};
 }
 
+// Refuses a source whose first bytes are those of an image, a sound or a
+// video, an archive, a document or a program, none of which a kind reads;
+// not where --from or a display file's name gives the kind (a display file
+// is checked by its header).
+Failure refuse_foreign_kind(const SourceRead& read, const SourceRules& rules) {
+    bool named_kind = rules.from != nullptr ||
+                      (read.format != nullptr && read.format->kind == SourceKind::DISPLAY_FILE);
+    const char* kind = named_kind ? nullptr : find_foreign_kind(read.bytes, read.read_bytes);
+    if (kind == nullptr) return Failure{};
+    char reason[256];
+    std::snprintf(reason, sizeof reason,
+                  "refused: the source is %s by its first bytes; sources are display files "
+                  "(.PVX), colour-code text, ANSI art, binary text (.BIN) and XBin",
+                  kind);
+    return fail_source(FailureKind::FOREIGN_SOURCE, read, reason);
+}
+
 } // namespace
 
 int open_source(const char* name) {
@@ -160,6 +179,8 @@ Failure read_source(int handle, const char* name, const SourceRules& rules, Sour
     Failure failure =
         read.regular ? read_regular_file(handle, rules, read) : read_stream(handle, rules, read);
     close_file(handle);
+    if (failure) return failure;
+    failure = refuse_foreign_kind(read, rules);
     if (failure) return failure;
     read.sauce = read_sauce(read.bytes, read.read_bytes,
                             static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
