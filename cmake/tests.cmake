@@ -127,6 +127,13 @@ add_test(NAME whole_drawing_corpus
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/whole_drawing_corpus_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(whole_drawing_corpus PROPERTIES SKIP_RETURN_CODE 77)
+# The whole drawing of every text of the corpus and of pieces made here, in
+# the PNG image, the HTML page and --print, against a model of the PC's
+# console of its own (tools/console_model.py).
+add_test(NAME whole_drawing_model
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/whole_drawing_model_test.sh $<TARGET_FILE:vortanex>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(whole_drawing_model PROPERTIES SKIP_RETURN_CODE 77)
 # XBins made by the test, with a palette, a font and compressed rows, pixel for
 # pixel as ansilove draws them (skipped without ansilove).
 add_test(NAME xbin_ansilove

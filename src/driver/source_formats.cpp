@@ -122,19 +122,20 @@ TextSpan measure_text(const SourceRead& read, TextReading reading) {
     return span;
 }
 
-// The text of a colour-code text shown whole, in place: UTF-8 turned into
-// CP437 as the reading says (the glyphs of its line ends noted); gives its
-// length.
-size_t take_shown_colour_code_text(uint8_t* text, size_t n, TextReading reading,
-                                   std::vector<uint8_t>& line_end_glyphs) {
+// The text of a text source shown whole (its n bytes up to its SAUCE
+// record), in place: UTF-8 turned into CP437 as the reading and the record
+// say, as a conversion reads it (the glyphs of its line ends noted); gives
+// its length.
+size_t take_shown_text(uint8_t* text, size_t n, TextReading reading, const SauceRecord& sauce,
+                       TextKind kind, std::vector<uint8_t>& line_end_glyphs) {
     line_end_glyphs.clear();
-    if (!reads_as_utf8(text, n, reading)) return n;
+    if (!reads_as_utf8(text, n, reading, sauce)) return n;
     if (size_t mark = measure_byte_order_mark(text, n); mark > 0) {
         n -= mark;
         std::memmove(text, text + mark, n);
         std::memset(text + n, 0, mark);
     }
-    return decode_utf8_text(text, n, TextKind::COLOUR_CODE, line_end_glyphs);
+    return decode_utf8_text(text, n, kind, line_end_glyphs);
 }
 
 // Whether a record or the console's output asked for iCE colours.
@@ -217,16 +218,18 @@ void draw_display_file(const SourceRead& read, size_t /*drawn_before*/, size_t b
 // record; colour-code text one more unless the file ends in a lone LF); in
 // show mode taken whole. Its SAUCE record and title go into the picture.
 Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) {
+    picture.text_drawing = true;
     picture.sauce = read.sauce;
     picture.title = cp437_text_to_utf8(read.sauce.title);
     bool colour_code = read.format->kind == SourceKind::COLOUR_CODE_TEXT;
+    TextKind kind = colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI;
     if (rules.file_image) {
-        // Shown whole: colour-code text turned into CP437, ANSI art as its
-        // bytes up to its SAUCE record.
+        // Shown whole up to its SAUCE record, whose bytes the colour-code
+        // renderer's look ahead finds zero.
         size_t image = read.read_bytes;
-        read.length = colour_code ? take_shown_colour_code_text(read.bytes, image, rules.reading,
-                                                                read.line_end_glyphs)
-                                  : std::min(read.sauce.art_bytes, image);
+        read.length = take_shown_text(read.bytes, std::min(read.sauce.art_bytes, image),
+                                      rules.reading, read.sauce, kind, read.line_end_glyphs);
+        std::memset(read.bytes + read.length, 0, image - read.length);
         read.look_ahead_bytes = image;
         return Failure{};
     }
@@ -234,9 +237,7 @@ Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) 
     size_t n = span.end - span.begin;
     std::memmove(read.bytes, read.bytes + span.begin, n);
     std::memset(read.bytes + n, 0, read.read_bytes - n);
-    if (span.utf8)
-        n = decode_utf8_text(read.bytes, n, colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI,
-                             read.line_end_glyphs);
+    if (span.utf8) n = decode_utf8_text(read.bytes, n, kind, read.line_end_glyphs);
     read.read_bytes = n;
     // Colour-code text leaves one more character out, unless the file ends
     // in a SAUCE record or in a lone LF, whose line end is the one left out.

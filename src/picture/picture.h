@@ -18,14 +18,19 @@
 struct Picture {
     // The whole drawing, two bytes a cell (the character, then its attribute),
     // row after row from the top-left corner: a picture decoded at its own
-    // size; else the rows that scrolled off the top of the screen while it was
-    // drawn, then the screen as it ended; else the screen.
+    // size; a text the rows that scrolled off the top of the screen while it
+    // was drawn, then the screen as it ended, down to its last row that is
+    // not blank on black; else the screen.
     std::vector<uint8_t> cells;
     size_t columns = 0;
     size_t rows = 0;
     // True when the source was decoded at its own size (binary text, XBin)
     // rather than drawn on the screen, which then shows its top-left corner.
     bool own_size = false;
+    // True when the source is a text, drawn on the screen by the console or
+    // the colour-code renderer: its whole drawing ends with its last row that
+    // is not blank on black.
+    bool text_drawing = false;
     // The screen it was drawn on, as the PC shows it: what display files and
     // colour-code text hold (the colour-code writer prepares it in place).
     ScreenView screen;

@@ -203,7 +203,11 @@ std::vector<ModelCell> viewed(const std::vector<std::string>& arguments, int cod
     std::string errors = machine.error_output;
     prepare_test_machine(); // lets go of the memory terminal
     machine.error_output = errors;
-    return std::vector<ModelCell>(model.alternate.begin(), model.alternate.begin() + 24 * 80);
+    // The status row is the bottom row, or the row below a shorter drawing.
+    int status = 24;
+    while (status > 0 && model.text_row(status, true).empty())
+        --status;
+    return std::vector<ModelCell>(model.alternate.begin(), model.alternate.begin() + status * 80);
 }
 
 TEST_P(SourceWays, TheViewerShowsStandardInputAsItsFile) {
