@@ -31,10 +31,12 @@ size_t choose_binary_text_columns(const SauceRecord& sauce, size_t given_columns
 // unless that row only pads whole rows above it with black (each of its
 // cells a blank, or a glyph in black, on black without the blink bit). Half
 // a cell at the end (the end-of-file byte before a SAUCE record) is no cell.
-// False, with a reason, when the file holds no whole cell. A width given
-// (not 0) takes the place of the record's.
+// False, with a reason, when the file holds no whole cell.
 bool measure_binary_text(const uint8_t* bytes, size_t n, const SauceRecord& sauce, ArtSize& size,
-                         std::string& reason, size_t given_columns = 0);
+                         std::string& reason);
+// The same for cells of a given width (an ArtWorx image's 80 columns).
+bool measure_binary_cells(const uint8_t* bytes, size_t n, size_t columns, ArtSize& size,
+                          std::string& reason);
 // Fills a view with a binary text of n bytes, cell after cell from its
 // top-left corner; the cells it does not reach are blanks in attribute 0.
 // Reads no byte past n and stores no cell past the view.

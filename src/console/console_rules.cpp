@@ -5,6 +5,7 @@
 // its cursor; the caller hands the cursor on where it belongs.
 #include "console/console_rules.h"
 
+#include "pc/pc_colours.h"
 #include "pc/pc_text.h"
 #include "pc/rendition.h"
 
@@ -70,10 +71,10 @@ void store_blanks(const ConsoleRules& rules, size_t first_cell, size_t count, ui
         blanks[2 * k] = BLANK;
         blanks[2 * k + 1] = attribute;
     }
-    const ConsolePen& pen = rules.pen;
+    const CellColours& colours = in_pen ? rules.pen.drawn_colours : NO_TRUE_COLOURS;
     for (size_t done = 0; done < count; done += chunk)
         store_screen_cells(*rules.screen, first_cell + done, blanks, std::min(chunk, count - done),
-                           pen.drawn_colours, in_pen ? pen.drawn_given : 0);
+                           colours);
 }
 
 // Stores blanks in the pen from a position to the end of its row.
@@ -86,11 +87,13 @@ void blank_to_end_of_row(const ConsoleRules& rules, int column, int row) {
 }
 
 // Fills the screen with blanks and homes the cursor: in the pen, or (a text
-// mode set) in one attribute with no colours of 24 bits.
+// mode set) in one attribute with no colours of 24 bits; the drawing starts
+// over.
 void clear_cells(ConsoleRules& rules, bool in_pen, uint8_t attribute) {
     TextScreen& screen = *rules.screen;
     store_blanks(rules, 0, view_cells(screen.view), attribute, in_pen);
     move_cursor(screen, 1, 1);
+    drop_kept_rows_on_clear(screen); // the drawing starts over
 }
 
 // Moves every row up by one; the new bottom row is blanks in the pen.
@@ -123,10 +126,11 @@ void wrap_now(ConsoleRules& rules) {
 void draw_glyph(ConsoleRules& rules, uint8_t character) {
     TextScreen& screen = *rules.screen;
     const ConsolePen& pen = rules.pen;
+    note_glyph_drawn(screen);
     if (rules.wrap_pending) wrap_now(rules);
     const uint8_t cell[2] = {character, pen.drawn_attribute};
     store_screen_cells(screen, cell_index(screen, screen.cursor_column, screen.cursor_row), cell, 1,
-                       pen.drawn_colours, pen.drawn_given);
+                       pen.drawn_colours);
     if (screen.cursor_column < columns_of(screen))
         move_cursor(screen, screen.cursor_column + 1, screen.cursor_row);
     else if (rules.wrap && rules.deferred_wrap)
@@ -146,18 +150,16 @@ uint8_t with_colour(uint8_t attribute, bool background, int pc) {
 // reverse swapping them), the nearest PC colours in the attribute and, where
 // they are none of the PC's, the colours of 24 bits.
 void settle_pen(ConsolePen& pen) {
-    pen.drawn_given = 0;
+    pen.drawn_colours = NO_TRUE_COLOURS;
     if (!pen.modern) {
         pen.drawn_attribute = pen.attribute;
         return;
     }
     uint8_t plain = pen.unreversed;
-    RgbColour foreground = (pen.given & GIVEN_FOREGROUND) != 0
-                               ? pen.colours.foreground
-                               : PC_PALETTE[plain & FOREGROUND_MASK];
-    RgbColour background = (pen.given & GIVEN_BACKGROUND) != 0
-                               ? pen.colours.background
-                               : PC_PALETTE[(plain & BACKGROUND_MASK) >> 4];
+    RgbColour foreground =
+        pen.colours.has_foreground ? pen.colours.foreground : PC_PALETTE[plain & FOREGROUND_MASK];
+    RgbColour background = pen.colours.has_background ? pen.colours.background
+                                                      : PC_PALETTE[(plain & BACKGROUND_MASK) >> 4];
     if (pen.reverse) std::swap(foreground, background);
     uint8_t attribute = plain & BLINK_BIT;
     attribute =
@@ -165,9 +167,9 @@ void settle_pen(ConsolePen& pen) {
     attribute =
         with_colour(attribute, true, find_nearest_pc_colour(background, BACKGROUND_COLOURS));
     pen.drawn_attribute = attribute;
-    pen.drawn_colours = CellColours{foreground, background};
-    if (!is_pc_colour(foreground, FOREGROUND_COLOURS)) pen.drawn_given |= GIVEN_FOREGROUND;
-    if (!is_pc_colour(background, BACKGROUND_COLOURS)) pen.drawn_given |= GIVEN_BACKGROUND;
+    pen.drawn_colours =
+        CellColours{foreground, background, !is_pc_colour(foreground, FOREGROUND_COLOURS),
+                    !is_pc_colour(background, BACKGROUND_COLOURS)};
 }
 
 // A foreground or background of today's terminals: the nearest PC colour in
@@ -178,11 +180,14 @@ void set_modern_colour(ConsolePen& pen, bool background, RgbColour colour) {
     pen.modern = true;
     pen.attribute = with_colour(pen.attribute, background, pc);
     pen.unreversed = with_colour(pen.unreversed, background, pc);
-    uint8_t side = background ? GIVEN_BACKGROUND : GIVEN_FOREGROUND;
-    pen.given = static_cast<uint8_t>(pen.given & ~side);
-    if (is_pc_colour(colour, count)) return;
-    pen.given |= side;
-    (background ? pen.colours.background : pen.colours.foreground) = colour;
+    bool given = !is_pc_colour(colour, count);
+    if (background) {
+        pen.colours.has_background = given;
+        pen.colours.background = colour;
+    } else {
+        pen.colours.has_foreground = given;
+        pen.colours.foreground = colour;
+    }
 }
 
 // One graphic rendition number by the PC's rule, on both attributes of the
@@ -195,10 +200,8 @@ void apply_pc_rendition(ConsolePen& pen, int number) {
         return;
     }
     pen.unreversed = attribute_after_rendition(pen.unreversed, number);
-    if (number >= FOREGROUNDS && number < FOREGROUNDS + 8)
-        pen.given = static_cast<uint8_t>(pen.given & ~GIVEN_FOREGROUND);
-    if (number >= BACKGROUNDS && number < BACKGROUNDS + 8)
-        pen.given = static_cast<uint8_t>(pen.given & ~GIVEN_BACKGROUND);
+    if (number >= FOREGROUNDS && number < FOREGROUNDS + 8) pen.colours.has_foreground = false;
+    if (number >= BACKGROUNDS && number < BACKGROUNDS + 8) pen.colours.has_background = false;
 }
 
 // One graphic rendition number of today's terminals that the PC's driver did
@@ -219,11 +222,11 @@ bool apply_modern_rendition(ConsolePen& pen, int number) {
     if (number == NOT_REVERSED) {
         pen.reverse = false;
     } else if (number == DEFAULT_FOREGROUND) {
-        pen.given = static_cast<uint8_t>(pen.given & ~GIVEN_FOREGROUND);
+        pen.colours.has_foreground = false;
         pen.unreversed = with_colour(pen.unreversed, false,
                                      (pen.unreversed & BRIGHT_BIT) | (NORMAL_ATTRIBUTE & 7));
     } else if (number == DEFAULT_BACKGROUND) {
-        pen.given = static_cast<uint8_t>(pen.given & ~GIVEN_BACKGROUND);
+        pen.colours.has_background = false;
         pen.unreversed = with_colour(pen.unreversed, true, 0);
     } else {
         return false;
@@ -308,11 +311,14 @@ void set_mode(ConsoleRules& rules, const ControlSequence& sequence, bool on) {
 }
 
 // ESC [ row ; column H (or f): a row below the screen ignores the sequence.
+// The top-left cell is the home, from which an animation draws a frame over
+// the last one.
 void move_cursor_to(TextScreen& screen, const ControlSequence& sequence) {
     int row = read_parameter(sequence, 0, 1, LARGEST_PARAMETER);
     int column = read_parameter(sequence, 1, 1, columns_of(screen));
     if (row > rows_of(screen)) return;
     move_cursor(screen, column, row);
+    if (row == 1 && column == 1) note_cursor_home(screen);
 }
 
 } // namespace
@@ -403,6 +409,7 @@ void carry_out_sequence(ConsoleRules& rules, const ControlSequence& sequence) {
 void draw_glyphs(ConsoleRules& rules, const uint8_t* glyphs, size_t n) {
     TextScreen& screen = *rules.screen;
     const ConsolePen& pen = rules.pen;
+    if (n > 0) note_glyph_drawn(screen);
     size_t i = 0;
     while (i < n) {
         if (rules.wrap_pending || screen.cursor_row < 1 || screen.cursor_row > rows_of(screen) ||
@@ -421,7 +428,7 @@ void draw_glyphs(ConsoleRules& rules, const uint8_t* glyphs, size_t n) {
             cells[2 * k + 1] = pen.drawn_attribute;
         }
         store_screen_cells(screen, cell_index(screen, screen.cursor_column, screen.cursor_row),
-                           cells, take, pen.drawn_colours, pen.drawn_given);
+                           cells, take, pen.drawn_colours);
         screen.cursor_column += static_cast<int>(take);
         i += take;
     }

@@ -15,17 +15,16 @@
 // or ESC [ m), the colours that a terminal shows, as the nearest PC colours
 // in the attribute and, where no attribute holds them, in 24 bits.
 struct ConsolePen {
-    uint8_t attribute = NORMAL_ATTRIBUTE; // by the PC's rule
-    uint8_t unreversed =
-        NORMAL_ATTRIBUTE;  // the same but for reverse (7), whose colours a terminal swaps
-    bool reverse = false;  // 7 read, not taken back by 27
-    bool modern = false;   // a colour code of today's terminals read
-    CellColours colours{}; // the colours given in 24 bits ...
-    uint8_t given = 0;     // ... GIVEN_FOREGROUND, GIVEN_BACKGROUND
+    // By the PC's rule; the same but for reverse (7), whose colours a
+    // terminal swaps; 7 read and not taken back by 27; a code of today's read.
+    uint8_t attribute = NORMAL_ATTRIBUTE;
+    uint8_t unreversed = NORMAL_ATTRIBUTE;
+    bool reverse = false;
+    bool modern = false;
+    CellColours colours = NO_TRUE_COLOURS; // the colours given in 24 bits
     // What glyphs and blanks are drawn in, from the above.
     uint8_t drawn_attribute = NORMAL_ATTRIBUTE;
-    CellColours drawn_colours{};
-    uint8_t drawn_given = 0;
+    CellColours drawn_colours = NO_TRUE_COLOURS;
 };
 
 // The state of the rules, from one write to the next.

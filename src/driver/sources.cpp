@@ -5,10 +5,13 @@
 #include "driver/sources.h"
 
 #include "art/sauce.h"
+#include "display/display_file.h"
+#include "driver/file_guards.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +22,10 @@ namespace {
 constexpr int64_t LONGEST_STREAM_IMAGE = 65535;
 // The longest buffer of a text, 16 bits: the text and a zero byte.
 constexpr int64_t LONGEST_TEXT_BUFFER = 65535;
+// The longest text that show mode takes whole as its file image; a longer
+// one is refused rather than cut to its length modulo 65,536.
+constexpr int64_t LONGEST_SHOWN_TEXT = FILE_IMAGE_MODULUS - 1;
+constexpr char SHOWN_TEXT_TOO_LARGE[] = "too large: a text is shown up to 65,535 bytes";
 
 // How much of a file its kind takes, as the mode's rules say: in the forms
 // that are the program's own, a text is not held to the PC's buffer.
@@ -88,13 +95,26 @@ const char* explain_empty_image(int64_t length) {
     return "out of memory";
 }
 
-// Holds a source's length against its kind's limits; a file image is cut to
-// the file's length modulo 65,536.
+// Whether a source that show mode reads as its file image is a text: as
+// --from says, else when the file does not begin with the display header
+// (its file image may be too short to tell).
+bool shows_a_text(const SourceRead& read, const SourceRules& rules) {
+    if (rules.from != nullptr) return rules.from->kind != SourceKind::DISPLAY_FILE;
+    return !has_display_header(read.bytes, static_cast<int32_t>(read.read_bytes));
+}
+
+// Holds a source's length against its kind's limits; a display file's file
+// image is cut to the file's length modulo 65,536, and a text longer than a
+// file image is too large.
 Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     const SourceFormat& format = *read.format;
     int64_t length = read.file_bytes;
     switch (choose_read_rule(format, rules)) {
     case ReadRule::FILE_IMAGE: {
+        // A text is shown whole or not at all (the file image of a longer one
+        // would be its first length modulo 65,536 bytes).
+        if (rules.file_image && length > LONGEST_SHOWN_TEXT && shows_a_text(read, rules))
+            return fail_source(FailureKind::TOO_LARGE, read, SHOWN_TEXT_TOO_LARGE);
         if (!read.regular && length > LONGEST_STREAM_IMAGE)
             return fail_source(FailureKind::NO_BUFFER, read,
                                "too large: a pipe or a device is read up to 65,535 bytes");
@@ -125,6 +145,23 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     return Failure{};
 }
 
+// Refuses a source whose first bytes are those of an image, a sound or a
+// video, an archive, a document or a program, none of which a kind reads;
+// not where --from or a display file's name gives the kind (a display file
+// is checked by its header).
+Failure refuse_foreign_kind(const SourceRead& read, const SourceRules& rules) {
+    bool named_kind = rules.from != nullptr ||
+                      (read.format != nullptr && read.format->kind == SourceKind::DISPLAY_FILE);
+    const char* kind = named_kind ? nullptr : find_foreign_kind(read.bytes, read.read_bytes);
+    if (kind == nullptr) return Failure{};
+    char reason[256];
+    std::snprintf(reason, sizeof reason,
+                  "refused: the source is %s by its first bytes; sources are display files "
+                  "(.PVX), colour-code text, ANSI art, binary text (.BIN) and XBin",
+                  kind);
+    return fail_source(FailureKind::FOREIGN_SOURCE, read, reason);
+}
+
 } // namespace
 
 int open_source(const char* name) {
@@ -145,6 +182,8 @@ Failure read_source(int handle, const char* name, const SourceRules& rules, Sour
     Failure failure =
         read.regular ? read_regular_file(handle, rules, read) : read_stream(handle, rules, read);
     close_file(handle);
+    if (failure) return failure;
+    failure = refuse_foreign_kind(read, rules);
     if (failure) return failure;
     read.sauce = read_sauce(read.bytes, read.read_bytes,
                             static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
@@ -190,5 +229,13 @@ void finish_picture(Picture& picture) {
     picture.screen = screen_view();
     KeptRows kept = take_scrolled_rows();
     if (picture.own_size) return;
-    take_drawing(picture, picture.screen, std::move(kept), *get_text_screen().true_colours);
+    if (picture.text_drawing) {
+        take_drawing(picture, picture.screen, std::move(kept), *get_text_screen().true_colours);
+        return;
+    }
+    // A display file and the screen hold the screen as it stands.
+    ScreenView screen = picture.screen;
+    picture.cells.assign(screen.cells, screen.cells + 2 * view_cells(screen));
+    picture.columns = screen.columns;
+    picture.rows = screen.rows;
 }

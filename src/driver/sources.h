@@ -50,5 +50,7 @@ DrawingSoFar look_at_drawing(const SourceRead& read);
 Failure fail_drawing_too_large(const char* name);
 // Finishes the picture of a source drawn on the screen: the screen that shows
 // it, and the whole drawing (art decoded or drawn at its own size keeps its
-// cells; else the drawing of the screen as take_drawing hands it over).
+// cells; a text the rows kept as they scrolled off the top, then the screen
+// as it ends, as take_drawing hands them over; a display file and the live
+// screen the screen).
 void finish_picture(Picture& picture);

@@ -52,25 +52,3 @@ RgbColour find_palette_256_colour(int index) {
     auto grey = static_cast<uint8_t>(8 + 10 * (index - FIRST_GREY));
     return RgbColour{grey, grey, grey};
 }
-
-int find_nearest_pc_colour(RgbColour colour, int count) {
-    int best = 0;
-    long best_distance = -1;
-    for (int pc = 0; pc < count; ++pc) {
-        long red = colour.red - PC_PALETTE[pc].red;
-        long green = colour.green - PC_PALETTE[pc].green;
-        long blue = colour.blue - PC_PALETTE[pc].blue;
-        long distance = red * red + green * green + blue * blue;
-        if (best_distance < 0 || distance < best_distance) {
-            best = pc;
-            best_distance = distance;
-        }
-    }
-    return best;
-}
-
-bool is_pc_colour(RgbColour colour, int count) {
-    const RgbColour& nearest = PC_PALETTE[find_nearest_pc_colour(colour, count)];
-    return nearest.red == colour.red && nearest.green == colour.green &&
-           nearest.blue == colour.blue;
-}

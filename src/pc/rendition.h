@@ -18,13 +18,6 @@ uint8_t attribute_after_rendition(uint8_t attribute, int number);
 // 16 to 231 a 6 x 6 x 6 cube of the levels 0, 95, 135, 175, 215 and 255, 232
 // to 255 the greys 8, 18, ..., 238.
 RgbColour find_palette_256_colour(int index);
-// The PC colour nearest to a colour: of the first `count` of the PC's
-// sixteen (16 for a foreground, 8 for a background), the one at the least
-// squared distance in red, green and blue; of two as near, the first.
-int find_nearest_pc_colour(RgbColour colour, int count);
-// Whether a colour is the PC colour that find_nearest_pc_colour gives.
-bool is_pc_colour(RgbColour colour, int count);
-
 // The colour of an SGR 38 or 48 (a foreground or background of today's
 // terminals) from the numbers that follow it, numbers[at] on: 5 and an
 // entry of the 256-colour palette, or 2 and red, green and blue (each kept to

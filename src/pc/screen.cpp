@@ -4,6 +4,8 @@
 #include "pc/pc.h"
 #include "pc/pc_text.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 

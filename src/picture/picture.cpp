@@ -2,81 +2,69 @@
 // size.
 #include "picture/picture.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-// Whether a row of a picture shows nothing but one background: blanks, all
-// of one background colour, as a scroll leaves the row it brings in.
-bool row_shows_nothing(const ScreenView& picture, size_t row) {
-    uint8_t background = load_view_cell(picture, row * picture.columns).attribute & BACKGROUND_MASK;
-    for (size_t column = 0; column < picture.columns; ++column) {
-        Cell at = load_view_cell(picture, row * picture.columns + column);
+// Whether a cell is given a colour of 24 bits.
+bool is_given(const CellColours& colours) {
+    return colours.has_foreground || colours.has_background;
+}
+
+// Whether a row of a drawing is blank on black: every cell a character 00,
+// 20 or FF whose attribute has no background bits (black, and not the
+// bright background that the blink bit gives with iCE colours) and that is
+// given no background of 24 bits other than black.
+bool row_is_blank_on_black(const ScreenView& drawing, const TrueColourCells& colours, size_t row) {
+    for (size_t column = 0; column < drawing.columns; ++column) {
+        size_t cell = row * drawing.columns + column;
+        Cell at = load_view_cell(drawing, cell);
         bool blank = at.character == 0x00 || at.character == BLANK || at.character == 0xFF;
-        if (!blank || (at.attribute & BACKGROUND_MASK) != background) return false;
+        if (!blank || (at.attribute & (BACKGROUND_MASK | BLINK_BIT)) != 0) return false;
+        if (cell < colours.size() && colours[cell].has_background &&
+            measure_colour_distance(colours[cell].background, PC_PALETTE[0]) != 0)
+            return false;
     }
     return true;
 }
 
-// Whether any cell of a run was given a colour of 24 bits.
-bool any_given(const TrueColourCells& colours) {
-    for (uint8_t given : colours.given)
-        if (given != 0) return true;
-    return false;
-}
-
-// The colours that a cell shows: those given in 24 bits, the others its
-// attribute's in the picture's palette.
-CellColours settle_cell_colours(const Picture& picture, uint8_t attribute,
-                                const CellColours& given_colours, uint8_t given) {
-    uint8_t foreground = attribute & (picture.eight_foregrounds ? 0x07 : FOREGROUND_MASK);
-    uint8_t background = (attribute & BACKGROUND_MASK) >> 4;
-    if (picture.ice_colours && (attribute & BLINK_BIT) != 0) background |= BRIGHT_BIT;
-    CellColours colours{picture.palette[foreground], picture.palette[background]};
-    if ((given & GIVEN_FOREGROUND) != 0) colours.foreground = given_colours.foreground;
-    if ((given & GIVEN_BACKGROUND) != 0) colours.background = given_colours.background;
-    return colours;
-}
-
-// The 24-bit colours of a picture's cells, from the colours of the rows kept
-// and of the screen (either may be empty: none given).
-void settle_true_colours(Picture& picture, const TrueColourCells& kept, size_t kept_cells,
-                         const TrueColourCells& screen) {
-    picture.true_colours.clear();
-    if (!any_given(kept) && !any_given(screen)) return;
-    size_t cells = picture.cells.size() / 2;
-    picture.true_colours.resize(cells);
-    for (size_t cell = 0; cell < cells; ++cell) {
-        const TrueColourCells& from = cell < kept_cells ? kept : screen;
-        size_t at = cell < kept_cells ? cell : cell - kept_cells;
-        bool known = at < from.given.size();
-        picture.true_colours[cell] = settle_cell_colours(picture, picture.cells[2 * cell + 1],
-                                                         known ? from.colours[at] : CellColours{},
-                                                         known ? from.given[at] : 0);
-    }
+// The 24-bit colours of a drawing's cells: those of the rows kept, then
+// those of the screen (either may be empty: none given); empty where no cell
+// has one.
+TrueColourCells join_true_colours(TrueColourCells kept, size_t kept_cells,
+                                  const TrueColourCells& screen, size_t screen_cells) {
+    bool given = std::any_of(kept.begin(), kept.end(), is_given) ||
+                 std::any_of(screen.begin(), screen.end(), is_given);
+    if (!given) return {};
+    kept.resize(kept_cells, NO_TRUE_COLOURS);
+    if (screen.empty())
+        kept.resize(kept_cells + screen_cells, NO_TRUE_COLOURS);
+    else
+        kept.insert(kept.end(), screen.begin(),
+                    screen.begin() + static_cast<ptrdiff_t>(screen_cells));
+    return kept;
 }
 
 } // namespace
 
 void take_drawing(Picture& picture, const ScreenView& screen, KeptRows kept,
                   const TrueColourCells& screen_colours) {
-    size_t kept_rows = screen.columns == 0 ? 0 : kept.cells.size() / (2 * screen.columns);
     size_t kept_cells = kept.cells.size() / 2;
+    picture.columns = screen.columns;
     picture.cells = std::move(kept.cells);
     picture.cells.insert(picture.cells.end(), screen.cells, screen.cells + 2 * view_cells(screen));
-    picture.columns = screen.columns;
-    picture.rows = kept_rows + screen.rows;
+    picture.true_colours = join_true_colours(std::move(kept.true_colours), kept_cells,
+                                             screen_colours, view_cells(screen));
     picture.rows_let_go = kept.rows_let_go;
-    // The drawing ends with the last row it drew on: a row that a last line
-    // end (or a wrap at the last cell) scrolled in below it shows nothing.
-    if (kept_rows > 0) {
-        ScreenView drawing = view_whole_picture(picture);
-        while (drawing.rows > kept_rows + 1 && row_shows_nothing(drawing, drawing.rows - 1))
-            --drawing.rows;
-        picture.rows = drawing.rows;
-        picture.cells.resize(2 * picture.rows * picture.columns);
-    }
-    settle_true_colours(picture, kept.true_colours, kept_cells, screen_colours);
+    size_t rows = screen.columns == 0 ? 0 : picture.cells.size() / (2 * screen.columns);
+    ScreenView drawing{picture.cells.data(), rows, screen.columns, nullptr};
+    while (drawing.rows > 1 &&
+           row_is_blank_on_black(drawing, picture.true_colours, drawing.rows - 1))
+        --drawing.rows;
+    picture.rows = drawing.rows;
+    picture.cells.resize(2 * picture.rows * picture.columns);
+    if (!picture.true_colours.empty()) picture.true_colours.resize(picture.rows * picture.columns);
 }
 
 ScreenView view_whole_picture(Picture& picture) {
@@ -89,4 +77,11 @@ ScreenView make_picture_cells(Picture& picture, size_t columns, size_t rows) {
     picture.own_size = true;
     picture.cells.assign(2 * columns * rows, 0);
     return view_whole_picture(picture);
+}
+
+const CellColours* find_true_colours(const Picture& picture, const ScreenView& part) {
+    bool whole = part.cells == picture.cells.data() && part.rows <= picture.rows &&
+                 part.columns == picture.columns;
+    if (!whole || picture.true_colours.size() < picture.rows * picture.columns) return nullptr;
+    return picture.true_colours.data();
 }

@@ -5,6 +5,7 @@
 #include "terminal/pane_cells.h"
 
 #include "pc/cp437.h"
+#include "pc/pc_colours.h"
 #include "pc/pc_text.h"
 #include "pc/rendition.h"
 #include "terminal/glyph_cells.h"

@@ -134,16 +134,15 @@ void check_attributes(int row, const std::string& tokens, const ScriptPlace& pla
 // or - where it was not given; a lone - for a cell given neither.
 std::string describe_true_colours(size_t cell) {
     const TrueColourCells& colours = machine.true_colours;
-    uint8_t given = cell < colours.given.size() ? colours.given[cell] : 0;
-    if (given == 0) return "-";
-    auto level = [](const RgbColour& c) {
+    CellColours c = cell < colours.size() ? colours[cell] : NO_TRUE_COLOURS;
+    if (!c.has_foreground && !c.has_background) return "-";
+    auto level = [](const RgbColour& rgb) {
         char hex[8];
-        std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.red, c.green, c.blue);
+        std::snprintf(hex, sizeof hex, "%02X%02X%02X", rgb.red, rgb.green, rgb.blue);
         return std::string(hex);
     };
-    const CellColours& c = colours.colours[cell];
-    return ((given & GIVEN_FOREGROUND) != 0 ? level(c.foreground) : "-") + "/" +
-           ((given & GIVEN_BACKGROUND) != 0 ? level(c.background) : "-");
+    return (c.has_foreground ? level(c.foreground) : "-") + "/" +
+           (c.has_background ? level(c.background) : "-");
 }
 
 // Checks the 24-bit colours of a row's first cells: tokens as

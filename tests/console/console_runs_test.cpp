@@ -153,7 +153,8 @@ TEST(ConsoleRuns, TwoConsolesDrawTwoPicturesOnScreensOfTheirOwn) {
     EXPECT_EQ(wide[2 * (120 + 99)], 'W');
     EXPECT_EQ(wide[2 * (120 + 99) + 1], 0x00); // 010203: nearest to black
     EXPECT_EQ(wide[2 * (120 + 100) + 1], 0x00);
-    EXPECT_EQ(colours.given[120 + 99], GIVEN_FOREGROUND);
+    EXPECT_TRUE(colours[120 + 99].has_foreground);
+    EXPECT_FALSE(colours[120 + 99].has_background);
     EXPECT_EQ(wide_screen.cursor_column, 102);
     // abcd and efgh scrolled off the top; Z in the last column wrapped.
     EXPECT_EQ(std::string(small.begin(), small.end()), "i\x17j\x17k\x17Z\x1F \x1F \x1F \x1F \x1F");

@@ -51,8 +51,9 @@ ShownCell show_cell(const Picture& picture, size_t cell) {
     shown.foreground = picture.palette[attribute & 0x0F];
     shown.background = picture.palette[background];
     if (!picture.true_colours.empty()) {
-        shown.foreground = picture.true_colours[cell].foreground;
-        shown.background = picture.true_colours[cell].background;
+        const CellColours& colours = picture.true_colours[cell];
+        if (colours.has_foreground) shown.foreground = colours.foreground;
+        if (colours.has_background) shown.background = colours.background;
     }
     shown.blinks = !ice && (attribute & 0x80) != 0;
     return shown;
@@ -135,6 +136,10 @@ TEST(PrintRoundTrip, ArtInTodaysColoursReadsBackAsItsPicture) {
         std::string art;
     } cases[] = {
         {"the bright colours", "\x1b[94mB \x1b[91;44m R \x1b[0;5;33mblinks\x1b[0m\r\n"},
+        {"the 256 colours and 24 bits",
+         "\x1b[38;5;196mR \x1b[38;2;0;255;0mG \x1b[94mB \x1b[48;5;240m grey \x1b[0m\r\n"
+         "\x1b[48;2;10;20;30;38;2;250;240;230m dark \x1b[101m bright \x1b[0m\r\n"
+         "\x1b[7;38;2;1;2;3m reversed \x1b[0;1;255;0;0tPablo\x1b[0m\r\n"},
         // The PC wraps a glyph in the last column at once: a line end right
         // after it begins another row, which the printed text holds as a row
         // of its own. Its UTF-8 is a text of today's terminals, which wrap
