@@ -96,6 +96,7 @@ Failure draw_conversion_source(const char* source, const SourceRules& rules, Pic
         if (!start_screen_known())
             return make_failure(FailureKind::SCREEN_UNKNOWN, source,
                                 "this terminal's screen cannot be read");
+        finish_picture(picture);
     } else {
         SourceRead read;
         Failure failure = open_and_read_source(source, rules, read);
@@ -105,9 +106,9 @@ Failure draw_conversion_source(const char* source, const SourceRules& rules, Pic
         // cleared screen.
         if (read.format->kind != SourceKind::DISPLAY_FILE) clear_screen();
         draw_source(read, 0, read.length, rules, picture);
+        finish_picture(picture);
+        if (picture.rows_let_go > 0) return fail_drawing_too_large(read);
     }
-    finish_picture(picture);
-    if (picture.rows_let_go > 0) return fail_drawing_too_large(source);
     if (picture.title.empty()) picture.title = host_file_name(source);
     return Failure{};
 }

@@ -288,7 +288,7 @@ void prepare_own_drawing(SourceRead& read, const SourceRules& rules) {
     own->screen.true_colours = &own->true_colours;
     if (rules.keeps_drawing) {
         own->screen.kept_rows = &own->kept_rows;
-        own->kept_rows.most_rows = choose_kept_rows(columns, rows);
+        own->kept_rows.most_rows = choose_kept_rows(choose_drawing_cells(read), columns, rows);
         // Each byte of a text scrolls the screen once at most.
         size_t reserved = std::min(read.read_bytes, own->kept_rows.most_rows);
         own->kept_rows.cells.reserve(2 * columns * reserved);
@@ -831,8 +831,15 @@ int64_t longest_source_bytes(const SourceRules& rules) {
     return longest;
 }
 
-size_t choose_kept_rows(size_t columns, size_t rows) {
-    size_t most = MOST_DRAWING_CELLS / std::max<size_t>(columns, 1);
+size_t choose_drawing_cells(const SourceRead& read) {
+    bool text = read.format != nullptr && read.format->rule == ReadRule::TEXT_BUFFER;
+    return text && read.read_bytes > static_cast<size_t>(LONGEST_TEXT_SOURCE)
+               ? MOST_LARGE_TEXT_DRAWING_CELLS
+               : MOST_DRAWING_CELLS;
+}
+
+size_t choose_kept_rows(size_t most_cells, size_t columns, size_t rows) {
+    size_t most = most_cells / std::max<size_t>(columns, 1);
     return most > rows ? most - rows : 0;
 }
 

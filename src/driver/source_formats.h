@@ -28,10 +28,14 @@ constexpr int64_t LONGEST_BINARY_SOURCE = 1024 * 1024;
 constexpr size_t MOST_BINARY_ART_CELLS = 256 * 1024;
 // The longest text source in the forms that are the program's own (images,
 // pages, --print, the viewer), where the PC's 16-bit text buffer does not
-// bind; and the most cells of the whole drawing of any text (65,536 rows of
-// 80 columns), so that its PNG image is made in less than 16 MB.
+// bind. The most cells of the whole drawing of a text: 65,536 rows of 80
+// columns (the most that a text of the PC's buffer makes, blank rows that
+// cost a PNG image little); of a longer text, as many as binary text and
+// XBin, so that its PNG image is made in less than 16 MB whatever its cells
+// (an animation's frames, each drawn over the last, keep fewer).
 constexpr int64_t LONGEST_LARGE_TEXT = 4 * 1024 * 1024;
 constexpr size_t MOST_DRAWING_CELLS = 65536 * 80;
+constexpr size_t MOST_LARGE_TEXT_DRAWING_CELLS = MOST_BINARY_ART_CELLS;
 // The widest console that ANSI art is drawn on (its SAUCE width or
 // --columns), and the widest binary text that --columns gives.
 constexpr size_t MOST_ART_COLUMNS = 1024;
@@ -213,9 +217,13 @@ struct SourceFormat {
 // bytes are read (read.bytes null) it gives the kind that --from or a name
 // gives, or null.
 const SourceFormat* choose_source_format(const SourceRead& read, const SourceRules& rules);
+// The most cells of the whole drawing of a source: MOST_DRAWING_CELLS, or of
+// a text longer than the PC's buffer takes (the program's own forms)
+// MOST_LARGE_TEXT_DRAWING_CELLS.
+size_t choose_drawing_cells(const SourceRead& read);
 // The most rows that a drawing on a screen of `columns` x `rows` keeps of
-// those that scroll off its top: the whole drawing at most MOST_DRAWING_CELLS.
-size_t choose_kept_rows(size_t columns, size_t rows);
+// those that scroll off its top: the whole drawing at most `most_cells`.
+size_t choose_kept_rows(size_t most_cells, size_t columns, size_t rows);
 // The longest source of a kind as the rules take it: a text of the PC's
 // 16-bit buffer, or of the forms that are the program's own.
 int64_t most_source_bytes(const SourceFormat& format, const SourceRules& rules);

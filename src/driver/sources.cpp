@@ -203,17 +203,21 @@ void draw_source(SourceRead& read, size_t drawn_before, size_t bytes, const Sour
                  Picture& picture) {
     if (drawn_before == 0 && rules.keeps_drawing) {
         ScreenGeometry screen = get_screen_geometry();
-        size_t most_rows = choose_kept_rows(screen.columns, screen.rows);
+        size_t most_rows = choose_kept_rows(choose_drawing_cells(read), screen.columns, screen.rows);
         // Each byte of a text scrolls the screen once at most.
         start_keeping_scrolled_rows(std::min(read.read_bytes, most_rows), most_rows);
     }
     read.format->draw(read, drawn_before, std::min(bytes, read.length), rules, picture);
 }
 
-Failure fail_drawing_too_large(const char* name) {
-    return make_failure(FailureKind::TOO_LARGE, name,
-                        "too large: the whole drawing passes 5,242,880 cells (65,536 rows of 80 "
-                        "columns)");
+Failure fail_drawing_too_large(const SourceRead& read) {
+    if (choose_drawing_cells(read) == MOST_DRAWING_CELLS)
+        return fail_source(FailureKind::TOO_LARGE, read,
+                           "too large: the whole drawing passes 5,242,880 cells (65,536 rows of 80 "
+                           "columns)");
+    return fail_source(FailureKind::TOO_LARGE, read,
+                       "too large: the whole drawing of a text of more than 65,534 bytes passes "
+                       "262,144 cells");
 }
 
 DrawingSoFar look_at_drawing(const SourceRead& read) {

@@ -46,8 +46,8 @@ struct DrawingSoFar {
 };
 DrawingSoFar look_at_drawing(const SourceRead& read);
 // The refusal of a source whose whole drawing passes the most cells that a
-// drawing keeps (MOST_DRAWING_CELLS).
-Failure fail_drawing_too_large(const char* name);
+// drawing of it keeps (choose_drawing_cells).
+Failure fail_drawing_too_large(const SourceRead& read);
 // Finishes the picture of a source drawn on the screen: the screen that shows
 // it, and the whole drawing (art decoded or drawn at its own size keeps its
 // cells; a text the rows kept as they scrolled off the top, then the screen

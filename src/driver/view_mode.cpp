@@ -538,7 +538,7 @@ std::string open_file(Viewer& viewer, size_t i) {
     viewer.ice_colours = shows_ice_colours(viewer, file);
     keep_drawing(viewer, file);
     if (file.picture.rows_let_go > 0) {
-        file.reason = fail_drawing_too_large(viewer.names[i].c_str()).reason;
+        file.reason = fail_drawing_too_large(file.read).reason;
         note_failure(viewer, i, file.reason);
         return file.reason;
     }

@@ -285,15 +285,32 @@ TEST(ArtSizes, AnAnimationLongerThanThePcsBufferGivesAnImage) {
                           "bytes\n");
 }
 
-// A whole drawing larger than a drawing keeps is refused, not cut.
+// A whole drawing larger than a drawing keeps is refused, not cut: of a
+// text of the PC's buffer 5,242,880 cells, of a longer one 262,144; an
+// animation of a longer text keeps its last frame alone.
 TEST(ArtSizes, ADrawingTooLargeIsRefused) {
     TempFolder folder;
-    write_bytes(folder.file("feeds.ans"), std::string(70000, '\n'));
-    BinaryRun run = run_binary({"--columns", "160", "feeds.ans", "out.png"}, "", folder.path);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.errors, "vortanex: feeds.ans: too large: the whole drawing passes 5,242,880 "
-                          "cells (65,536 rows of 80 columns)\n");
-    EXPECT_FALSE(file_exists(folder.file("out.png")));
+    write_bytes(folder.file("feeds.ans"), std::string(65000, '\n'));
+    write_bytes(folder.file("more feeds.ans"), std::string(70000, '\n'));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string errors;
+    } cases[] = {
+        {{"--columns", "160", "feeds.ans", "out.png"},
+         "vortanex: feeds.ans: too large: the whole drawing passes 5,242,880 cells (65,536 rows "
+         "of 80 columns)\n"},
+        {{"more feeds.ans", "out.png"},
+         "vortanex: more feeds.ans: too large: the whole drawing of a text of more than 65,534 "
+         "bytes passes 262,144 cells\n"},
+    };
+    for (const auto& c : cases) {
+        BinaryRun run = run_binary(c.arguments, "", folder.path);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_FALSE(file_exists(folder.file("out.png")));
+    }
+    BinaryRun run = run_binary({"feeds.ans", "out.png"}, "", folder.path);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
 }
 
 } // namespace

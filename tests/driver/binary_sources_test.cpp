@@ -212,7 +212,12 @@ TEST(BinaryTextSource, RefusedWhenItHoldsNoCellOrIsTooLarge) {
     write_bytes(folder.file("largest.bin"), std::string(2 * 262144, '\x07'));
     write_bytes(folder.file("long.txt"), std::string(70000, 'x'));
     write_bytes(folder.file("longer.txt"), std::string(1024 * 1024 + 1, 'x'));
-    write_bytes(folder.file("longest.txt"), std::string(4 * 1024 * 1024, 'x'));
+    // 4 MiB that draws one row over and over, as an animation's frames do.
+    std::string frames;
+    while (frames.size() < 4 * 1024 * 1024)
+        frames += "frame\r";
+    frames.resize(4 * 1024 * 1024);
+    write_bytes(folder.file("longest.txt"), frames);
     write_bytes(folder.file("too long.txt"), std::string(4 * 1024 * 1024 + 2, 'x'));
     const std::string too_large = "\nVORTANEX reports your file is too large!\n";
     const std::string no_picture = "\nVORTANEX cannot draw this binary text!\n";
