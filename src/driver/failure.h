@@ -21,6 +21,8 @@ enum class FailureKind : uint8_t {
     DISPLAY_TOO_LONG,
     BROKEN_ART,
     SCREEN_UNKNOWN,
+    // A pack, or a member of it, that cannot be read (or is refused).
+    PACK_UNREAD,
     // The target: not created, not written whole, standard output lost.
     NOT_CREATED,
     NOT_WRITTEN,

@@ -6,6 +6,7 @@
 #include "driver/targets.h"
 #include "pc/cp437.h"
 #include "pc/pc.h"
+#include "picture/thumbnail.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -200,6 +201,10 @@ constexpr Option OPTIONS[] = {
     {"--null", '0', &CommandLine::null_separated},
     {"--jobs", 'j', nullptr, &CommandLine::jobs},
     {"--skip-done", 0, &CommandLine::skip_done},
+    {"--tree", 0, &CommandLine::tree},
+    {"--catalogue", 0, nullptr, &CommandLine::catalogue},
+    {"--json", 0, &CommandLine::json},
+    {"--thumbnail", 0, nullptr, &CommandLine::thumbnail},
     {"--font", 0, nullptr, &CommandLine::font},
     {"--8", 0, &CommandLine::eight_dots},
     {"--9", 0, &CommandLine::nine_dots},
@@ -260,7 +265,7 @@ void check_line_count(const char* argument) {
 // Whether a command line is the PC's conversion form: a second argument of
 // more than two characters, or standard output.
 bool is_conversion(const CommandLine& line) {
-    return !line.print && !line.view && !line.batch && line.arguments.size() > 2 &&
+    return !line.print && !line.info && !line.view && !line.batch && line.arguments.size() > 2 &&
            (std::strlen(line.arguments[2]) > 2 || names_standard_stream(line.arguments[2]));
 }
 
@@ -368,6 +373,8 @@ void refuse_batch_options(const CommandLine& line) {
                         : line.null_separated       ? "-0"
                         : line.jobs != nullptr      ? "--jobs"
                         : line.skip_done            ? "--skip-done"
+                        : line.tree                 ? "--tree"
+                        : line.catalogue != nullptr ? "--catalogue"
                                                     : nullptr;
     if (given != nullptr)
         refuse("vortanex: %s: given without --batch; vortanex --help tells the forms\n", given);
@@ -388,6 +395,29 @@ void check_face_options(const CommandLine& line) {
         refuse("vortanex: %s: --palette takes pc or ansi\n", line.palette);
 }
 
+// Refuses --thumbnail with a width that is none, or where no PNG image is
+// written: a batch writes each thumbnail beside its target, a conversion
+// makes its PNG target one.
+void check_thumbnail(const CommandLine& line) {
+    if (line.thumbnail == nullptr) return;
+    if (read_thumbnail_width(line.thumbnail) == 0)
+        refuse("vortanex: %s: --thumbnail takes a width from 1 to 4096 pixels\n", line.thumbnail);
+    if (line.batch) return;
+    if (!is_conversion(line))
+        refuse("vortanex: %s: given without a conversion or --batch; vortanex --help tells the "
+               "forms\n",
+               "--thumbnail");
+    std::string target = line.arguments[2];
+    upper_case_in_place(target.data());
+    const TargetFormat* named =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    const TargetFormat& format = named != nullptr ? *named : choose_target_format(target.c_str());
+    if (std::strcmp(format.name, "png") != 0)
+        refuse("vortanex: %s: --thumbnail makes a PNG image; name the TARGET .png or give --to "
+               "png\n",
+               line.arguments[2]);
+}
+
 // Refuses a command line whose options ask for more than one thing at once,
 // for a form that cannot be run with the arguments given, or for what a
 // slip would make of a file.
@@ -400,8 +430,11 @@ void check_forms(const CommandLine& line) {
     if (line.info) {
         if (given == 0)
             refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--info");
-        if (given > 1) refuse_extra_arguments(); // --info SOURCE
+        if (given > 1 && !line.json) refuse_extra_arguments(); // --info SOURCE
     }
+    if (line.json && !line.info)
+        refuse("vortanex: %s: given without --info; vortanex --help tells the forms\n", "--json");
+    check_thumbnail(line);
     if (line.cp437 && line.utf8)
         answer(stderr,
                "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex --help "
@@ -467,6 +500,16 @@ unsigned read_job_count(const char* text) {
         count = count * 10 + static_cast<unsigned>(*digit - '0');
     }
     return count <= MOST_JOBS ? count : 0;
+}
+
+size_t read_thumbnail_width(const char* text) {
+    if (text == nullptr || *text == '\0') return 0;
+    size_t width = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || width > MOST_THUMBNAIL_WIDTH) return 0;
+        width = width * 10 + static_cast<size_t>(*digit - '0');
+    }
+    return width <= MOST_THUMBNAIL_WIDTH ? width : 0;
 }
 
 size_t read_scale(const char* text) {

@@ -149,6 +149,36 @@ Failure read_source(int handle, const char* name, const SourceRules& rules, Sour
     return check_source_limits(read, rules);
 }
 
+Failure read_source_from(const char* name, int64_t length, const ReadSourceBytes& read_bytes,
+                         const SourceRules& rules, SourceRead& read) {
+    read = SourceRead{};
+    read.name = name;
+    read.format = choose_source_format(read, rules); // as far as --from or a name tells it
+    read.regular = true;
+    read.named = true;
+    read.file_bytes = length;
+    int64_t most = choose_bytes_to_read(read, rules, length >= 0);
+    if (length >= 0) most = std::min(most, length);
+    auto buffer_bytes = static_cast<size_t>(std::max<int64_t>(most, 0) + 1);
+    read.buffer.reset(static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(buffer_bytes))));
+    read.bytes = read.buffer.get();
+    if (read.bytes == nullptr) return fail_source(FailureKind::NO_BUFFER, read, "out of memory");
+    std::memset(read.bytes, 0, buffer_bytes);
+    read.buffer_bytes = buffer_bytes;
+    bool longer = false;
+    std::string reason;
+    int64_t got = read_bytes(read.bytes, static_cast<size_t>(std::max<int64_t>(most, 0)), longer,
+                             reason);
+    if (got < 0) return fail_source(FailureKind::PACK_UNREAD, read, reason);
+    read.read_bytes = static_cast<size_t>(got);
+    // A length that the bytes belie: what they held, a byte more when there was more.
+    if (length < 0 || (longer && got >= length)) read.file_bytes = got + (longer ? 1 : 0);
+    read.sauce = read_sauce(read.bytes, read.read_bytes,
+                            static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
+    read.format = choose_source_format(read, rules);
+    return check_source_limits(read, rules);
+}
+
 Failure open_and_read_source(const char* name, const SourceRules& rules, SourceRead& read) {
     return read_source(open_source(name), name, rules, read);
 }

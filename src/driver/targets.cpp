@@ -7,6 +7,7 @@
 #include "driver/source_formats.h"
 #include "picture/html_page.h"
 #include "picture/png_image.h"
+#include "picture/thumbnail.h"
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -40,8 +41,12 @@ bool names_any_target(const char* /*name*/) {
 // Encodes a PNG image of the top rows.
 bool encode_png_target(const ScreenView& part, const Picture& picture, const TargetOptions& options,
                        EncodedTarget& encoded) {
-    if (encode_png(part, options.line_count, choose_picture_colours(picture, options),
-                   encoded.bytes, picture.font, options.face))
+    PictureColours colours = choose_picture_colours(picture, options);
+    if (options.thumbnail_width > 0
+            ? encode_thumbnail_png(part, options.line_count, colours, options.thumbnail_width,
+                                   encoded.bytes, picture.font, options.face)
+            : encode_png(part, options.line_count, colours, encoded.bytes, picture.font,
+                         options.face))
         return true;
     encoded.reason = "the PNG image could not be encoded";
     return false;

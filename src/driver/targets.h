@@ -27,6 +27,7 @@ struct TargetOptions {
     bool blink = false;       // --blink: the blink bit as blink, whatever the picture asks
     PictureFace face;         // the PC's font, cells, aspect and scale (images and pages)
     bool utf8_text = false;   // colour-code text in UTF-8 (--utf8), not in CP437
+    size_t thumbnail_width = 0; // a PNG image as a thumbnail this wide (--thumbnail); 0: whole
 };
 
 // What an encoder gives: the target's bytes; why it could not encode them;
