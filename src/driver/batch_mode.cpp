@@ -6,6 +6,8 @@
 
 #include "driver/batch_names.h"
 #include "driver/batch_worker.h"
+#include "driver/catalogue.h"
+#include "driver/pack_sources.h"
 #include "driver/sources.h"
 #include "platform/platform.h"
 #include "platform/status_line.h"
@@ -18,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -50,6 +53,8 @@ struct Batch {
     BatchProgress progress;
     Clock::time_point started;
     std::string start_failure; // why the last worker could not be started
+    Catalogue* catalogue = nullptr; // where the facts of each file converted go
+    std::string catalogue_failure;  // the line of a row that could not be added
 };
 
 // Reads the whole of a list of names (a file, or standard input for "-"); ends
@@ -91,19 +96,90 @@ void refuse_zero_byte(BatchFile& file) {
     file.lines = failure_line(file.source.c_str(), ZERO_BYTE_REASON);
 }
 
+// A file of its own, as a batch takes it.
+BatchFile file_named(std::string name) {
+    BatchFile file;
+    file.source = std::move(name);
+    return file;
+}
+
+// Adds a source of a batch: a file, or a pack as the members of it that the
+// program reads (those passed over said in `notes`); a pack that cannot be
+// read is a file that failed, with its reason.
+void add_source(std::vector<BatchFile>& files, std::string name, std::string& notes) {
+    if (!names_pack(name.c_str())) {
+        files.push_back(file_named(std::move(name)));
+        return;
+    }
+    std::vector<PackEntry> members;
+    PackTally tally;
+    // A FIFO could keep the batch waiting for ever.
+    open_regular_sources_only(true);
+    Failure failure = list_pack_members(name.c_str(), members, tally);
+    open_regular_sources_only(false);
+    for (const PackEntry& entry : members) {
+        BatchFile file = file_named(name_pack_member(name, entry.name));
+        file.pack = name;
+        file.member = entry.name;
+        file.member_number = static_cast<uint32_t>(entry.number);
+        file.has_time = entry.has_time;
+        file.time_s = entry.time_s;
+        file.time_ns = entry.time_ns;
+        files.push_back(std::move(file));
+    }
+    std::string skipped = describe_skipped_members(tally);
+    if (!skipped.empty()) notes += failure_line(name.c_str(), skipped.c_str());
+    if (!failure) return;
+    // The pack fails alone, its members listed before the failure with it.
+    BatchFile file = file_named(name);
+    file.outcome = failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
+    file.lines = failure_line(name.c_str(), failure.reason.c_str());
+    for (BatchFile& member : files)
+        if (member.pack == name && member.outcome == BatchOutcome::PENDING) {
+            member.outcome = file.outcome;
+            member.lines = failure_line(member.source.c_str(), failure.reason.c_str());
+        }
+    files.push_back(std::move(file));
+}
+
 // The files of a batch, in order: the command line's sources, then its list's.
-std::vector<BatchFile> gather_files(const CommandLine& line) {
+std::vector<BatchFile> gather_files(const CommandLine& line, std::string& notes) {
     std::vector<BatchFile> files;
     for (size_t i = 1; i < line.arguments.size(); ++i)
-        files.push_back(BatchFile{line.arguments[i], "", BatchOutcome::PENDING, ""});
+        add_source(files, line.arguments[i], notes);
     if (line.from_list != nullptr) {
         std::string list = read_name_list(line.from_list);
         for (std::string& name : split_name_list(list, line.null_separated ? '\0' : '\n')) {
-            files.push_back(BatchFile{std::move(name), "", BatchOutcome::PENDING, ""});
-            if (files.back().source.find('\0') != std::string::npos) refuse_zero_byte(files.back());
+            if (name.find('\0') != std::string::npos) {
+                files.push_back(file_named(std::move(name)));
+                refuse_zero_byte(files.back());
+                continue;
+            }
+            add_source(files, std::move(name), notes);
         }
     }
     return files;
+}
+
+// Makes the folders that the members of packs go into, each once; a member
+// whose folder cannot be made fails with the reason.
+void make_member_folders(std::vector<BatchFile>& files) {
+    std::unordered_map<std::string, std::string> made; // a folder, and why it failed
+    for (BatchFile& file : files) {
+        if (file.pack.empty() || file.outcome != BatchOutcome::PENDING) continue;
+        std::string folder = file.target.substr(0, file.target.rfind('/') + 1);
+        auto [known, added] = made.try_emplace(folder);
+        std::string& reason = known->second;
+        if (added && !make_target_folders(folder.c_str(), reason) && reason.empty())
+            reason = "the folder could not be made";
+        if (!reason.empty()) {
+            file.outcome = BatchOutcome::FAILED;
+            file.lines = failure_line(
+                file.source.c_str(),
+                fill_in_names("not converted: its folder %s: %s", folder.c_str(), reason.c_str())
+                    .c_str());
+        }
+    }
 }
 
 // Notes what became of a file.
@@ -164,8 +240,17 @@ void take_results(Batch& batch, BatchWorker& worker, const std::string& message)
         std::deque<size_t>& chunk = worker.chunks.front();
         if (!chunk.empty() && chunk.front() == result.index) chunk.pop_front();
         if (chunk.empty()) worker.chunks.pop_front();
-        if (result.index < batch.files.size())
-            end_file(batch, result.index, result.outcome, std::move(result.lines));
+        if (result.index >= batch.files.size()) continue;
+        if (result.has_facts && batch.catalogue != nullptr && batch.catalogue_failure.empty()) {
+            std::string reason;
+            std::string thumbnail = batch.settings.line->thumbnail != nullptr
+                                        ? name_thumbnail_target(result.facts.target)
+                                        : "";
+            if (!add_catalogue_row(*batch.catalogue, result.facts, thumbnail, reason))
+                batch.catalogue_failure =
+                    failure_line(batch.settings.line->catalogue, reason.c_str());
+        }
+        end_file(batch, result.index, result.outcome, std::move(result.lines));
     }
 }
 
@@ -303,8 +388,24 @@ void run_batch(const CommandLine& line, bool colour_display) {
         jobs = std::min<unsigned>(jobs, static_cast<unsigned>(line.arguments.size() - 1));
     for (unsigned i = 0; i < jobs; ++i)
         if (!add_worker(batch)) break;
-    batch.files = gather_files(line);
-    plan_batch_targets(batch.files, line.target_form, line.out_folder);
+    std::string notes; // the members of packs passed over
+    batch.files = gather_files(line, notes);
+    plan_batch_targets(batch.files, line.target_form, line.out_folder, line.tree);
+    make_member_folders(batch.files);
+    // The catalogue takes the batch's rows in one transaction, made whole at its end.
+    OpenCatalogue catalogue;
+    if (line.catalogue != nullptr) {
+        std::string reason;
+        catalogue = open_catalogue(line.catalogue, reason);
+        if (!catalogue) {
+            for (BatchWorker& worker : batch.workers)
+                stop_worker(worker.worker);
+            report_typed_failure(line.catalogue,
+                                 ("the catalogue cannot be opened: " + reason).c_str());
+            exit_process(1);
+        }
+        batch.catalogue = catalogue.get();
+    }
     // What killed runs left in the targets' folders goes once, before the workers write there.
     for (const std::string& folder : list_target_folders(batch.files))
         remove_part_folders_left_in(folder.c_str());
@@ -322,9 +423,19 @@ void run_batch(const CommandLine& line, bool colour_display) {
     for (BatchWorker& worker : batch.workers)
         stop_worker(worker.worker);
     if (status_shown) clear_status_line();
+    bool whole = true;
+    if (catalogue) {
+        std::string reason;
+        if (batch.catalogue_failure.empty() && !commit_catalogue(*catalogue, reason))
+            batch.catalogue_failure = failure_line(line.catalogue, reason.c_str());
+        whole = batch.catalogue_failure.empty();
+        catalogue.reset(); // rolled back when it was not committed
+    }
+    report_failure_lines(notes);
     for (const BatchFile& file : batch.files)
         report_failure_lines(file.lines);
+    report_failure_lines(batch.catalogue_failure);
     write_error_lines_now();
     print_line(summarize_batch(batch).c_str());
-    exit_process(batch.progress.failed == 0 ? 0 : 1);
+    exit_process(batch.progress.failed == 0 && whole ? 0 : 1);
 }

@@ -4,6 +4,7 @@
 
 #include "driver/failure.h"
 #include "driver/linux_options.h"
+#include "driver/pack_sources.h"
 #include "driver/source_formats.h"
 #include "platform/platform.h"
 
@@ -104,7 +105,35 @@ std::string name_batch_target(const std::string& source, const char* form, const
     return folder + name;
 }
 
-void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const char* out_folder) {
+std::string name_member_target(const std::string& pack, const std::string& member, const char* form,
+                               const char* out_folder, bool tree) {
+    PathParts pack_parts = split_path(pack);
+    std::string folder = out_folder != nullptr ? out_folder : pack_parts.folder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    folder += strip_pack_extension(pack_parts.last) + "/";
+    PathParts member_parts = split_path(member);
+    if (tree) {
+        // Its folders, without the parts that name no folder ("." and empty ones).
+        for (size_t at = 0; at < member_parts.folder.size();) {
+            size_t end = member_parts.folder.find('/', at);
+            std::string part = member_parts.folder.substr(at, end - at);
+            if (!part.empty() && part != ".") folder += part + "/";
+            at = end + 1;
+        }
+    }
+    return name_batch_target(member_parts.last, form, folder.c_str());
+}
+
+std::string name_thumbnail_target(const std::string& target) {
+    PathParts parts = split_path(target);
+    size_t dot = parts.last.rfind('.');
+    std::string stem =
+        dot == std::string::npos || dot == 0 ? parts.last : parts.last.substr(0, dot);
+    return parts.folder + stem + ".thumb.png";
+}
+
+void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const char* out_folder,
+                        bool tree) {
     FileKeys keys;
     std::unordered_set<std::string> sources;
     for (const BatchFile& file : files)
@@ -113,12 +142,15 @@ void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const c
     for (size_t i = 0; i < files.size(); ++i) {
         BatchFile& file = files[i];
         if (file.outcome != BatchOutcome::PENDING) continue; // refused as it was listed
-        std::string refusal = refusal_by_name(file.source);
+        std::string refusal =
+            file.pack.empty() ? refusal_by_name(file.source) : judge_member_name(file.member);
         if (!refusal.empty()) {
             refuse_file(file, refusal);
             continue;
         }
-        file.target = name_batch_target(file.source, form, out_folder);
+        file.target = file.pack.empty()
+                          ? name_batch_target(file.source, form, out_folder)
+                          : name_member_target(file.pack, file.member, form, out_folder, tree);
         std::string target = keys.key_of(file.target);
         if (target == keys.key_of(file.source)) continue; // the conversion refuses it
         if (sources.count(target) != 0) {

@@ -699,6 +699,40 @@ bool reaches_target_folder(const char* folder, std::string& reason) {
     return true;
 }
 
+bool make_target_folders(const char* folder, std::string& reason) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::string refusal;
+    int fd = reach_folder(path, refusal);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    size_t slash = path.rfind('/');
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    // Only a folder that is missing is made, in a parent made first if need be.
+    if (errno != ENOENT || !refusal.empty() || last.empty() || last == "." || last == "..") {
+        reason = refusal.empty() ? std::strerror(errno) : refusal;
+        return false;
+    }
+    if (!make_target_folders(parent.c_str(), reason)) return false;
+    int parent_fd = reach_folder(parent, refusal);
+    if (parent_fd < 0) {
+        reason = refusal.empty() ? std::strerror(errno) : refusal;
+        return false;
+    }
+    bool made = ::mkdirat(parent_fd, last.c_str(), 0777) == 0 || errno == EEXIST;
+    int saved = errno;
+    ::close(parent_fd);
+    if (!made) {
+        reason = std::strerror(saved);
+        return false;
+    }
+    return reaches_target_folder(path.c_str(), reason);
+}
+
 int32_t read_target_start(const char* name, void* buffer, uint32_t n) {
     TargetPlace place;
     std::string refusal;

@@ -217,6 +217,11 @@ void remove_part_folders_left_in(const char* folder);
 // protection would judge it); false with the reason, the program's own or the
 // system's, when it may not.
 bool reaches_target_folder(const char* folder, std::string& reason);
+// Makes a folder for targets where it is missing, and the missing folders on
+// its way, each on the descriptor of the folder before it, reached under the
+// link rule of create_stream; false with the reason (the program's own or the
+// system's) when it cannot.
+bool make_target_folders(const char* folder, std::string& reason);
 // Takes the oldest note that the file layer keeps for standard error (a
 // folder of TMPDIR that failed, the older bytes that a killed run left): the
 // name it concerns and what it says of it; false when none is left.
