@@ -84,6 +84,7 @@ gtest_discover_tests(vortanex_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 foreach(script
     tests/terminal/terminal_tmux_test.sh
     tests/terminal/viewer_tmux_test.sh
+    tests/terminal/viewer_pack_tmux_test.sh
     tests/pc/utf8_art_test.sh
     tests/terminal/true_colour_terminal_test.sh
     tests/driver/ansi_terminal_test.sh
