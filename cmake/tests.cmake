@@ -63,6 +63,9 @@ add_executable(vortanex_tests
   tests/art/sauce_test.cpp
   tests/art/binary_text_test.cpp
   tests/art/xbin_test.cpp
+  tests/pack/pack_reader_test.cpp
+  tests/driver/pack_sources_test.cpp
+  tests/picture/thumbnail_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)

@@ -52,7 +52,7 @@ struct Batch {
     std::vector<BatchWorker> workers;
     BatchProgress progress;
     Clock::time_point started;
-    std::string start_failure; // why the last worker could not be started
+    std::string start_failure;      // why the last worker could not be started
     Catalogue* catalogue = nullptr; // where the facts of each file converted go
     std::string catalogue_failure;  // the line of a row that could not be added
 };
@@ -130,15 +130,10 @@ void add_source(std::vector<BatchFile>& files, std::string name, std::string& no
     std::string skipped = describe_skipped_members(tally);
     if (!skipped.empty()) notes += failure_line(name.c_str(), skipped.c_str());
     if (!failure) return;
-    // The pack fails alone, its members listed before the failure with it.
+    // The pack fails alone; its members before the failure are converted.
     BatchFile file = file_named(name);
     file.outcome = failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
     file.lines = failure_line(name.c_str(), failure.reason.c_str());
-    for (BatchFile& member : files)
-        if (member.pack == name && member.outcome == BatchOutcome::PENDING) {
-            member.outcome = file.outcome;
-            member.lines = failure_line(member.source.c_str(), failure.reason.c_str());
-        }
     files.push_back(std::move(file));
 }
 
@@ -174,10 +169,10 @@ void make_member_folders(std::vector<BatchFile>& files) {
             reason = "the folder could not be made";
         if (!reason.empty()) {
             file.outcome = BatchOutcome::FAILED;
-            file.lines = failure_line(
-                file.source.c_str(),
-                fill_in_names("not converted: its folder %s: %s", folder.c_str(), reason.c_str())
-                    .c_str());
+            file.lines =
+                failure_line(file.source.c_str(), fill_in_names("not converted: its folder %s: %s",
+                                                                folder.c_str(), reason.c_str())
+                                                      .c_str());
         }
     }
 }

@@ -182,7 +182,8 @@ BatchOutcome convert_batch_file(const BatchSettings& settings, const BatchConver
     Failure failure = file.member != nullptr
                           ? refuse_by_names(upper_target.c_str(), upper_target.c_str())
                           : refuse_by_names(upper_source.c_str(), upper_target.c_str());
-    if (failure.kind == FailureKind::TARGET_IS_SOURCE && file.member != nullptr) failure = Failure{};
+    if (failure.kind == FailureKind::TARGET_IS_SOURCE && file.member != nullptr)
+        failure = Failure{};
     if (failure.kind == FailureKind::TARGET_IS_SOURCE) {
         // The target as typed: both names upper-cased are one.
         report_typed_failure(target.c_str(), failure.reason.c_str());
@@ -287,7 +288,8 @@ void convert_pack_jobs(WorkerState& state, const std::vector<BatchJob>& jobs, si
     // The members asked for, in the pack's order; those done already kept
     // before their bytes are read.
     auto wanted = [&](const PackEntry& entry) {
-        while (next < end && jobs[next].file.member_number < entry.number) ++next;
+        while (next < end && jobs[next].file.member_number < entry.number)
+            ++next;
         if (next == end || jobs[next].file.member_number != entry.number) return false;
         if (!member_is_done(line, jobs[next].file)) return true;
         done_job(next++, BatchOutcome::KEPT, "");
@@ -301,8 +303,8 @@ void convert_pack_jobs(WorkerState& state, const std::vector<BatchJob>& jobs, si
             size_t i = next++;
             done[i - first] = true;
             if (read_failure) {
-                std::string lines = failure_line(jobs[i].file.source.c_str(),
-                                                 read_failure.reason.c_str());
+                std::string lines =
+                    failure_line(jobs[i].file.source.c_str(), read_failure.reason.c_str());
                 add_result(state.results, jobs[i].index,
                            read_failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED,
                            lines);

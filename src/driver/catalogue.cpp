@@ -48,8 +48,8 @@ OpenCatalogue open_catalogue(const char* name, std::string& reason) {
     OpenCatalogue catalogue(new Catalogue);
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
     if (sqlite3_open_v2(name, &catalogue->database, flags, nullptr) != SQLITE_OK) {
-        reason = catalogue->database != nullptr ? sqlite3_errmsg(catalogue->database)
-                                                : "out of memory";
+        reason =
+            catalogue->database != nullptr ? sqlite3_errmsg(catalogue->database) : "out of memory";
         return nullptr;
     }
     sqlite3_busy_timeout(catalogue->database, BUSY_WAIT_MS);

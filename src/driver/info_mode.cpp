@@ -42,9 +42,9 @@ void write_answer(const std::string& text) {
 Failure answer_source(InfoRun& run, SourceRead& read, const std::string& name,
                       const std::string& pack) {
     if (!run.line->json) {
-        std::string heading = pack.empty() ? "" : mask_unsafe_bytes(read.name.data(),
-                                                                    read.name.size(), false) +
-                                                      ":\n";
+        std::string heading =
+            pack.empty() ? ""
+                         : mask_unsafe_bytes(read.name.data(), read.name.size(), false) + ":\n";
         write_answer(heading + describe_sauce(read.sauce) + (pack.empty() ? "" : "\n"));
         return Failure{};
     }

@@ -12,9 +12,9 @@
 namespace {
 
 // The extensions of packs, upper case, the longer ones first.
-constexpr const char* PACK_EXTENSIONS[] = {
-    ".TAR.GZ", ".TAR.BZ2", ".TAR.XZ", ".TAR.ZST", ".TGZ", ".TBZ2", ".TXZ", ".ZIP",
-    ".LZH",    ".LHA",     ".ARJ",    ".7Z",      ".RAR", ".CAB",  ".TAR"};
+constexpr const char* PACK_EXTENSIONS[] = {".TAR.GZ", ".TAR.BZ2", ".TAR.XZ", ".TAR.ZST", ".TGZ",
+                                           ".TBZ2",   ".TXZ",     ".ZIP",    ".LZH",     ".LHA",
+                                           ".ARJ",    ".7Z",      ".RAR",    ".CAB",     ".TAR"};
 
 constexpr char ARJ_REASON[] =
     "refused: an ARJ pack cannot be read here (libarchive, which reads the others, reads no "

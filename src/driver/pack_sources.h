@@ -34,7 +34,8 @@ struct PackTally {
 };
 // Takes a member that a walk reads (its header, and its source read, or why
 // it could not be read); false ends the walk.
-using TakePackMember = std::function<bool(const PackEntry& entry, SourceRead& read, Failure& failure)>;
+using TakePackMember =
+    std::function<bool(const PackEntry& entry, SourceRead& read, Failure& failure)>;
 // Whether a walk reads a member that the program reads (null: every one).
 using WantPackMember = std::function<bool(const PackEntry& entry)>;
 

@@ -139,9 +139,9 @@ std::string format_facts_json(const SourceFacts& facts) {
 
 void put_source_facts(std::string& message, const SourceFacts& facts) {
     const SauceRecord& sauce = facts.sauce;
-    for (const std::string* text : {&facts.name, &facts.pack, &facts.target, &facts.kind,
-                                    &sauce.title, &sauce.author, &sauce.group, &sauce.date,
-                                    &sauce.font, &facts.sha256})
+    for (const std::string* text :
+         {&facts.name, &facts.pack, &facts.target, &facts.kind, &sauce.title, &sauce.author,
+          &sauce.group, &sauce.date, &sauce.font, &facts.sha256})
         put_text(message, *text);
     put_number(message, static_cast<uint64_t>(facts.size));
     put_number(message, facts.width);
@@ -157,8 +157,7 @@ bool take_source_facts(const std::string& message, size_t& at, SourceFacts& fact
     facts = SourceFacts{};
     SauceRecord& sauce = facts.sauce;
     for (std::string* text : {&facts.name, &facts.pack, &facts.target, &facts.kind, &sauce.title,
-                              &sauce.author, &sauce.group, &sauce.date, &sauce.font,
-                              &facts.sha256})
+                              &sauce.author, &sauce.group, &sauce.date, &sauce.font, &facts.sha256})
         if (!take_text(message, at, *text)) return false;
     uint64_t size = 0;
     uint64_t width = 0;

@@ -167,8 +167,8 @@ Failure read_source_from(const char* name, int64_t length, const ReadSourceBytes
     read.buffer_bytes = buffer_bytes;
     bool longer = false;
     std::string reason;
-    int64_t got = read_bytes(read.bytes, static_cast<size_t>(std::max<int64_t>(most, 0)), longer,
-                             reason);
+    int64_t got =
+        read_bytes(read.bytes, static_cast<size_t>(std::max<int64_t>(most, 0)), longer, reason);
     if (got < 0) return fail_source(FailureKind::PACK_UNREAD, read, reason);
     read.read_bytes = static_cast<size_t>(got);
     // A length that the bytes belie: what they held, a byte more when there was more.

@@ -181,8 +181,8 @@ PackStep read_pack_member(Pack& pack, PackEntry& entry, std::string& reason) {
         return PackStep::FAILED;
     }
     if (pack.members == pack.limits.most_members) {
-        reason = "refused: it holds more than " + std::to_string(pack.limits.most_members) +
-                 " members";
+        reason =
+            "refused: it holds more than " + std::to_string(pack.limits.most_members) + " members";
         return PackStep::FAILED;
     }
     entry = PackEntry{};

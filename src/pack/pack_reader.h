@@ -29,7 +29,7 @@ enum class PackEntryType : uint8_t { REGULAR_FILE, FOLDER, OTHER };
 struct PackEntry {
     std::string name; // as the pack stores it (bytes, unchecked)
     PackEntryType type = PackEntryType::OTHER;
-    int64_t size = -1;   // as the header gives it; -1 when it gives none
+    int64_t size = -1;     // as the header gives it; -1 when it gives none
     bool has_time = false; // its time of last change, when the header gives it
     int64_t time_s = 0;
     long time_ns = 0;

@@ -711,7 +711,9 @@ bool make_target_folders(const char* folder, std::string& reason) {
     }
     size_t slash = path.rfind('/');
     std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string parent = slash == std::string::npos ? "."
+                         : slash == 0               ? "/"
+                                                    : path.substr(0, slash);
     // Only a folder that is missing is made, in a parent made first if need be.
     if (errno != ENOENT || !refusal.empty() || last.empty() || last == "." || last == "..") {
         reason = refusal.empty() ? std::strerror(errno) : refusal;

@@ -77,8 +77,7 @@ void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row
 // Calls `add(x, part)` for each pixel x of a line of `to` pixels that pixel
 // i of a line of `from` pixels covers, with the part of it covered, in units
 // of which a pixel of the first line has `to` and one of the second `from`.
-template <typename Add>
-void spread_pixel(size_t i, size_t from, size_t to, Add add) {
+template <typename Add> void spread_pixel(size_t i, size_t from, size_t to, Add add) {
     size_t start = i * to;
     size_t end = start + to;
     for (size_t x = start / from; x * from < end; ++x) {
@@ -185,8 +184,8 @@ bool encode_thumbnail_png(const ScreenView& picture, size_t rows, const PictureC
     size_t shown_rows = 0; // image rows so far, after the aspect
     for (size_t row = 0, pixel_rows = 0; row < rows; ++row) {
         for (size_t glyph_row = 0; glyph_row < cells.height; ++glyph_row, ++pixel_rows) {
-            colour_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns,
-                             glyph_row, cells, indexes.data());
+            colour_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
+                             cells, indexes.data());
             // The DOS aspect shows some pixel rows twice.
             size_t shown =
                 stretch_rows(pixel_rows + 1, stretch) - stretch_rows(pixel_rows, stretch);
