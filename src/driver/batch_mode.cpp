@@ -7,6 +7,7 @@
 #include "driver/batch_names.h"
 #include "driver/batch_worker.h"
 #include "driver/catalogue.h"
+#include "driver/linux_options.h"
 #include "driver/pack_sources.h"
 #include "driver/sources.h"
 #include "platform/platform.h"
@@ -156,23 +157,46 @@ std::vector<BatchFile> gather_files(const CommandLine& line, std::string& notes)
     return files;
 }
 
-// Makes the folders that the members of packs go into, each once; a member
-// whose folder cannot be made fails with the reason.
-void make_member_folders(std::vector<BatchFile>& files) {
-    std::unordered_map<std::string, std::string> made; // a folder, and why it failed
+// Makes the folder of --out where it is missing (its parent was there when
+// the command line was read); ends the batch when it cannot be made.
+void make_out_folder(const CommandLine& line) {
+    std::string reason;
+    if (line.out_folder == nullptr || make_target_folder(line.out_folder, reason)) return;
+    report_typed_failure(line.out_folder,
+                         fill_in_names("--out could not be made: %s", reason.c_str()).c_str());
+    exit_process(1);
+}
+
+// Makes the folders that the targets go into below the folder that holds
+// them already (--out, made before, or a pack's own folder), each once,
+// before any worker writes there: those that --tree mirrors under --out, and
+// a pack's member's (the pack's, and with --tree the member's own). A file
+// whose folder cannot be made fails, with the folder and the reason.
+void make_target_folders(const CommandLine& line, std::vector<BatchFile>& files) {
+    std::unordered_map<std::string, std::string> made; // a folder, and why it could not be made
+    std::string out = line.out_folder != nullptr ? line.out_folder : "";
+    if (!out.empty() && out.back() != '/') out += '/';
     for (BatchFile& file : files) {
-        if (file.pack.empty() || file.outcome != BatchOutcome::PENDING) continue;
-        std::string folder = file.target.substr(0, file.target.rfind('/') + 1);
-        auto [known, added] = made.try_emplace(folder);
-        std::string& reason = known->second;
-        if (added && !make_target_folders(folder.c_str(), reason) && reason.empty())
-            reason = "the folder could not be made";
-        if (!reason.empty()) {
+        if (file.outcome != BatchOutcome::PENDING || (file.pack.empty() && !line.tree)) continue;
+        std::string base = line.out_folder != nullptr ? out
+                           : file.pack.empty()        ? ""
+                                               : file.pack.substr(0, file.pack.rfind('/') + 1);
+        std::string below = file.target.substr(0, file.target.rfind('/') + 1).substr(base.size());
+        std::string folder = base;
+        for (size_t start = 0; start < below.size();) {
+            size_t end = below.find('/', start) + 1;
+            folder += below.substr(start, end - start);
+            start = end;
+            auto [at, added] = made.try_emplace(folder);
+            if (added && make_target_folder(folder.c_str(), at->second)) at->second.clear();
+            if (at->second.empty()) continue;
             file.outcome = BatchOutcome::FAILED;
             file.lines =
-                failure_line(file.source.c_str(), fill_in_names("not converted: its folder %s: %s",
-                                                                folder.c_str(), reason.c_str())
-                                                      .c_str());
+                failure_line(file.source.c_str(),
+                             fill_in_names("not converted: its folder %s could not be made: %s",
+                                           folder.c_str(), at->second.c_str())
+                                 .c_str());
+            break;
         }
     }
 }
@@ -374,6 +398,7 @@ std::string describe_batch_progress(const BatchProgress& progress) {
 }
 
 void run_batch(const CommandLine& line, bool colour_display) {
+    make_out_folder(line);
     Batch batch;
     batch.settings = BatchSettings{&line, colour_display};
     batch.started = Clock::now();
@@ -385,8 +410,9 @@ void run_batch(const CommandLine& line, bool colour_display) {
         if (!add_worker(batch)) break;
     std::string notes; // the members of packs passed over
     batch.files = gather_files(line, notes);
-    plan_batch_targets(batch.files, line.target_form, line.out_folder, line.tree);
-    make_member_folders(batch.files);
+    plan_batch_targets(batch.files, BatchNaming{line.target_form, line.out_folder,
+                                                line.keep_extension, line.tree});
+    make_target_folders(line, batch.files);
     // The catalogue takes the batch's rows in one transaction, made whole at its end.
     OpenCatalogue catalogue;
     if (line.catalogue != nullptr) {

@@ -23,6 +23,9 @@ enum class FailureKind : uint8_t {
     SCREEN_UNKNOWN,
     // A pack, or a member of it, that cannot be read (or is refused).
     PACK_UNREAD,
+    // The source is an image, a sound or a video, an archive, a document or
+    // a program by its first bytes, which no kind reads (a refusal).
+    FOREIGN_SOURCE,
     // The target: not created, not written whole, standard output lost.
     NOT_CREATED,
     NOT_WRITTEN,

@@ -59,7 +59,9 @@ void print_source_failure(const Failure& failure) {
         print_over_users_screen("\nVORTANEX cannot draw this binary text!");
         return;
     case FailureKind::PACK_UNREAD:
-        // The PC read no packs: the line for standard error says it all.
+    case FailureKind::FOREIGN_SOURCE:
+        // The PC read no packs, and no sources of foreign kinds: their lines
+        // on standard error say what and why.
         restore_screen();
         return;
     case FailureKind::SCREEN_UNKNOWN:

@@ -38,14 +38,6 @@ bool reads_as_utf8(const uint8_t* text, size_t n, TextReading reading,
     return reading == TextReading::UTF8;
 }
 
-constexpr uint8_t BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
-
-// Whether a text begins with the byte order mark of UTF-8.
-bool begins_with_byte_order_mark(const uint8_t* text, size_t n) {
-    return n >= sizeof BYTE_ORDER_MARK &&
-           std::memcmp(text, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0;
-}
-
 // How a text of one kind is drawn: the bytes that act in it rather than show
 // their glyph.
 enum class TextKind { COLOUR_CODE, ANSI };
@@ -117,7 +109,7 @@ TextSpan measure_text(const SourceRead& read, TextReading reading) {
     bool whole = static_cast<int64_t>(read.read_bytes) == read.file_bytes;
     TextSpan span;
     span.utf8 = reads_as_utf8(text, n, reading, read.sauce);
-    if (span.utf8 && begins_with_byte_order_mark(text, n)) span.begin = sizeof BYTE_ORDER_MARK;
+    if (span.utf8) span.begin = measure_byte_order_mark(text, n);
     size_t length = n - span.begin;
     span.lone_line_feed = whole && length > 0 && text[n - 1] == LINE_FEED &&
                           (length < 2 || text[n - 2] != CARRIAGE_RETURN);
@@ -134,10 +126,10 @@ size_t take_shown_colour_code_text(uint8_t* text, size_t n, TextReading reading,
                                    std::vector<uint8_t>& line_end_glyphs) {
     line_end_glyphs.clear();
     if (!reads_as_utf8(text, n, reading)) return n;
-    if (begins_with_byte_order_mark(text, n)) {
-        n -= sizeof BYTE_ORDER_MARK;
-        std::memmove(text, text + sizeof BYTE_ORDER_MARK, n);
-        std::memset(text + n, 0, sizeof BYTE_ORDER_MARK);
+    if (size_t mark = measure_byte_order_mark(text, n); mark > 0) {
+        n -= mark;
+        std::memmove(text, text + mark, n);
+        std::memset(text + n, 0, mark);
     }
     return decode_utf8_text(text, n, TextKind::COLOUR_CODE, line_end_glyphs);
 }

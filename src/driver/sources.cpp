@@ -5,10 +5,12 @@
 #include "driver/sources.h"
 
 #include "art/sauce.h"
+#include "driver/file_guards.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -122,6 +124,34 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     return Failure{};
 }
 
+// Refuses a source whose first bytes are those of an image, a sound or a
+// video, an archive, a document or a program, none of which a kind reads;
+// not where --from or a display file's name gives the kind (a display file
+// is checked by its header).
+Failure refuse_foreign_kind(const SourceRead& read, const SourceRules& rules) {
+    bool named_kind = rules.from != nullptr ||
+                      (read.format != nullptr && read.format->kind == SourceKind::DISPLAY_FILE);
+    const char* kind = named_kind ? nullptr : find_foreign_kind(read.bytes, read.read_bytes);
+    if (kind == nullptr) return Failure{};
+    char reason[256];
+    std::snprintf(reason, sizeof reason,
+                  "refused: the source is %s by its first bytes; sources are display files "
+                  "(.PVX), colour-code text, ANSI art, binary text (.BIN) and XBin",
+                  kind);
+    return fail_source(FailureKind::FOREIGN_SOURCE, read, reason);
+}
+
+// Tells what a source read is: refused when it is of a foreign kind; its
+// SAUCE record, its kind, and its length held against the kind's limits.
+Failure tell_read_source(SourceRead& read, const SourceRules& rules) {
+    Failure failure = refuse_foreign_kind(read, rules);
+    if (failure) return failure;
+    read.sauce = read_sauce(read.bytes, read.read_bytes,
+                            static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
+    read.format = choose_source_format(read, rules);
+    return check_source_limits(read, rules);
+}
+
 } // namespace
 
 int open_source(const char* name) {
@@ -143,10 +173,7 @@ Failure read_source(int handle, const char* name, const SourceRules& rules, Sour
         read.regular ? read_regular_file(handle, rules, read) : read_stream(handle, rules, read);
     close_file(handle);
     if (failure) return failure;
-    read.sauce = read_sauce(read.bytes, read.read_bytes,
-                            static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
-    read.format = choose_source_format(read, rules);
-    return check_source_limits(read, rules);
+    return tell_read_source(read, rules);
 }
 
 Failure read_source_from(const char* name, int64_t length, const ReadSourceBytes& read_bytes,
@@ -173,10 +200,7 @@ Failure read_source_from(const char* name, int64_t length, const ReadSourceBytes
     read.read_bytes = static_cast<size_t>(got);
     // A length that the bytes belie: what they held, a byte more when there was more.
     if (length < 0 || (longer && got >= length)) read.file_bytes = got + (longer ? 1 : 0);
-    read.sauce = read_sauce(read.bytes, read.read_bytes,
-                            static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
-    read.format = choose_source_format(read, rules);
-    return check_source_limits(read, rules);
+    return tell_read_source(read, rules);
 }
 
 Failure open_and_read_source(const char* name, const SourceRules& rules, SourceRead& read) {

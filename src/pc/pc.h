@@ -215,13 +215,15 @@ void remove_part_folders_left_in(const char* folder);
 // Whether a folder may take targets: a folder, reached under the link rule
 // of create_stream (every link on its way judged as the kernel's link
 // protection would judge it); false with the reason, the program's own or the
-// system's, when it may not.
-bool reaches_target_folder(const char* folder, std::string& reason);
-// Makes a folder for targets where it is missing, and the missing folders on
-// its way, each on the descriptor of the folder before it, reached under the
-// link rule of create_stream; false with the reason (the program's own or the
-// system's) when it cannot.
-bool make_target_folders(const char* folder, std::string& reason);
+// system's, when it may not. Given `missing`, a folder that is not there is
+// noted in it, and the answer is then whether its parent folder is reached
+// so (the reason that of the parent): whether make_target_folder can make it.
+bool reaches_target_folder(const char* folder, std::string& reason, bool* missing = nullptr);
+// Makes a folder for targets where it is missing, in its parent folder
+// reached under the link rule (mkdirat on the parent's descriptor, so never
+// through a link the rule refuses); true when it is there then, false with
+// the reason when it cannot be had.
+bool make_target_folder(const char* folder, std::string& reason);
 // Takes the oldest note that the file layer keeps for standard error (a
 // folder of TMPDIR that failed, the older bytes that a killed run left): the
 // name it concerns and what it says of it; false when none is left.

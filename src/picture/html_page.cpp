@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -216,4 +217,17 @@ std::string encode_html(const ScreenView& picture, size_t rows, const PictureCol
     }
     page += PAGE_TAIL;
     return page;
+}
+
+bool begins_as_html_page(const uint8_t* bytes, size_t n) {
+    std::string_view text(reinterpret_cast<const char*>(bytes), n);
+    if (!text.starts_with(PAGE_HEAD)) return false;
+    // A title is escaped, so that its end is the first "</title>".
+    constexpr std::string_view STYLE_START = "</title>\n<style>\n";
+    size_t style = text.find(STYLE_START);
+    if (style == std::string_view::npos) return false;
+    std::string_view sheet = text.substr(style + STYLE_START.size());
+    std::string_view notice = FONT_NOTICE;
+    return sheet.starts_with(notice.substr(0, notice.find("%s"))) ||
+           sheet.find("pre.vortanex {") != std::string_view::npos;
 }

@@ -7,6 +7,7 @@
 #include "picture/picture_face.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Encodes the top rows of a picture (at most all of its rows) as an HTML
@@ -24,3 +25,7 @@
 // colour 0.
 std::string encode_html(const ScreenView& picture, size_t rows, const PictureColours& colours,
                         const std::string& title, const PictureFace& face = PictureFace{});
+// Whether the first n bytes of a file begin as a page that encode_html
+// writes: its head and title, then a style sheet that begins with the note
+// of a font that the page carries or holds the rule of the picture's <pre>.
+bool begins_as_html_page(const uint8_t* bytes, size_t n);

@@ -173,3 +173,8 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
     png_destroy_write_struct(&writer, &info);
     return true;
 }
+
+bool has_png_signature(const uint8_t* bytes, size_t n) {
+    constexpr size_t SIGNATURE_BYTES = 8;
+    return n >= SIGNATURE_BYTES && png_sig_cmp(bytes, 0, SIGNATURE_BYTES) == 0;
+}

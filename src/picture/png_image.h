@@ -28,3 +28,5 @@
 bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& colours,
                 std::string& png, const GlyphFont& font = GlyphFont{},
                 const PictureFace& face = PictureFace{});
+// Whether the first n bytes of a file are the signature that begins a PNG.
+bool has_png_signature(const uint8_t* bytes, size_t n);

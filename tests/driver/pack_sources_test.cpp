@@ -276,17 +276,17 @@ TEST(PackSources, APackThatCannotBeReadFailsAloneWithItsReason) {
               std::string::npos);
     EXPECT_EQ(files_under("out"), (std::vector<std::string>{"good/FINE.png"}));
     // A conversion's source or target named as a pack is refused as ever.
-    for (const std::vector<std::string>& form : {std::vector<std::string>{"good.zip", "out.png"},
-                                                 {"FINE.ANS", "good.zip"},
-                                                 {"old.arj", "out.png"},
-                                                 {"good.zip", "/c"},
-                                                 {"--print", "good.zip"}}) {
+    std::string pack = read_bytes("good.zip");
+    write_bytes("FINE.ANS", piece("fine", "Fine", "Ann"));
+    for (const std::vector<std::string>& form :
+         {std::vector<std::string>{"good.zip", "out.png"}, {"FINE.ANS", "good.zip"},
+          {"old.arj", "out.png"}, {"good.zip", "/c"}, {"--print", "good.zip"}}) {
         BinaryRun run = run_binary(form);
         EXPECT_EQ(run.exit_code, 1) << form[0] << " " << form[1];
-        EXPECT_NE(run.errors.find("refused: the name of a program, library, overlay or archive"),
-                  std::string::npos)
-            << run.errors;
+        EXPECT_NE(run.errors.find(": refused: "), std::string::npos) << run.errors;
     }
+    EXPECT_EQ(read_bytes("good.zip"), pack);
+    EXPECT_FALSE(file_exists("out.png"));
 }
 
 TEST(PackSources, ABatchNamesMembersAfterTheirPackAndKeepsThemByTheirTime) {
@@ -306,25 +306,32 @@ TEST(PackSources, ABatchNamesMembersAfterTheirPackAndKeepsThemByTheirTime) {
               std::string::npos)
         << flat.errors;
     EXPECT_EQ(files_under("out"), (std::vector<std::string>{"art/ONE.png", "art/TWO.png"}));
-    // With it each in its own folders; beside the pack without --out.
-    BinaryRun tree = run_binary({"--batch", "--to", "png", "--tree", "packs/art.zip"});
+    EXPECT_NE(flat.errors.find("; --tree avoids it\n"), std::string::npos) << flat.errors;
+    // With it each in its own folders, under the pack's own folders mirrored.
+    BinaryRun tree =
+        run_binary({"--batch", "--to", "png", "--out", "tree", "--tree", "packs/art.zip"});
     EXPECT_EQ(tree.exit_code, 0) << tree.errors;
-    EXPECT_EQ(files_under("packs/art"),
-              (std::vector<std::string>{"ONE.png", "SUB/DEEP/ONE.png", "SUB/TWO.png"}));
+    EXPECT_EQ(files_under("tree"),
+              (std::vector<std::string>{"packs/art/ONE.png", "packs/art/SUB/DEEP/ONE.png",
+                                        "packs/art/SUB/TWO.png"}));
+    // Beside the pack without --out; --keep-extension names them as files.
+    BinaryRun beside = run_binary({"--batch", "--to", "png", "--keep-extension", "packs/art.zip"});
+    EXPECT_EQ(beside.exit_code, 1);
+    EXPECT_EQ(files_under("packs/art"), (std::vector<std::string>{"ONE.ANS.png", "TWO.ANS.png"}));
     // The same bytes as the member converted as a file of its own.
     write_bytes("TWO.ANS", members[1].bytes);
     ASSERT_EQ(run_binary({"TWO.ANS", "two.png"}).exit_code, 0);
-    EXPECT_EQ(read_bytes("packs/art/SUB/TWO.png"), read_bytes("two.png"));
+    EXPECT_EQ(read_bytes("tree/packs/art/SUB/TWO.png"), read_bytes("two.png"));
     // --skip-done keeps the targets newer than the members' time in the pack,
     // and converts those whose member is newer.
-    BinaryRun kept =
-        run_binary({"--batch", "--to", "png", "--tree", "--skip-done", "packs/art.zip"});
+    std::vector<std::string> again = {"--batch", "--to",   "png",         "--out",
+                                      "tree",    "--tree", "--skip-done", "packs/art.zip"};
+    BinaryRun kept = run_binary(again);
     EXPECT_EQ(kept.output.substr(0, kept.output.find(",", 40)),
               "3 files: 0 converted, 3 kept, 0 refused, 0 failed");
     members[1].time_s = 4000000000;
     write_bytes("packs/art.zip", make_test_pack("zip", members));
-    BinaryRun newer =
-        run_binary({"--batch", "--to", "png", "--tree", "--skip-done", "packs/art.zip"});
+    BinaryRun newer = run_binary(again);
     EXPECT_EQ(newer.output.substr(0, newer.output.find(",", 40)),
               "3 files: 1 converted, 2 kept, 0 refused, 0 failed");
 }

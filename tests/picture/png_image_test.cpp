@@ -342,7 +342,7 @@ TEST(PngTarget, ATargetThatCannotBeCreatedOrWrittenWholeLeavesNoFile) {
         whole_bytes = read_bytes("out.png").size();
         ASSERT_GT(whole_bytes, 1000u);
     }
-    const std::string older = "an older target\r\n";
+    const std::string older = "\x89PNG\r\n\x1A\nan older image"; // a PNG's signature
     const std::string not_written = "\nVORTANEX was unable to write output file OUT.PNG!\n";
     const struct {
         std::string what;
