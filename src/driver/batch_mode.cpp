@@ -398,8 +398,21 @@ std::string describe_batch_progress(const BatchProgress& progress) {
 }
 
 void run_batch(const CommandLine& line, bool colour_display) {
-    make_out_folder(line);
     Batch batch;
+    // The catalogue takes the batch's rows in one transaction, made whole at
+    // its end; one that cannot be had refuses the batch before anything is made.
+    OpenCatalogue catalogue;
+    if (line.catalogue != nullptr) {
+        std::string reason;
+        catalogue = open_catalogue(line.catalogue, reason);
+        if (!catalogue) {
+            report_typed_failure(line.catalogue,
+                                 ("the catalogue cannot be opened: " + reason).c_str());
+            exit_process(1);
+        }
+        batch.catalogue = catalogue.get();
+    }
+    make_out_folder(line);
     batch.settings = BatchSettings{&line, colour_display};
     batch.started = Clock::now();
     // The workers are started before the list is read, so that none holds it.
@@ -413,20 +426,6 @@ void run_batch(const CommandLine& line, bool colour_display) {
     plan_batch_targets(batch.files, BatchNaming{line.target_form, line.out_folder,
                                                 line.keep_extension, line.tree});
     make_target_folders(line, batch.files);
-    // The catalogue takes the batch's rows in one transaction, made whole at its end.
-    OpenCatalogue catalogue;
-    if (line.catalogue != nullptr) {
-        std::string reason;
-        catalogue = open_catalogue(line.catalogue, reason);
-        if (!catalogue) {
-            for (BatchWorker& worker : batch.workers)
-                stop_worker(worker.worker);
-            report_typed_failure(line.catalogue,
-                                 ("the catalogue cannot be opened: " + reason).c_str());
-            exit_process(1);
-        }
-        batch.catalogue = catalogue.get();
-    }
     // What killed runs left in the targets' folders goes once, before the workers write there.
     for (const std::string& folder : list_target_folders(batch.files))
         remove_part_folders_left_in(folder.c_str());

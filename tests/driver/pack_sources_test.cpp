@@ -278,9 +278,11 @@ TEST(PackSources, APackThatCannotBeReadFailsAloneWithItsReason) {
     // A conversion's source or target named as a pack is refused as ever.
     std::string pack = read_bytes("good.zip");
     write_bytes("FINE.ANS", piece("fine", "Fine", "Ann"));
-    for (const std::vector<std::string>& form :
-         {std::vector<std::string>{"good.zip", "out.png"}, {"FINE.ANS", "good.zip"},
-          {"old.arj", "out.png"}, {"good.zip", "/c"}, {"--print", "good.zip"}}) {
+    for (const std::vector<std::string>& form : {std::vector<std::string>{"good.zip", "out.png"},
+                                                 {"FINE.ANS", "good.zip"},
+                                                 {"old.arj", "out.png"},
+                                                 {"good.zip", "/c"},
+                                                 {"--print", "good.zip"}}) {
         BinaryRun run = run_binary(form);
         EXPECT_EQ(run.exit_code, 1) << form[0] << " " << form[1];
         EXPECT_NE(run.errors.find(": refused: "), std::string::npos) << run.errors;
@@ -453,6 +455,25 @@ TEST(PackSources, AKillMidBatchLeavesTheCatalogueAsTheBatchBeforeLeftIt) {
         {"--batch", "--to", "png", "--out", "out", "--catalogue", "art.sqlite", "many.zip"});
     EXPECT_EQ(again.exit_code, 0) << again.errors;
     EXPECT_EQ(read_catalogue("art.sqlite").size(), 402U);
+}
+
+TEST(PackSources, ACatalogueThatCannotBeOpenedRefusesTheBatchBeforeAnythingIsMade) {
+    TempFolder folder;
+    write_bytes("good.zip", make_test_pack("zip", {{"FINE.ANS", piece("fine", "Fine", "Ann")}}));
+    write_bytes("notes.txt", "my notes, no database\n");
+    ::mkdir("folder", 0755);
+    for (const char* catalogue : {"notes.txt", "folder"}) {
+        BinaryRun run = run_binary(
+            {"--batch", "--to", "png", "--out", "out", "--catalogue", catalogue, "good.zip"});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.errors.rfind(std::string("vortanex: ") + catalogue +
+                                       ": the catalogue cannot be opened: ",
+                                   0),
+                  0U)
+            << run.errors;
+        EXPECT_FALSE(file_exists("out"));
+    }
+    EXPECT_EQ(read_bytes("notes.txt"), "my notes, no database\n");
 }
 
 TEST(PackSources, CommandLinesOfTheNewOptionsThatAreRefused) {
