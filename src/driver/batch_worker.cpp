@@ -6,6 +6,7 @@
 
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
+#include "driver/message_fields.h"
 #include "driver/pack_sources.h"
 #include "driver/run_ends.h"
 #include "driver/saved_screen.h"
@@ -25,34 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t MOST_LINES_BYTES = 16384;
 // How often a worker sends back the results it has, at most, within a chunk.
 constexpr auto RESULTS_EVERY = std::chrono::milliseconds(100);
-
-// Appends a number of four bytes to a message.
-void put_number(std::string& message, uint32_t value) {
-    message.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// Appends a text with its length before it.
-void put_text(std::string& message, const std::string& text) {
-    put_number(message, static_cast<uint32_t>(text.size()));
-    message += text;
-}
-
-// Takes a number of four bytes from a message; false when it has no more.
-bool take_number(const std::string& message, size_t& at, uint32_t& value) {
-    if (message.size() - at < sizeof value) return false;
-    std::memcpy(&value, message.data() + at, sizeof value);
-    at += sizeof value;
-    return true;
-}
-
-// Takes a text that has its length before it.
-bool take_text(const std::string& message, size_t& at, std::string& text) {
-    uint32_t length = 0;
-    if (!take_number(message, at, length) || message.size() - at < length) return false;
-    text.assign(message, at, length);
-    at += length;
-    return true;
-}
 
 } // namespace
 
@@ -95,7 +68,7 @@ void add_result(std::string& results, uint32_t index, BatchOutcome outcome, std:
     put_number(results, index);
     put_number(results, static_cast<uint32_t>(outcome));
     put_text(results, lines);
-    put_number(results, facts != nullptr ? 1 : 0);
+    put_number(results, static_cast<uint32_t>(facts != nullptr ? 1 : 0));
     if (facts != nullptr) put_source_facts(results, *facts);
 }
 
@@ -133,7 +106,7 @@ void add_batch_job(std::string& chunk, uint32_t index, const BatchFile& file) {
     put_text(chunk, file.pack);
     put_text(chunk, file.member);
     put_number(chunk, file.member_number);
-    put_number(chunk, file.has_time ? 1 : 0);
+    put_number(chunk, static_cast<uint32_t>(file.has_time ? 1 : 0));
     put_text(chunk, std::to_string(file.time_s));
     put_text(chunk, std::to_string(file.time_ns));
 }

@@ -2,6 +2,7 @@
 // JSON, and carried in a worker's message.
 #include "driver/source_facts.h"
 
+#include "driver/message_fields.h"
 #include "pc/cp437.h"
 
 #include <cstdio>
@@ -9,34 +10,6 @@
 #include <nettle/sha2.h>
 
 namespace {
-
-// Appends a number of eight bytes to a message.
-void put_number(std::string& message, uint64_t value) {
-    message.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// Appends a text with its length before it.
-void put_text(std::string& message, const std::string& text) {
-    put_number(message, text.size());
-    message += text;
-}
-
-// Takes a number of eight bytes; false when the message has no more.
-bool take_number(const std::string& message, size_t& at, uint64_t& value) {
-    if (message.size() - at < sizeof value) return false;
-    std::memcpy(&value, message.data() + at, sizeof value);
-    at += sizeof value;
-    return true;
-}
-
-// Takes a text that has its length before it.
-bool take_text(const std::string& message, size_t& at, std::string& text) {
-    uint64_t length = 0;
-    if (!take_number(message, at, length) || message.size() - at < length) return false;
-    text.assign(message, at, length);
-    at += length;
-    return true;
-}
 
 // A SAUCE text field as a JSON string (null without a record).
 std::string quote_sauce_text(const SauceRecord& sauce, const std::string& text) {
@@ -143,12 +116,10 @@ void put_source_facts(std::string& message, const SourceFacts& facts) {
          {&facts.name, &facts.pack, &facts.target, &facts.kind, &sauce.title, &sauce.author,
           &sauce.group, &sauce.date, &sauce.font, &facts.sha256})
         put_text(message, *text);
-    put_number(message, static_cast<uint64_t>(facts.size));
-    put_number(message, facts.width);
-    put_number(message, facts.height);
-    put_number(message, sauce.present ? 1 : 0);
-    put_number(message, sauce.flags);
-    put_number(message, sauce.comments.size());
+    for (uint64_t number : {static_cast<uint64_t>(facts.size), uint64_t{facts.width},
+                            uint64_t{facts.height}, uint64_t{sauce.present ? 1U : 0U},
+                            uint64_t{sauce.flags}, uint64_t{sauce.comments.size()}})
+        put_number(message, number);
     for (const std::string& comment : sauce.comments)
         put_text(message, comment);
 }

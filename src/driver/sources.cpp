@@ -45,15 +45,23 @@ int64_t choose_bytes_to_read(const SourceRead& read, const SourceRules& rules, b
     return format->most_bytes + 1;
 }
 
-// Reads up to `most` bytes of the file open on handle into a zero-filled
-// buffer a byte longer (so that a text in it ends with a zero byte).
-Failure read_into_buffer(int handle, int64_t most, SourceRead& read) {
+// Gives a source a zero-filled buffer of `most` bytes and one more (so that
+// a text in it ends with a zero byte).
+Failure allocate_source_buffer(int64_t most, SourceRead& read) {
     auto buffer_bytes = static_cast<size_t>(std::max<int64_t>(most, 0) + 1);
     read.buffer.reset(static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(buffer_bytes))));
     read.bytes = read.buffer.get();
     if (read.bytes == nullptr) return fail_source(FailureKind::NO_BUFFER, read, "out of memory");
     std::memset(read.bytes, 0, buffer_bytes);
     read.buffer_bytes = buffer_bytes;
+    return Failure{};
+}
+
+// Reads up to `most` bytes of the file open on handle into a zero-filled
+// buffer a byte longer (so that a text in it ends with a zero byte).
+Failure read_into_buffer(int handle, int64_t most, SourceRead& read) {
+    Failure failure = allocate_source_buffer(most, read);
+    if (failure) return failure;
     int32_t got = most > 0 ? read_file(handle, read.bytes, static_cast<uint32_t>(most)) : 0;
     // Only bytes that were really read are drawn; a short read keeps them.
     read.read_bytes = static_cast<size_t>(std::max(got, 0));
@@ -186,12 +194,8 @@ Failure read_source_from(const char* name, int64_t length, const ReadSourceBytes
     read.file_bytes = length;
     int64_t most = choose_bytes_to_read(read, rules, length >= 0);
     if (length >= 0) most = std::min(most, length);
-    auto buffer_bytes = static_cast<size_t>(std::max<int64_t>(most, 0) + 1);
-    read.buffer.reset(static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(buffer_bytes))));
-    read.bytes = read.buffer.get();
-    if (read.bytes == nullptr) return fail_source(FailureKind::NO_BUFFER, read, "out of memory");
-    std::memset(read.bytes, 0, buffer_bytes);
-    read.buffer_bytes = buffer_bytes;
+    Failure failure = allocate_source_buffer(most, read);
+    if (failure) return failure;
     bool longer = false;
     std::string reason;
     int64_t got =

@@ -176,8 +176,9 @@ Rows drawing_so_far() {
     return rows;
 }
 
-// How a picture lies on the terminal as it now stands.
-Layout lay_out(const Viewer& viewer, const Rows& picture) {
+// The terminal's rows and columns (the text mode's where it tells none), one
+// at least.
+void measure_terminal(size_t& rows, size_t& columns) {
     int terminal_rows = 0;
     int terminal_columns = 0;
     if (!display_size(terminal_rows, terminal_columns)) {
@@ -185,8 +186,15 @@ Layout lay_out(const Viewer& viewer, const Rows& picture) {
         terminal_rows = geometry.rows;
         terminal_columns = geometry.columns;
     }
-    auto rows = static_cast<size_t>(std::max(terminal_rows, 1));
-    auto columns = static_cast<size_t>(std::max(terminal_columns, 1));
+    rows = static_cast<size_t>(std::max(terminal_rows, 1));
+    columns = static_cast<size_t>(std::max(terminal_columns, 1));
+}
+
+// How a picture lies on the terminal as it now stands.
+Layout lay_out(const Viewer& viewer, const Rows& picture) {
+    size_t rows = 0;
+    size_t columns = 0;
+    measure_terminal(rows, columns);
     Layout layout;
     bool status = viewer.status_shown || !viewer.notice.empty() || !viewer.failure.empty();
     layout.status_rows = status ? 1 : 0;
@@ -421,15 +429,10 @@ void pick_from_list(Viewer& viewer) {
     size_t marked = viewer.current;
     size_t first = 0;
     for (;;) {
-        int rows = 0;
-        int columns = 0;
-        if (!display_size(rows, columns)) {
-            ScreenGeometry geometry = get_screen_geometry();
-            rows = geometry.rows;
-            columns = geometry.columns;
-        }
-        size_t shown_rows = std::min(viewer.names.size(), static_cast<size_t>(std::max(rows, 1)));
-        auto width = static_cast<size_t>(std::max(columns, 1));
+        size_t rows = 0;
+        size_t width = 0;
+        measure_terminal(rows, width);
+        size_t shown_rows = std::min(viewer.names.size(), rows);
         if (marked < first) first = marked;
         if (marked >= first + shown_rows) first = marked - shown_rows + 1;
         std::vector<uint8_t> cells(2 * shown_rows * width);

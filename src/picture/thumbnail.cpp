@@ -3,7 +3,7 @@
 #include "picture/thumbnail.h"
 
 #include "pc/pc_text.h"
-#include "picture/cp437_glyphs.h"
+#include "picture/cell_pixels.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -13,66 +13,7 @@
 
 namespace {
 
-constexpr size_t MOST_FONT_HEIGHT_PIXELS = 32;
-constexpr size_t FONT_HALF_GLYPHS = 256;
 constexpr size_t CHANNELS = 3;
-
-// libpng's error handler: back to the setjmp, quietly.
-[[noreturn]] void leave_on_error(png_structp writer, png_const_charp /*message*/) {
-    png_longjmp(writer, 1);
-}
-
-// libpng's warning handler: warnings are not shown.
-void ignore_warning(png_structp /*writer*/, png_const_charp /*message*/) {}
-
-// libpng's output: appended to the text given as its io pointer.
-void append_png_bytes(png_structp writer, png_bytep bytes, size_t n) {
-    static_cast<std::string*>(png_get_io_ptr(writer))
-        ->append(reinterpret_cast<const char*>(bytes), n);
-}
-
-// libpng's flush: nothing to flush in memory.
-void flush_nothing(png_structp /*writer*/) {}
-
-// How the cells become pixels: the colours, the face and the glyphs.
-struct CellPixels {
-    const PictureColours& colours;
-    const PictureFace& face;
-    const GlyphFont& own_font; // height 0: the face's ROM font
-    const RomFont& rom_font;
-    size_t width;
-    size_t height;
-};
-
-// One pixel row of a cell's glyph, the leftmost pixel in bit 15.
-uint16_t take_glyph_bits(const CellPixels& cells, uint8_t character, uint8_t attribute,
-                         size_t glyph_row) {
-    if (cells.own_font.height_pixels == 0)
-        return fit_glyph_row(
-            cells.rom_font.rows[character * cells.rom_font.height_pixels + glyph_row],
-            cells.rom_font.width_pixels, cells.face, character);
-    size_t glyph = character;
-    if (cells.own_font.glyphs > FONT_HALF_GLYPHS && (attribute & BRIGHT_BIT) != 0)
-        glyph += FONT_HALF_GLYPHS;
-    auto bits = static_cast<uint16_t>(
-        cells.own_font.rows[glyph * cells.own_font.height_pixels + glyph_row] << 8);
-    return fit_glyph_row(bits, 8, cells.face, character);
-}
-
-// The colours of one pixel row of a row of cells, a palette index a pixel.
-void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
-                      const CellPixels& cells, uint8_t* out) {
-    for (size_t column = 0; column < columns; ++column) {
-        uint8_t attribute = choose_shown_attribute(row_cells[2 * column + 1], cells.colours);
-        uint8_t foreground = attribute & FOREGROUND_MASK;
-        auto background = static_cast<uint8_t>(
-            cells.colours.ice_colours ? attribute >> 4 : (attribute & BACKGROUND_MASK) >> 4);
-        uint16_t bits =
-            take_glyph_bits(cells, row_cells[2 * column], row_cells[2 * column + 1], glyph_row);
-        for (size_t pixel = 0; pixel < cells.width; ++pixel)
-            *out++ = (bits & (0x8000 >> pixel)) != 0 ? foreground : background;
-    }
-}
 
 // Calls `add(x, part)` for each pixel x of a line of `to` pixels that pixel
 // i of a line of `from` pixels covers, with the part of it covered, in units
@@ -126,8 +67,8 @@ void add_image_row(ThumbnailRows& rows, const uint8_t* indexes, size_t pixels, s
 // Writes finished rows as an RGB PNG; false when libpng fails. Nothing with a
 // destructor is made between libpng's jump point and its calls.
 bool write_rgb_png(const ThumbnailRows& rows, std::string& png) {
-    png_structp writer =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_on_error, ignore_warning);
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_png_on_error,
+                                                 ignore_png_warning);
     if (writer == nullptr) return false;
     png_infop info = png_create_info_struct(writer);
     if (info == nullptr) {
@@ -139,7 +80,7 @@ bool write_rgb_png(const ThumbnailRows& rows, std::string& png) {
         png.clear();
         return false;
     }
-    png_set_write_fn(writer, &png, append_png_bytes, flush_nothing);
+    png_set_write_fn(writer, &png, append_png_bytes, flush_no_png_bytes);
     png_set_IHDR(writer, info, static_cast<png_uint_32>(rows.width),
                  static_cast<png_uint_32>(rows.done.size()), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -160,17 +101,8 @@ bool encode_thumbnail_png(const ScreenView& picture, size_t rows, const PictureC
     rows = std::min(rows, picture.rows);
     if (rows == 0 || picture.columns == 0 || width == 0 || width > MOST_THUMBNAIL_WIDTH)
         return false;
-    bool whole_font = font.height_pixels >= 1 && font.height_pixels <= MOST_FONT_HEIGHT_PIXELS &&
-                      (font.glyphs == FONT_HALF_GLYPHS || font.glyphs == 2 * FONT_HALF_GLYPHS) &&
-                      font.rows.size() >= font.glyphs * font.height_pixels;
-    if (font.height_pixels != 0 && !whole_font) return false;
-    const RomFont& rom_font = choose_rom_font(face);
-    const CellPixels cells{colours,
-                           face,
-                           font,
-                           rom_font,
-                           face_cell_width(face),
-                           font.height_pixels != 0 ? font.height_pixels : rom_font.height_pixels};
+    if (font.height_pixels != 0 && !is_whole_font(font)) return false;
+    const CellPixels cells = choose_cell_pixels(colours, face, font);
     const RowStretch stretch = choose_row_stretch(face);
     const size_t pixels = picture.columns * cells.width;
     const size_t image_height = stretch_rows(rows * cells.height, stretch);
@@ -184,8 +116,8 @@ bool encode_thumbnail_png(const ScreenView& picture, size_t rows, const PictureC
     size_t shown_rows = 0; // image rows so far, after the aspect
     for (size_t row = 0, pixel_rows = 0; row < rows; ++row) {
         for (size_t glyph_row = 0; glyph_row < cells.height; ++glyph_row, ++pixel_rows) {
-            colour_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
-                             cells, indexes.data());
+            index_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
+                            cells, indexes.data());
             // The DOS aspect shows some pixel rows twice.
             size_t shown =
                 stretch_rows(pixel_rows + 1, stretch) - stretch_rows(pixel_rows, stretch);
