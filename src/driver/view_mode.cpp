@@ -828,11 +828,11 @@ void add_pack_members(Viewer& viewer, const char* pack) {
             return true;
         },
         tally);
-    if (failure) {
-        viewer.names.emplace_back(failure.name);
+    if (failure || tally.taken == 0) {
+        viewer.names.emplace_back(pack);
         viewer.empty_folder.push_back(false);
         viewer.about.emplace_back();
-        viewer.about.back().reason = failure.reason;
+        viewer.about.back().reason = failure ? failure.reason : "a pack with no art files in it";
     }
     std::string skipped = describe_skipped_members(tally);
     if (!skipped.empty()) report_typed_failure(pack, skipped.c_str());
@@ -903,11 +903,6 @@ void view_files(const CommandLine& line, bool colour_display) {
     viewer.rules.on_black = true;
     for (size_t i = 1; i < line.arguments.size(); ++i)
         add_viewed_names(viewer, line.arguments[i]);
-    if (viewer.names.empty()) {
-        // A pack with no art in it: nothing to show.
-        restore_screen();
-        exit_process(1);
-    }
     viewer.reported.assign(viewer.names.size(), false);
     viewer.failure = open_file(viewer, 0);
     if (!viewer.failure.empty()) move_to_file(viewer, 1);

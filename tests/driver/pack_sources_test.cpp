@@ -351,6 +351,24 @@ std::vector<std::string> corpus_files(std::string& folder) {
     return files;
 }
 
+// The width of a PNG image, from its header.
+uint32_t image_width(const std::string& png) {
+    if (png.size() < 24) return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
+    return uint32_t{bytes[16]} << 24 | uint32_t{bytes[17]} << 16 | uint32_t{bytes[18]} << 8 |
+           bytes[19];
+}
+
+TEST(PackSources, AThumbnailOfItsOwnIsThePngTarget) {
+    TempFolder folder;
+    write_bytes("ONE.ANS", piece("one", "One", "Ann"));
+    BinaryRun run = run_binary({"--thumbnail", "64", "ONE.ANS", "one.png"});
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(image_width(read_bytes("one.png")), 64U);
+    EXPECT_EQ(run_binary({"ONE.ANS", "whole.png"}).exit_code, 0);
+    EXPECT_EQ(image_width(read_bytes("whole.png")), 640U);
+}
+
 TEST(PackSources, TheCatalogueOfTheCorpusHoldsWhatInfoJsonSays) {
     TempFolder folder;
     std::string corpus;
@@ -391,6 +409,7 @@ TEST(PackSources, TheCatalogueOfTheCorpusHoldsWhatInfoJsonSays) {
         EXPECT_TRUE(file_exists(row.at("target")));
         EXPECT_TRUE(file_exists(row.at("thumbnail")));
         EXPECT_EQ(row.at("thumbnail").substr(row.at("thumbnail").size() - 10), ".thumb.png");
+        EXPECT_EQ(image_width(read_bytes(row.at("thumbnail"))), 160U);
     }
 }
 

@@ -3,7 +3,8 @@
 # shows the first member the program reads, the status row names it
 # PACK:MEMBER, n shows the next, l lists the members with their SAUCE titles
 # and authors and Enter shows the one marked; a member named with ESC shows
-# as ?, and the members passed over are counted on standard error.
+# as ?, and the members passed over are counted on standard error; a pack
+# with no art is skipped with its reason.
 # Usage: bash viewer_pack_tmux_test.sh BINARY SOURCE_DIR
 set -u
 if ! command -v tmux >/dev/null 2>&1 || ! command -v bsdtar >/dev/null 2>&1; then
@@ -63,6 +64,15 @@ t send-keys -t test q
 wait_until 'pane_has "rc=0"' || fail "$label: the viewer did not end well:"$'\n'"$(pane)"
 grep -qF "vortanex: pack.zip: 1 member skipped: not art that VORTANEX reads" err.txt ||
     fail "$label: standard error holds '$(cat err.txt)'"
+
+label="a pack with no art, then a pack"
+(cd in && bsdtar -a -cf ../nothing.zip setup.exe)
+start_pane 100 25
+type_command "./vx --view nothing.zip pack.zip 2>err.txt; echo \"rc=\$?\""
+wait_until 'pane_has "nothing.zip: a pack with no art files in it; skipped" && pane_has "first piece"' ||
+    fail "$label: the pane shows"$'\n'"$(pane)"
+t send-keys -t test q
+wait_until 'pane_has "rc=1"' || fail "$label: the viewer did not end with 1:"$'\n'"$(pane)"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures failed checks"
