@@ -27,15 +27,37 @@ template <typename Add> void spread_pixel(size_t i, size_t from, size_t to, Add 
     }
 }
 
+// The part of a thumbnail pixel that an image pixel covers.
+struct Cover {
+    uint32_t x;
+    uint32_t part;
+};
+
 // The sums of the thumbnail's row being made, and the bytes of a finished one.
 struct ThumbnailRows {
     size_t width = 0;
     size_t height = 0;
+    // What each pixel of an image row covers, worked out once: the covers of
+    // pixel i are covers[first_cover[i]] up to covers[first_cover[i + 1]].
+    std::vector<Cover> covers;
+    std::vector<size_t> first_cover;
     std::vector<uint64_t> spread; // a pixel row spread over the width, each channel
     std::vector<uint64_t> sums;   // the row being made, each channel
     uint64_t area = 0;            // what a thumbnail pixel covers, in the units
     std::vector<std::vector<uint8_t>> done;
 };
+
+// Works out what each of an image row's pixels covers of the thumbnail's row.
+void measure_covers(ThumbnailRows& rows, size_t pixels) {
+    rows.covers.clear();
+    rows.first_cover.assign(1, 0);
+    for (size_t i = 0; i < pixels; ++i) {
+        spread_pixel(i, pixels, rows.width, [&](size_t x, uint64_t part) {
+            rows.covers.push_back(Cover{static_cast<uint32_t>(x), static_cast<uint32_t>(part)});
+        });
+        rows.first_cover.push_back(rows.covers.size());
+    }
+}
 
 // Adds a pixel row of the image (row j of `image_height`) to the thumbnail:
 // spread over its width, then into each of its rows that it covers, a
@@ -45,11 +67,13 @@ void add_image_row(ThumbnailRows& rows, const uint8_t* indexes, size_t pixels, s
     std::fill(rows.spread.begin(), rows.spread.end(), 0);
     for (size_t i = 0; i < pixels; ++i) {
         const RgbColour& colour = colours.palette[indexes[i]];
-        spread_pixel(i, pixels, rows.width, [&](size_t x, uint64_t part) {
-            rows.spread[CHANNELS * x] += colour.red * part;
-            rows.spread[CHANNELS * x + 1] += colour.green * part;
-            rows.spread[CHANNELS * x + 2] += colour.blue * part;
-        });
+        for (size_t at = rows.first_cover[i]; at < rows.first_cover[i + 1]; ++at) {
+            uint64_t* spread = &rows.spread[CHANNELS * rows.covers[at].x];
+            uint64_t part = rows.covers[at].part;
+            spread[0] += colour.red * part;
+            spread[1] += colour.green * part;
+            spread[2] += colour.blue * part;
+        }
     }
     spread_pixel(j, image_height, rows.height, [&](size_t y, uint64_t part) {
         for (size_t at = 0; at < rows.sums.size(); ++at)
@@ -112,6 +136,7 @@ bool encode_thumbnail_png(const ScreenView& picture, size_t rows, const PictureC
     thumbnail.spread.assign(CHANNELS * width, 0);
     thumbnail.sums.assign(CHANNELS * width, 0);
     thumbnail.area = static_cast<uint64_t>(pixels) * image_height;
+    measure_covers(thumbnail, pixels);
     std::vector<uint8_t> indexes(pixels);
     size_t shown_rows = 0; // image rows so far, after the aspect
     for (size_t row = 0, pixel_rows = 0; row < rows; ++row) {
