@@ -60,6 +60,7 @@ bool holds_display_form(const uint8_t* bytes, size_t n) {
 bool encode_png_target(const ScreenView& part, const Picture& picture, const TargetOptions& options,
                        EncodedTarget& encoded) {
     PictureColours colours = choose_picture_colours(picture, options);
+    colours.true_colours = find_true_colours(picture, part);
     if (options.thumbnail_width > 0
             ? encode_thumbnail_png(part, options.line_count, colours, options.thumbnail_width,
                                    encoded.bytes, picture.font, options.face)
@@ -73,8 +74,9 @@ bool encode_png_target(const ScreenView& part, const Picture& picture, const Tar
 // Encodes an HTML page of the top rows.
 bool encode_html_target(const ScreenView& part, const Picture& picture,
                         const TargetOptions& options, EncodedTarget& encoded) {
-    encoded.bytes = encode_html(part, options.line_count, choose_picture_colours(picture, options),
-                                picture.title, options.face);
+    PictureColours colours = choose_picture_colours(picture, options);
+    colours.true_colours = find_true_colours(picture, part);
+    encoded.bytes = encode_html(part, options.line_count, colours, picture.title, options.face);
     return true;
 }
 

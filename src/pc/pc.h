@@ -78,6 +78,13 @@ std::vector<uint8_t> take_scrolled_rows();
 // The rows kept so far, in order, as they go on being kept (for a look at a
 // drawing while it is drawn).
 const std::vector<uint8_t>& kept_scrolled_rows();
+// The drawing starts over, so that the rows kept are those of its last
+// frame: a clear of the whole screen lets go of the rows kept so far; a
+// cursor home lets go of those kept before it once a glyph is drawn after it
+// (a home with nothing drawn after it, which parks the cursor, keeps them).
+void drop_scrolled_rows_on_clear();
+void note_cursor_home();
+void note_glyph_drawn();
 // How many cells have been stored since start: by store_cell and
 // clear_screen, and by the block copy and the fill into video memory.
 uint64_t cells_stored();

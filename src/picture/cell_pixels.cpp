@@ -58,6 +58,26 @@ void index_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
     }
 }
 
+void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t first_cell, size_t glyph_row,
+                      const CellPixels& cells, uint8_t* out) {
+    for (size_t column = 0; column < columns; ++column) {
+        uint8_t character = row_cells[2 * column];
+        uint8_t attribute = row_cells[2 * column + 1];
+        CellColours shown = choose_shown_colours(
+            attribute, find_cell_colours(cells.colours, first_cell + column), cells.colours);
+        uint16_t bits = take_glyph_row(cells, character, attribute, glyph_row);
+        for (size_t pixel = 0; pixel < cells.width; ++pixel) {
+            const RgbColour& rgb =
+                (bits & (0x8000 >> pixel)) != 0 ? shown.foreground : shown.background;
+            for (size_t copy = 0; copy < cells.face.scale; ++copy) {
+                *out++ = rgb.red;
+                *out++ = rgb.green;
+                *out++ = rgb.blue;
+            }
+        }
+    }
+}
+
 void leave_png_on_error(png_structp writer, png_const_charp /*message*/) {
     png_longjmp(writer, 1);
 }

@@ -40,6 +40,12 @@ uint16_t take_glyph_row(const CellPixels& cells, uint8_t character, uint8_t attr
 void index_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
                      const CellPixels& cells, uint8_t* out);
 
+// One pixel row of a row of cells that have colours of 24 bits, as red,
+// green and blue bytes, each pixel `scale` times; `first_cell` is the index
+// of the row's first cell in the picture.
+void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t first_cell, size_t glyph_row,
+                      const CellPixels& cells, uint8_t* out);
+
 // libpng's error handler: back to the setjmp of the encoder, quietly.
 [[noreturn]] void leave_png_on_error(png_structp writer, png_const_charp message);
 // libpng's warning handler: warnings are not shown.

@@ -15,7 +15,8 @@
 // colours' palette. Each run of cells of one attribute is one span, its
 // classes the foreground (f0-f15, f0-f7 with eight foregrounds) and the
 // background (b0-b7, or b0-b15 with iCE colours); a blinking cell (bit 7,
-// without iCE colours) blinks by a CSS animation. The blanks on black that
+// without iCE colours) blinks by a CSS animation; a cell's own colours of 24
+// bits, where the colours give them, are a style over its classes. The blanks on black that
 // end a row are left out. With the colour flag false every cell is in
 // attribute 7. The face gives the font (its family as fonts-pc installs it,
 // "Px IBM VGA8", or "Px IBM VGA9" for 9-dot cells, before the fallbacks;

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int BITS_PER_PIXEL = 4;
+constexpr int BITS_PER_RGB_LEVEL = 8;
+constexpr size_t RGB_BYTES = 3;
 // Packs a pixel row of indexes, each pixel `scale` times, two indexes a
 // byte, the left pixel in the high four bits.
 void pack_pixel_row(const uint8_t* indexes, size_t pixels, size_t scale, uint8_t* out) {
@@ -49,8 +51,11 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
     const size_t width = pixels * face.scale;
     const size_t height = stretch_rows(rows * cells.height, stretch) * face.scale;
     if (width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX) return false;
+    // Cells with colours of 24 bits make an RGB image, three bytes a pixel;
+    // else a palette of sixteen, two pixels a byte.
+    const bool rgb = colours.true_colours != nullptr && colours.colour_flag;
     std::vector<uint8_t> indexes(pixels);
-    std::vector<uint8_t> pixel_row((width + 1) / 2); // two pixels a byte
+    std::vector<uint8_t> pixel_row(rgb ? RGB_BYTES * width : (width + 1) / 2);
     png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_png_on_error,
                                                  ignore_png_warning);
     if (writer == nullptr) return false;
@@ -71,20 +76,26 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
     // pixel rows; the format takes 2^31 - 1.
     png_set_user_limits(writer, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_IHDR(writer, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                 BITS_PER_PIXEL, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 rgb ? BITS_PER_RGB_LEVEL : BITS_PER_PIXEL,
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (size_t i = 0; i < 16; ++i)
         palette[i] =
             png_color{colours.palette[i].red, colours.palette[i].green, colours.palette[i].blue};
-    png_set_PLTE(writer, info, palette, 16);
+    if (!rgb) png_set_PLTE(writer, info, palette, 16);
     png_write_info(writer, info);
     size_t pixel_rows = 0; // of the picture, before the aspect and the scale
     for (size_t row = 0; row < rows; ++row) {
         for (size_t glyph_row = 0; glyph_row < cells.height; ++glyph_row, ++pixel_rows) {
-            index_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
-                            cells, indexes.data());
-            pack_pixel_row(indexes.data(), pixels, face.scale, pixel_row.data());
+            const uint8_t* row_cells = picture.cells + 2 * picture.columns * row;
+            if (rgb) {
+                colour_pixel_row(row_cells, picture.columns, picture.columns * row, glyph_row,
+                                 cells, pixel_row.data());
+            } else {
+                index_pixel_row(row_cells, picture.columns, glyph_row, cells, indexes.data());
+                pack_pixel_row(indexes.data(), pixels, face.scale, pixel_row.data());
+            }
             // The DOS aspect shows some pixel rows twice; the scale each of them N times.
             size_t shown =
                 stretch_rows(pixel_rows + 1, stretch) - stretch_rows(pixel_rows, stretch);

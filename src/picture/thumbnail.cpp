@@ -62,17 +62,16 @@ void measure_covers(ThumbnailRows& rows, size_t pixels) {
 // Adds a pixel row of the image (row j of `image_height`) to the thumbnail:
 // spread over its width, then into each of its rows that it covers, a
 // row finished when the image rows that cover it are all in.
-void add_image_row(ThumbnailRows& rows, const uint8_t* indexes, size_t pixels, size_t j,
-                   size_t image_height, const PictureColours& colours) {
+void add_image_row(ThumbnailRows& rows, const uint8_t* rgb, size_t pixels, size_t j,
+                   size_t image_height) {
     std::fill(rows.spread.begin(), rows.spread.end(), 0);
-    for (size_t i = 0; i < pixels; ++i) {
-        const RgbColour& colour = colours.palette[indexes[i]];
+    for (size_t i = 0; i < pixels; ++i, rgb += CHANNELS) {
         for (size_t at = rows.first_cover[i]; at < rows.first_cover[i + 1]; ++at) {
             uint64_t* spread = &rows.spread[CHANNELS * rows.covers[at].x];
             uint64_t part = rows.covers[at].part;
-            spread[0] += colour.red * part;
-            spread[1] += colour.green * part;
-            spread[2] += colour.blue * part;
+            spread[0] += rgb[0] * part;
+            spread[1] += rgb[1] * part;
+            spread[2] += rgb[2] * part;
         }
     }
     spread_pixel(j, image_height, rows.height, [&](size_t y, uint64_t part) {
@@ -126,7 +125,10 @@ bool encode_thumbnail_png(const ScreenView& picture, size_t rows, const PictureC
     if (rows == 0 || picture.columns == 0 || width == 0 || width > MOST_THUMBNAIL_WIDTH)
         return false;
     if (font.height_pixels != 0 && !is_whole_font(font)) return false;
-    const CellPixels cells = choose_cell_pixels(colours, face, font);
+    // The scale changes nothing of a thumbnail: its pixels are made once each.
+    PictureFace unscaled = face;
+    unscaled.scale = 1;
+    const CellPixels cells = choose_cell_pixels(colours, unscaled, font);
     const RowStretch stretch = choose_row_stretch(face);
     const size_t pixels = picture.columns * cells.width;
     const size_t image_height = stretch_rows(rows * cells.height, stretch);
@@ -137,18 +139,31 @@ bool encode_thumbnail_png(const ScreenView& picture, size_t rows, const PictureC
     thumbnail.sums.assign(CHANNELS * width, 0);
     thumbnail.area = static_cast<uint64_t>(pixels) * image_height;
     measure_covers(thumbnail, pixels);
+    // Cells with colours of 24 bits give their own; the others the palette's.
+    const bool own_colours = colours.true_colours != nullptr && colours.colour_flag;
     std::vector<uint8_t> indexes(pixels);
+    std::vector<uint8_t> rgb(CHANNELS * pixels);
     size_t shown_rows = 0; // image rows so far, after the aspect
     for (size_t row = 0, pixel_rows = 0; row < rows; ++row) {
+        const uint8_t* row_cells = picture.cells + 2 * picture.columns * row;
         for (size_t glyph_row = 0; glyph_row < cells.height; ++glyph_row, ++pixel_rows) {
-            index_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
-                            cells, indexes.data());
+            if (own_colours) {
+                colour_pixel_row(row_cells, picture.columns, picture.columns * row, glyph_row,
+                                 cells, rgb.data());
+            } else {
+                index_pixel_row(row_cells, picture.columns, glyph_row, cells, indexes.data());
+                for (size_t i = 0; i < pixels; ++i) {
+                    const RgbColour& colour = colours.palette[indexes[i]];
+                    rgb[CHANNELS * i] = colour.red;
+                    rgb[CHANNELS * i + 1] = colour.green;
+                    rgb[CHANNELS * i + 2] = colour.blue;
+                }
+            }
             // The DOS aspect shows some pixel rows twice.
             size_t shown =
                 stretch_rows(pixel_rows + 1, stretch) - stretch_rows(pixel_rows, stretch);
             for (size_t copy = 0; copy < shown; ++copy)
-                add_image_row(thumbnail, indexes.data(), pixels, shown_rows++, image_height,
-                              colours);
+                add_image_row(thumbnail, rgb.data(), pixels, shown_rows++, image_height);
         }
     }
     return write_rgb_png(thumbnail, png);

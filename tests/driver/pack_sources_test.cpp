@@ -179,7 +179,7 @@ TEST(PackSources, InfoJsonGivesEachArtMemberOfEachFormatInItsOrder) {
         EXPECT_EQ(one["group"], "Test Group");
         EXPECT_EQ(one["date"], "1996-05-01");
         EXPECT_EQ(one["width"], "80");
-        EXPECT_EQ(one["height"], "25");
+        EXPECT_EQ(one["height"], "1"); // the whole drawing: the one row drawn
         EXPECT_EQ(read_fields(lines[0])["sauce"], "false");
         EXPECT_EQ(read_fields(lines[0])["title"], "null");
     }

@@ -228,10 +228,10 @@ TEST(BinarySourceFaults, SourcesThatAreNotPlainFiles) {
         {{long_name, "/m"}, 1, UNKNOWN},
         {{"socket", "/c"}, 1, NO_DEVICE},
         {{"socket", "out.txt"}, 1, NO_DEVICE},
-        // Devices are read to their end: an empty one gets no buffer, and
-        // so does one that never ends.
+        // Devices are read to their end: an empty one gets no buffer; one
+        // that never ends is a text too large to be shown.
         {{"/dev/null", "/c"}, 1, SHOW_NO_MEMORY},
-        {{"/dev/zero", "/m"}, 1, SHOW_NO_MEMORY},
+        {{"/dev/zero", "/m"}, 1, "\nVORTANEX reports your file is too large!\n"},
         {{"zero.pvx", "out.txt"}, 1, "\nVORTANEX reports a memory allocation error!\n"},
         {{"/dev/zero", "out.txt"}, 1, "\nVORTANEX reports your file is too large!\n"},
     };

@@ -113,4 +113,27 @@ TEST(Thumbnail, EachPixelIsTheAverageOfWhatItCovers) {
         EXPECT_NEAR(small[channel], whole[channel], 0.5) << channel;
 }
 
+TEST(Thumbnail, CellsWithColoursOfTheirOwnShowThem) {
+    Cells art(80, 25, ' ', 0x07);
+    std::vector<CellColours> own(80 * 25);
+    for (size_t cell = 0; cell < own.size(); ++cell)
+        own[cell].background =
+            cell % 80 < 40 ? RgbColour{0x12, 0x34, 0x56} : RgbColour{0xFE, 0xDC, 0xBA};
+    PictureColours colours;
+    colours.true_colours = own.data();
+    std::string png;
+    ASSERT_TRUE(encode_thumbnail_png(art.view(), 25, colours, 2, png));
+    Rgb two = decode(png);
+    ASSERT_EQ(two.width, 2U);
+    EXPECT_EQ(two.pixels[0], 0x12);
+    EXPECT_EQ(two.pixels[1], 0x34);
+    EXPECT_EQ(two.pixels[2], 0x56);
+    EXPECT_EQ(two.pixels[3], 0xFE);
+    EXPECT_EQ(two.pixels[5], 0xBA);
+    // Without the colour flag every cell is in attribute 7, as in the image.
+    colours.colour_flag = false;
+    ASSERT_TRUE(encode_thumbnail_png(art.view(), 25, colours, 2, png));
+    EXPECT_EQ(decode(png).pixels[0], 0x00);
+}
+
 } // namespace
