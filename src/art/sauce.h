@@ -62,5 +62,10 @@ size_t sauce_letter_spacing(const SauceRecord& record);
 // (pixels taller than wide, stretched to 4:3), square pixels, or none.
 enum class SauceAspect { UNSAID, DOS, SQUARE };
 SauceAspect sauce_aspect(const SauceRecord& record);
+// A text field of a record (CP437) as UTF-8, control characters shown as '?'.
+std::string sauce_text_as_utf8(const std::string& text);
+// The record's date in ISO 8601 ("1996-05-01"); empty when its field is no
+// date (not eight digits, or no month or day of the calendar).
+std::string format_sauce_date(const SauceRecord& record);
 // The record as lines of text, one field a line ("title: ...").
 std::string describe_sauce(const SauceRecord& record);

@@ -6,6 +6,7 @@
 
 #include "driver/run_ends.h"
 #include "driver/saved_screen.h"
+#include "driver/source_facts.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
 #include "platform/platform.h"
@@ -97,19 +98,25 @@ Failure draw_conversion_source(const char* source, const SourceRules& rules, Pic
             return make_failure(FailureKind::SCREEN_UNKNOWN, source,
                                 "this terminal's screen cannot be read");
         finish_picture(picture);
-    } else {
-        SourceRead read;
-        Failure failure = open_and_read_source(source, rules, read);
-        if (!failure) failure = take_source(read, rules, picture);
-        if (failure) return failure;
-        // A display file is drawn over the screen; any other kind on the
-        // cleared screen.
-        if (read.format->kind != SourceKind::DISPLAY_FILE) clear_screen();
-        draw_source(read, 0, read.length, rules, picture);
-        finish_picture(picture);
-        if (picture.rows_let_go > 0) return fail_drawing_too_large(read);
+        if (picture.title.empty()) picture.title = host_file_name(source);
+        return Failure{};
     }
-    if (picture.title.empty()) picture.title = host_file_name(source);
+    SourceRead read;
+    Failure failure = open_and_read_source(source, rules, read);
+    if (!failure) failure = draw_read_source(read, rules, picture);
+    return failure;
+}
+
+Failure draw_read_source(SourceRead& read, const SourceRules& rules, Picture& picture) {
+    Failure failure = take_source(read, rules, picture);
+    if (failure) return failure;
+    // A display file is drawn over the screen; any other kind on the
+    // cleared screen.
+    if (read.format->kind != SourceKind::DISPLAY_FILE) clear_screen();
+    draw_source(read, 0, read.length, rules, picture);
+    finish_picture(picture);
+    if (picture.rows_let_go > 0) return fail_drawing_too_large(read);
+    if (picture.title.empty()) picture.title = host_file_name(read.name.c_str());
     return Failure{};
 }
 
@@ -124,8 +131,24 @@ Failure convert_source(const Conversion& conversion) {
     SourceRules rules = choose_conversion_rules(line, conversion.colour_display);
     rules.large_texts = format.whole_drawing;
     Picture picture;
-    Failure failure = draw_conversion_source(conversion.source, rules, picture);
+    Failure failure;
+    SourceRead own_read;
+    SourceRead* read = conversion.read;
+    if (read == nullptr && !equal_ignoring_case(conversion.source, "SCREEN")) {
+        failure = open_and_read_source(conversion.source, rules, own_read);
+        if (failure) return failure;
+        read = &own_read;
+    }
+    if (read != nullptr) {
+        if (conversion.facts != nullptr) *conversion.facts = gather_source_facts(*read);
+        set_cursor_shape(CURSOR_HIDDEN);
+        set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
+        failure = draw_read_source(*read, rules, picture);
+    } else {
+        failure = draw_conversion_source(conversion.source, rules, picture);
+    }
     if (failure) return failure;
+    if (conversion.facts != nullptr) add_picture_facts(picture, *conversion.facts);
     // Images and pages hold the whole drawing, unless --screen asks for the
     // last screen; display files and colour-code text hold the screen.
     TargetOptions options = choose_target_options(line, conversion.colour_display);
@@ -134,6 +157,9 @@ Failure convert_source(const Conversion& conversion) {
     options.face =
         choose_picture_face(conversion.source, line, picture.sauce, format.whole_drawing);
     options.utf8_text = line.utf8;
+    // A thumbnail of its own beside the target, or the target itself one.
+    size_t thumbnail_width = read_thumbnail_width(line.thumbnail);
+    if (conversion.thumbnail == nullptr) options.thumbnail_width = thumbnail_width;
     std::string note;
     failure = write_target(format, conversion.target, picture, options, note);
     if (failure) return failure;
@@ -143,6 +169,15 @@ Failure convert_source(const Conversion& conversion) {
         tell_screen_part(conversion.source, picture, format.holder,
                          format.counts_lines ? options.line_count : part.rows);
     if (!note.empty()) report_failure(conversion.target, note.c_str());
+    if (conversion.thumbnail != nullptr) {
+        const TargetFormat& png = *find_target_format("png");
+        TargetOptions thumbnail = options;
+        thumbnail.thumbnail_width = thumbnail_width;
+        thumbnail.line_count = choose_target_part(picture, png, options).rows;
+        note.clear();
+        failure = write_target(png, conversion.thumbnail, picture, thumbnail, note);
+        if (failure) return failure;
+    }
     return Failure{};
 }
 
