@@ -429,7 +429,8 @@ inline std::string run_own_console(const uint8_t* data, size_t size) {
         if (kept.cells.size() % (2 * columns) != 0) return "a row kept in part";
         if (!kept.true_colours.empty() && kept.true_colours.size() != kept.cells.size() / 2)
             return "the kept rows' colours are not one a cell";
-        if (kept.cells.size() / (2 * columns) > kept.most_rows) return "more rows kept than the most";
+        if (kept.cells.size() / (2 * columns) > kept.most_rows)
+            return "more rows kept than the most";
     }
     return "";
 }

@@ -240,7 +240,8 @@ void draw_source(SourceRead& read, size_t drawn_before, size_t bytes, const Sour
                  Picture& picture) {
     if (drawn_before == 0 && rules.keeps_drawing) {
         ScreenGeometry screen = get_screen_geometry();
-        size_t most_rows = choose_kept_rows(choose_drawing_cells(read), screen.columns, screen.rows);
+        size_t most_rows =
+            choose_kept_rows(choose_drawing_cells(read), screen.columns, screen.rows);
         // Each byte of a text scrolls the screen once at most.
         start_keeping_scrolled_rows(std::min(read.read_bytes, most_rows), most_rows);
     }
