@@ -6,6 +6,7 @@
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
 #include "driver/run_ends.h"
+#include "driver/source_formats.h"
 #include "driver/targets.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
@@ -24,7 +25,8 @@ void render_text(benchmark::State& state, size_t bytes) {
     reset_machine();
     std::vector<uint8_t> text = make_color_code_text(bytes);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
-        render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+        render_color_text(shown_color_text_events(), text.data(), true,
+                          static_cast<int16_t>(text.size()), text.size());
         benchmark::DoNotOptimize(screen_buffer()[0]);
         machine.events.clear();
     }
@@ -57,7 +59,8 @@ void render_32_kb_text_without_colour_codes(benchmark::State& state) {
     }
     text.resize(TEXT_BYTES);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
-        render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+        render_color_text(shown_color_text_events(), text.data(), true,
+                          static_cast<int16_t>(text.size()), text.size());
         benchmark::DoNotOptimize(screen_buffer()[0]);
         machine.events.clear();
     }

@@ -9,7 +9,7 @@ add_executable(make_help_images
   ${PROJECT_SOURCE_DIR}/src/display/screen_scramble.cpp
   ${PROJECT_SOURCE_DIR}/src/colortext/color_text.cpp)
 target_include_directories(make_help_images PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-target_link_libraries(make_help_images PRIVATE vortanex_platform vortanex_tty)
+target_link_libraries(make_help_images PRIVATE vortanex_pc)
 
 set(HELP_COLOUR_PICTURE ${PROJECT_SOURCE_DIR}/src/display/help_colour.txt)
 set(HELP_MONOCHROME_PICTURE ${PROJECT_SOURCE_DIR}/src/display/help_monochrome.txt)

@@ -5,6 +5,7 @@
 
 #include "color_text_model.h"
 #include "colortext/color_text.h"
+#include "driver/source_formats.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 #include "support/test_machine.h"
@@ -162,7 +163,7 @@ inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size
         length = static_cast<uint16_t>(size);
     }
     const uint8_t* text = buffer.empty() ? nullptr : buffer.data();
-    render_color_text(text, colour_flag, length, buffer.size());
+    render_color_text(shown_color_text_events(), text, colour_flag, length, buffer.size());
 
     std::string moved;
     if (machine.cursor_column != cursor_column || machine.cursor_row != cursor_row)

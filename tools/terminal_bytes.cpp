@@ -22,6 +22,7 @@
 //
 // Usage: terminal_bytes [FILE]
 #include "colortext/color_text.h"
+#include "driver/source_formats.h"
 #include "driver/startup.h"
 #include "pc/machine.h"
 #include "sample_text.h"
@@ -88,12 +89,14 @@ std::vector<std::vector<uint8_t>> screens_while_drawing(const std::vector<uint8_
         if (++line_ends < machine.rows || at + 4 > text.size()) continue;
         auto cut = static_cast<int16_t>(at + 2);
         clear_screen();
-        render_color_text(text.data(), true, cut, static_cast<size_t>(cut));
-        scroll_up_one_line();
+        render_color_text(shown_color_text_events(), text.data(), true, cut,
+                          static_cast<size_t>(cut));
+        scroll_up_one_line(shown_color_text_events());
         screens.push_back(screen_now());
     }
     clear_screen();
-    render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+    render_color_text(shown_color_text_events(), text.data(), true,
+                      static_cast<int16_t>(text.size()), text.size());
     screens.push_back(screen_now());
     return screens;
 }

@@ -5,8 +5,8 @@
 // shows the screen then sees every cell drawn so far.
 #include "colortext/color_text.h"
 
+#include "pc/pc.h"
 #include "pc/pc_text.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +40,7 @@ constexpr int BELL_ENTRY = 6;
 
 // One call's drawing state.
 struct RenderState {
+    const ColorTextEvents* events = nullptr;
     const uint8_t* text = nullptr;
     size_t buffer_bytes = 0;
     std::span<const uint8_t> glyphs; // non-zero where a CR or LF byte is a glyph
@@ -208,9 +209,9 @@ bool matches_directive(const RenderState& state, const Directive& directive) {
     return true;
 }
 
-// Sounds the bell: a short low tone.
-void ring_bell() {
-    sound_bell(BELL_TONE_HZ, BELL_MS);
+// Asks for the bell: a short low tone.
+void ring_bell(const ColorTextEvents& events) {
+    if (events.ring_bell != nullptr) events.ring_bell(events.context, BELL_TONE_HZ, BELL_MS);
 }
 
 // Takes the directives at the scan position, in table order, each one after
@@ -230,7 +231,7 @@ bool take_directives(RenderState& state) {
         state.scan += DIRECTIVES[entry].length_bytes;
         if (entry == BELL_ENTRY) {
             store_gathered_cells(state); // the screen as drawn so far, while the bell sounds
-            ring_bell();
+            ring_bell(*state.events);
         }
     }
     return matched;
@@ -251,7 +252,7 @@ bool take_line_end(RenderState& state, int rows, int columns, int bytes) {
         if (state.scan + bytes - 1 >= state.length - 2) return false;
         store_gathered_cells(state);
         state.write_cell = static_cast<size_t>(rows - 1) * static_cast<size_t>(columns);
-        scroll_up_one_line();
+        scroll_up_one_line(*state.events);
     }
     state.scan += bytes;
     state.column_count = 0;
@@ -288,10 +289,12 @@ void draw_text(RenderState& state, const ScreenGeometry& geometry) {
 } // namespace
 
 // Draws a colour-code text into the screen buffer from the top-left cell.
-void render_color_text(const uint8_t* text, bool colour_flag, int32_t length, size_t buffer_bytes,
+void render_color_text(const ColorTextEvents& events, const uint8_t* text, bool colour_flag,
+                       int32_t length, size_t buffer_bytes,
                        std::span<const uint8_t> line_end_glyphs) {
     ScreenGeometry geometry = get_screen_geometry();
     RenderState state;
+    state.events = &events;
     state.text = text;
     state.glyphs = line_end_glyphs;
     state.buffer_bytes = text == nullptr ? 0 : buffer_bytes;
@@ -308,7 +311,8 @@ void render_color_text(const uint8_t* text, bool colour_flag, int32_t length, si
 }
 
 // Moves every row of the screen up by one; the bottom row is left as it was.
-void scroll_up_one_line() {
+void scroll_up_one_line(const ColorTextEvents& events) {
     scroll_screen_up_one_row();
-    delay_ms(SCROLL_PAUSE_MS);
+    if (events.pause_after_scroll != nullptr)
+        events.pause_after_scroll(events.context, SCROLL_PAUSE_MS);
 }

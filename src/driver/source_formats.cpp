@@ -334,12 +334,25 @@ Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) 
     return Failure{};
 }
 
+// Sounds a bell of the colour-code renderer.
+void sound_text_bell(void* /*context*/, unsigned frequency_hz, unsigned duration_ms) {
+    sound_bell(frequency_hz, duration_ms);
+}
+
+// Waits out the colour-code renderer's pause after a scroll.
+void pause_text_scroll(void* /*context*/, unsigned pause_ms) {
+    delay_ms(pause_ms);
+}
+
+const ColorTextEvents SHOWN_COLOR_TEXT_EVENTS{sound_text_bell, pause_text_scroll, nullptr};
+
 // Draws colour-code text by its renderer.
 void draw_colour_code_text(SourceRead& read, size_t /*drawn_before*/, size_t bytes,
                            const SourceRules& rules, Picture& picture) {
     // Whole, it may look ahead as far as its buffer; in part, not past the
     // bytes that have arrived.
-    render_color_text(read.bytes, rules.text_colour_flag, static_cast<int32_t>(bytes),
+    render_color_text(SHOWN_COLOR_TEXT_EVENTS, read.bytes, rules.text_colour_flag,
+                      static_cast<int32_t>(bytes),
                       bytes == read.length ? read.look_ahead_bytes : bytes, read.line_end_glyphs);
     picture.ice_colours = asks_for_ice_colours(read);
 }
@@ -863,4 +876,8 @@ bool names_standard_input(const char* name) {
     for (const char* input : {"-", "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"})
         if (equal_ignoring_case(name, input)) return true;
     return false;
+}
+
+const ColorTextEvents& shown_color_text_events() {
+    return SHOWN_COLOR_TEXT_EVENTS;
 }

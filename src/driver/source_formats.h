@@ -6,6 +6,7 @@
 #pragma once
 
 #include "art/sauce.h"
+#include "colortext/color_text.h"
 #include "console/console.h"
 #include "driver/failure.h"
 #include "pc/pc.h"
@@ -253,6 +254,9 @@ Failure fail_source(FailureKind kind, const SourceRead& read, const std::string&
 // Whether the n bytes of a text hold ESC followed by [, anywhere or (with
 // up_to_zero) before the first zero byte.
 bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero);
+// The colour-code renderer's events as a person meets them: its bells
+// sounded and its scroll pauses waited through the platform.
+const ColorTextEvents& shown_color_text_events();
 // Whether a text of n bytes is colour-code text: its first byte is @, and it
 // holds no ESC [ before its first zero byte. Any other text is ANSI text.
 bool is_color_code_text(const uint8_t* text, size_t n);

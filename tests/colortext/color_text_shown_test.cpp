@@ -2,6 +2,7 @@
 // the screen whenever the terminal is painted, at a bell and at each scroll's
 // pause, and the scrolls reach the terminal as scrolls.
 #include "colortext/color_text.h"
+#include "driver/source_formats.h"
 #include "support/memory_terminal.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"
@@ -22,8 +23,8 @@ struct ShownRendering : ::testing::Test {
     void TearDown() override { prepare_test_machine(); } // lets go of the memory terminal
     // Draws a text as show mode does, and feeds the model what the terminal was sent.
     void render(const std::string& text) {
-        render_color_text(reinterpret_cast<const uint8_t*>(text.data()), true,
-                          static_cast<int16_t>(text.size()), text.size());
+        render_color_text(shown_color_text_events(), reinterpret_cast<const uint8_t*>(text.data()),
+                          true, static_cast<int16_t>(text.size()), text.size());
         model.feed(memory_terminal.output);
         ASSERT_TRUE(model.faults.empty()) << model.faults[0];
     }

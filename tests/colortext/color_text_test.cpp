@@ -3,6 +3,7 @@
 // legend is in support/screen_picture.h), with the tones and delays it caused.
 // The screen starts as '.' in 07 everywhere, so untouched cells show.
 #include "colortext/color_text.h"
+#include "driver/source_formats.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -263,8 +264,8 @@ TEST_P(RenderColorText, DrawsTheScreen) {
     buffer.resize(c.buffer_bytes.value_or(c.text.size()));
     int length = c.length.value_or(static_cast<int>(c.text.size()));
 
-    render_color_text(buffer.empty() ? nullptr : buffer.data(), c.colour_flag,
-                      static_cast<int16_t>(length), buffer.size());
+    render_color_text(shown_color_text_events(), buffer.empty() ? nullptr : buffer.data(),
+                      c.colour_flag, static_cast<int16_t>(length), buffer.size());
 
     ASSERT_EQ(c.characters.size(), machine.rows) << "a case pictures the whole screen";
     ASSERT_EQ(c.attributes.size(), machine.rows) << "a case pictures the whole screen";
@@ -289,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderColorText, testing::ValuesIn(RENDER_CASES)
 TEST(RenderColorTextBells, OneRunWaitsTwoSecondsForBellsAtMost) {
     prepare_test_machine();
     std::string text = "@1F@" + repeat_bytes("@BELL@x", 100);
-    render_color_text(reinterpret_cast<const uint8_t*>(text.data()), true,
-                      static_cast<int32_t>(text.size()), text.size());
+    render_color_text(shown_color_text_events(), reinterpret_cast<const uint8_t*>(text.data()),
+                      true, static_cast<int32_t>(text.size()), text.size());
     std::vector<std::string> events = event_log();
     EXPECT_EQ(std::count(events.begin(), events.end(), "delay 75 ms at 1875 ms"), 1);
     EXPECT_EQ(events.size(), 26u * 3);
@@ -306,10 +307,46 @@ TEST(ScrollUpOneLine, CopiesEachRowUpAndKeepsTheBottomRow) {
     draw_rows({"AAAA", "BBBB", "CCCC"}, 0x1F);
     store_cell(8, 'c', 0x4E);
 
-    scroll_up_one_line();
+    scroll_up_one_line(shown_color_text_events());
 
     EXPECT_SCREEN({.characters = {"BBBB", "cCCC", "cCCC"}, .attributes = {"aaaa", "eaaa", "eaaa"}});
     EXPECT_EQ(event_log(), (std::vector<std::string>{"delay 50 ms at 0 ms"}));
+}
+
+// The renderer asks its runner for each bell and each scroll's pause, in
+// the order of the text, with the screen as drawn up to them; with no events
+// to take them it draws the same cells and nothing is sounded or waited.
+TEST(RenderColorTextEvents, GoToTheEventsTheRunnerGives) {
+    struct Asked {
+        std::vector<std::string> events;
+    } asked;
+    ColorTextEvents events;
+    events.context = &asked;
+    events.ring_bell = [](void* context, unsigned frequency_hz, unsigned duration_ms) {
+        static_cast<Asked*>(context)->events.push_back(
+            "bell " + std::to_string(frequency_hz) + " Hz " + std::to_string(duration_ms) + " ms " +
+            static_cast<char>(cell_character(0, 0)));
+    };
+    events.pause_after_scroll = [](void* context, unsigned delay_ms) {
+        static_cast<Asked*>(context)->events.push_back("pause " + std::to_string(delay_ms) + " ms");
+    };
+    MachineSetup setup;
+    setup.rows = 2;
+    setup.columns = 4;
+    const std::string text = "a@BELL@\r\nb\r\nc@BELL@d";
+    for (bool given : {true, false}) {
+        SCOPED_TRACE(given ? "events given" : "no events");
+        prepare_test_machine(setup);
+        asked.events.clear();
+        render_color_text(given ? events : ColorTextEvents{},
+                          reinterpret_cast<const uint8_t*>(text.data()), true,
+                          static_cast<int32_t>(text.size()), text.size());
+        std::vector<std::string> expected;
+        if (given) expected = {"bell 250 Hz 75 ms a", "pause 50 ms", "bell 250 Hz 75 ms b"};
+        EXPECT_EQ(asked.events, expected);
+        EXPECT_SCREEN({.characters = {"b", "cd"}, .attributes = {"0", "00"}});
+        EXPECT_TRUE(event_log().empty()) << "nothing reaches the platform";
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "colortext/color_text_writer.h"
 #include "driver/run_ends.h"
 #include "driver/saved_screen.h"
+#include "driver/source_formats.h"
 #include "driver/targets.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
@@ -139,8 +140,8 @@ TEST_P(WriteColorText, WritesTheFileAndLeavesTheScreen) {
         std::string file = read_bytes(folder.file("OUT.TXT"));
         set_text_attribute(0x07);
         clear_screen();
-        render_color_text(reinterpret_cast<const uint8_t*>(file.data()), true,
-                          static_cast<int16_t>(file.size()), file.size());
+        render_color_text(shown_color_text_events(), reinterpret_cast<const uint8_t*>(file.data()),
+                          true, static_cast<int16_t>(file.size()), file.size());
         EXPECT_SCREEN({.characters = widened_rows(c.characters_drawn_back),
                        .attributes = widened_rows(c.attributes_drawn_back)})
             << "the file drawn back";
@@ -218,8 +219,8 @@ TEST(WriteColorText, RandomScreensComeBackFromTheirFiles) {
         std::string file = read_bytes(folder.file("OUT.TXT"));
         set_text_attribute(0x07);
         clear_screen();
-        render_color_text(reinterpret_cast<const uint8_t*>(file.data()), true,
-                          static_cast<int16_t>(file.size()), file.size());
+        render_color_text(shown_color_text_events(), reinterpret_cast<const uint8_t*>(file.data()),
+                          true, static_cast<int16_t>(file.size()), file.size());
 
         expect_cells_back(original, screen_buffer(), screen_cells());
         EXPECT_EQ(event_log(), std::vector<std::string>{}) << "no bell, no scroll";

@@ -9,6 +9,7 @@
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
 #include "driver/run_ends.h"
+#include "driver/source_formats.h"
 #include "driver/targets.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
@@ -286,7 +287,8 @@ TEST(FormatGuide, ColourCodeTextExamples) {
     for (const Example& example : examples_with("colour-code text")) {
         std::string text = parse_text(example.values.at("colour-code text"));
         expect_drawn_screen(example, [&] {
-            render_color_text(reinterpret_cast<const uint8_t*>(text.data()), colour_flag(example),
+            render_color_text(shown_color_text_events(),
+                              reinterpret_cast<const uint8_t*>(text.data()), colour_flag(example),
                               static_cast<int16_t>(text.size()), text.size());
         });
         size_t bells = 0;

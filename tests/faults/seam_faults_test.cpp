@@ -5,6 +5,7 @@
 #include "display/display_file.h"
 #include "driver/run_ends.h"
 #include "driver/show_mode.h"
+#include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
@@ -241,8 +242,8 @@ TEST(ReadFaults, ShowModeDrawsNothingWhenTheReadFails) {
 void render_written_text(const std::string& text) {
     prepare_test_machine();
     clear_screen();
-    render_color_text(reinterpret_cast<const uint8_t*>(text.data()), true,
-                      static_cast<int16_t>(text.size()), text.size());
+    render_color_text(shown_color_text_events(), reinterpret_cast<const uint8_t*>(text.data()),
+                      true, static_cast<int16_t>(text.size()), text.size());
 }
 
 TEST(ReadFaults, AConversionDrawsOnlyTheBytesThatWereRead) {

@@ -15,7 +15,7 @@
 #include "pc/cp437.h"
 #include "pc/machine.h"
 #include "pc/pc_text.h"
-#include "platform/platform.h"
+#include "pc/pc.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +93,7 @@ std::vector<uint8_t> make_stored_image(const std::string& path, bool colour_flag
     reset_machine();
     set_text_attribute(HELP_TEXT_ATTRIBUTE);
     clear_screen();
-    render_color_text(reinterpret_cast<const uint8_t*>(text.data()), colour_flag,
+    render_color_text(ColorTextEvents{}, reinterpret_cast<const uint8_t*>(text.data()), colour_flag,
                       static_cast<int16_t>(text.size()), text.size());
 
     std::vector<uint8_t> image(DISPLAY_HEADER, DISPLAY_HEADER + DISPLAY_HEADER_BYTES);
