@@ -10,6 +10,7 @@
 #include "driver/targets.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
+#include "support/screen_files.h"
 
 #include <benchmark/benchmark.h>
 

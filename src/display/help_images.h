@@ -11,7 +11,7 @@ constexpr uint8_t SCRAMBLE_START_KEY = 0xA5;
 constexpr uint8_t SCRAMBLE_KEY_STEP = 0x3B;
 
 // Both stored images, the colour variant first.
-extern uint8_t built_in_screens[];
+extern const uint8_t built_in_screens[];
 // Lengths of the two variants in bytes.
 extern const uint16_t colour_screen_bytes;
 extern const uint16_t monochrome_screen_bytes;

@@ -44,10 +44,6 @@ StartupValues choose_display(uint16_t equipment_word) {
     return values;
 }
 
-void run_vortanex(int argc, char** argv) {
-    run_command_line(read_command_line(argc, argv));
-}
-
 // Start-up checks, then the run mode chosen by the arguments.
 void run_command_line(const CommandLine& line) {
     // The PC's forms see the arguments that are not options.

@@ -10,6 +10,7 @@
 #include "driver/saved_screen.h"
 #include "driver/source_formats.h"
 #include "driver/targets.h"
+#include "support/screen_files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

@@ -11,6 +11,7 @@
 #include "driver/run_ends.h"
 #include "driver/source_formats.h"
 #include "driver/targets.h"
+#include "support/screen_files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

@@ -1,7 +1,6 @@
 #include "support/test_machine.h"
 
 #include "display/display_file.h"
-#include "display/help_screen.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
 #include "platform/platform.h"
@@ -36,7 +35,10 @@ void prepare_test_machine(const MachineSetup& setup) {
     machine.exit_throws = true;
     if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
     saved_screen = SavedScreen{};
-    reset_help_screens();
+}
+
+void run_vortanex(int argc, char** argv) {
+    run_command_line(read_command_line(argc, argv));
 }
 
 int run_program(const std::vector<std::string>& arguments) {

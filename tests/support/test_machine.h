@@ -25,6 +25,10 @@ template <typename Body> int catch_exit_code(Body body) {
     }
     return -1;
 }
+// Reads the command line (arguments after the program's name are argv[1] to
+// argv[argc - 1]) and runs the program on it, as main does once the machine
+// is prepared; it ends the run and never returns.
+[[noreturn]] void run_vortanex(int argc, char** argv);
 // Runs the program with these arguments (without the program's name) on the
 // machine as the test prepared it; gives the exit code.
 int run_program(const std::vector<std::string>& arguments);

@@ -14,8 +14,8 @@
 #include "help/record_packer.h"
 #include "pc/cp437.h"
 #include "pc/machine.h"
-#include "pc/pc_text.h"
 #include "pc/pc.h"
+#include "pc/pc_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,7 +114,7 @@ void write_source(const std::string& path, const std::vector<uint8_t>& colour,
            "#include \"display/help_images.h\"\n\n"
            "const uint16_t colour_screen_bytes = "
         << colour.size() << ";\nconst uint16_t monochrome_screen_bytes = " << monochrome.size()
-        << ";\n\nuint8_t built_in_screens[] = {";
+        << ";\n\nconst uint8_t built_in_screens[] = {";
     std::vector<uint8_t> both(colour);
     both.insert(both.end(), monochrome.begin(), monochrome.end());
     char hex[8];

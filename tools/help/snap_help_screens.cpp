@@ -9,6 +9,7 @@
 #include "driver/targets.h"
 #include "pc/machine.h"
 #include "support/help_snapshot.h"
+#include "support/screen_files.h"
 #include "support/test_machine.h"
 
 #include <cstdio>
