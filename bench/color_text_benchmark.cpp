@@ -29,7 +29,6 @@ void render_text(benchmark::State& state, size_t bytes) {
         render_color_text(shown_color_text_events(), text.data(), true,
                           static_cast<int16_t>(text.size()), text.size());
         benchmark::DoNotOptimize(screen_buffer()[0]);
-        machine.events.clear();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
@@ -63,7 +62,6 @@ void render_32_kb_text_without_colour_codes(benchmark::State& state) {
         render_color_text(shown_color_text_events(), text.data(), true,
                           static_cast<int16_t>(text.size()), text.size());
         benchmark::DoNotOptimize(screen_buffer()[0]);
-        machine.events.clear();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));

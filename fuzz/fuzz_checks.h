@@ -115,7 +115,7 @@ inline std::string check_monochrome_cells() {
 // "" when the sound and time events are bells (250 Hz for 75 ms, then off)
 // and 50 ms scroll pauses only.
 inline std::string check_renderer_events() {
-    const std::vector<MachineEvent>& events = machine.events;
+    const std::vector<MachineEvent>& events = test_run.events;
     for (size_t i = 0; i < events.size(); ++i) {
         const MachineEvent& e = events[i];
         if (e.kind == MachineEvent::DELAY && e.value == 50) continue;
@@ -181,7 +181,7 @@ inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size
                 return "cell " + std::to_string(i / 2) + " differs from the format's rules";
     }
     std::vector<unsigned> events;
-    for (const MachineEvent& e : machine.events) {
+    for (const MachineEvent& e : test_run.events) {
         if (e.kind == MachineEvent::TONE_ON) events.push_back(e.value);
         if (e.kind == MachineEvent::DELAY && e.value == 50) events.push_back(50);
     }

@@ -505,7 +505,7 @@ inline RunResult run_whole(const std::vector<std::string>& arguments) {
     close_descriptors_opened_since(open_before);
     if (result.fault.empty() && result.exit_code != 0 && result.exit_code != 1)
         result.fault = "exit code " + std::to_string(result.exit_code);
-    const std::string& printed = machine.console_output;
+    const std::string& printed = test_run.console_output;
     if (saved_screen.copy != nullptr && result.fault.empty() &&
         printed.find("ERROR opening outputfile") == std::string::npos &&
         printed.find("refuses to overwrite") == std::string::npos)
@@ -538,7 +538,7 @@ inline std::string run_show(const uint8_t* data, size_t size) {
     prepare_machine(pick_geometry(data[1], true));
     draw_users_screen(control);
     std::vector<uint8_t> users_screen(screen_buffer(), screen_buffer() + screen_bytes());
-    machine.keys = "k";
+    test_run.keys = "k";
     unsigned fault_kind = (control >> 3) & 3;
     if (fault_kind == 1) fault_seams.allocations_until_failure = 1;
     if (fault_kind == 2) fault_seams.open_errno = FORCED_OPEN_ERRNOS[control >> 5];
@@ -551,8 +551,8 @@ inline std::string run_show(const uint8_t* data, size_t size) {
         first_fault({check_outside_screen(), check_cursor_on_screen(),
                      check_users_screen_back(users_screen), check_no_stray_files({name})});
     if (!fault.empty()) return fault;
-    if (run.exit_code == 0 && machine.keys_read != 1) return "exit code 0 without a key";
-    if (run.exit_code == 1 && machine.console_output.empty()) return "exit code 1, no message";
+    if (run.exit_code == 0 && test_run.keys_read != 1) return "exit code 0 without a key";
+    if (run.exit_code == 1 && test_run.console_output.empty()) return "exit code 1, no message";
     return "";
 }
 
@@ -610,7 +610,7 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (!run.fault.empty()) return run.fault;
 
     bool create_failed =
-        machine.console_output.find("ERROR opening outputfile") != std::string::npos;
+        test_run.console_output.find("ERROR opening outputfile") != std::string::npos;
     bool messages_drawn = run.exit_code != 0; // a failure's message is drawn by the console
     std::string fault = first_fault(
         {check_outside_screen(), check_cursor_on_screen(),
@@ -623,7 +623,7 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (!fault.empty()) return fault;
     std::string written = target_exists ? read_bytes(target) : std::string();
     if (run.exit_code == 1) {
-        if (machine.console_output.empty()) return "exit code 1, no message";
+        if (test_run.console_output.empty()) return "exit code 1, no message";
         if (older_target && written != OLDER_TARGET) return "a failed run changed the older target";
         if (!older_target && target_exists) return "a failed run left a new target behind";
         return "";

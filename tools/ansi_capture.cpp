@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!written) {
-        std::fprintf(stderr, "ansi_capture: %s: %s", source, machine.console_output.c_str());
+        std::fprintf(stderr, "ansi_capture: %s: %s", source, test_run.console_output.c_str());
         return 2;
     }
     return 0;

@@ -48,7 +48,7 @@ constexpr uint16_t UNKNOWN_CELL = 0x00FF; // a key no cell has: 0xFF shows as a 
 size_t bytes_to_show(int argc, char** argv) {
     prepare_test_machine();
     open_memory_terminal(MemoryTerminal{});
-    machine.keys.push_back('x');
+    test_run.keys.push_back('x');
     catch_exit_code([&] { run_vortanex(argc, argv); });
     std::string_view sent = memory_terminal.output;
     size_t give_back = sent.find("\x1b[?1049l");
@@ -153,7 +153,7 @@ void measure_scrolling_text(size_t bytes, const char* label, const char* folder)
 // the keys typed (the last leaves), take-over and give-back included.
 size_t bytes_to_view(const std::string& path, const std::string& keys) {
     prepare_test_machine();
-    machine.keys_scripted = false; // keys come from the terminal
+    machine.stand_ins.read_key = nullptr; // keys come from the terminal
     MemoryTerminal terminal;
     terminal.keys = keys + "q";
     open_memory_terminal(terminal);

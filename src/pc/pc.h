@@ -99,7 +99,8 @@ struct MachineEvent {
     uint64_t at_ms; // virtual clock when it happened
 };
 
-// Notes a speaker or time event on the virtual clock.
+// Notes a speaker or time event on the virtual clock, for the record that a
+// test keeps (DeviceStandIns).
 void record_machine_event(MachineEvent::Kind kind, unsigned value);
 // Moves the virtual clock on.
 void advance_clock_ms(uint64_t elapsed_ms);

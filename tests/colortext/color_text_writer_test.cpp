@@ -135,7 +135,7 @@ TEST_P(WriteColorText, WritesTheFileAndLeavesTheScreen) {
     EXPECT_SCREEN({.characters = widened_rows(c.characters_after),
                    .attributes = widened_rows(c.attributes_after)})
         << "the screen after writing";
-    EXPECT_EQ(machine.console_output, "");
+    EXPECT_EQ(test_run.console_output, "");
 
     if (!c.characters_drawn_back.empty() || !c.attributes_drawn_back.empty()) {
         std::string file = read_bytes(folder.file("OUT.TXT"));
@@ -324,8 +324,8 @@ TEST(WriteColorText, TargetThatCannotBeCreatedEndsWithTheScreenLeftDrawn) {
 
         EXPECT_EQ(catch_exit_code([&] { write_color_text(failure.name, 2); }), 1);
 
-        EXPECT_EQ(machine.console_output, "\n\nERROR opening outputfile "s + failure.name +
-                                              "...\n\nVORTANEX terminated.\n\n");
+        EXPECT_EQ(test_run.console_output, "\n\nERROR opening outputfile "s + failure.name +
+                                               "...\n\nVORTANEX terminated.\n\n");
         EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
         EXPECT_SCREEN({.characters = {"A"}, .attributes = widened_rows({"a."})});
         EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{});
@@ -347,7 +347,7 @@ TEST(WriteColorText, FailedWriteLeavesTheTargetAsItWasAndNamesIt) {
 
     EXPECT_EQ(catch_exit_code([] { write_color_text("OUT.TXT", 25); }), 1);
 
-    EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file OUT.TXT!\n");
+    EXPECT_EQ(test_run.console_output, "\nVORTANEX was unable to write output file OUT.TXT!\n");
     EXPECT_EQ(read_bytes(folder.file("OUT.TXT")), "old picture\r\n");
     EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"OUT.TXT"});
     EXPECT_SCREEN({.characters = {"USER", ""}});
@@ -361,7 +361,7 @@ TEST(WriteColorText, FullDeviceFailsTheWrite) {
 
     EXPECT_EQ(catch_exit_code([] { write_color_text("/dev/full", 25); }), 1);
 
-    EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file /dev/full!\n");
+    EXPECT_EQ(test_run.console_output, "\nVORTANEX was unable to write output file /dev/full!\n");
 }
 
 } // namespace

@@ -42,7 +42,7 @@ struct ScreenState {
 
 ScreenState screen_state() {
     return ScreenState{std::vector<uint8_t>(screen_buffer(), screen_buffer() + 2 * screen_cells()),
-                       machine.cursor_column, machine.cursor_row, machine.events.size(),
+                       machine.cursor_column, machine.cursor_row, test_run.events.size(),
                        console_ice_colours()};
 }
 
@@ -77,7 +77,7 @@ TEST(ConsoleRuns, AWriteSplitAnywhereDrawsWhatTheWholeWriteDraws) {
     prepare_console();
     write_in_pieces(out, {});
     ScreenState whole = screen_state();
-    EXPECT_EQ(machine.events.size(), 3U) << "one bell: a tone, its wait and its end";
+    EXPECT_EQ(test_run.events.size(), 3U) << "one bell: a tone, its wait and its end";
 
     prepare_console();
     write_in_pieces(out, std::vector<size_t>(out.size(), 1)); // byte by byte

@@ -198,7 +198,7 @@ TEST(LoadDisplayFile, DrawsOverTheScreenWithoutClearingIt) {
         EXPECT_EQ(catch_exit_code([&] { load_display_file("PIC.PVX", colour); }), -1);
         EXPECT_SCREEN({.characters = {"Pic user's screen", "second row"},
                        .attributes = {colour ? "aaa." : "...."}});
-        EXPECT_EQ(machine.console_output, "");
+        EXPECT_EQ(test_run.console_output, "");
     }
     prepare_saved_users_screen();
     EXPECT_EQ(catch_exit_code([] { load_display_file("HEAD.PVX", true); }), -1);
@@ -240,7 +240,7 @@ TEST(LoadDisplayFile, FailuresPutTheScreenBackAndEndWithExitCode1) {
         if (c.present) write_bytes(folder.file("PIC.PVX"), c.bytes);
         prepare_saved_users_screen();
         EXPECT_EQ(catch_exit_code([] { load_display_file("PIC.PVX", true); }), 1) << c.what;
-        EXPECT_EQ(machine.console_output, c.printed) << c.what;
+        EXPECT_EQ(test_run.console_output, c.printed) << c.what;
         EXPECT_SCREEN({.characters = {"the user's screen", "second row"}}) << c.what;
         EXPECT_EQ(machine.cursor_row, 5) << c.what;
     }
@@ -252,7 +252,7 @@ TEST(LoadDisplayFile, NoBufferIsAMemoryError) {
     prepare_saved_users_screen();
     fault_seams.allocations_until_failure = 0;
     EXPECT_EQ(catch_exit_code([] { load_display_file("PIC.PVX", true); }), 1);
-    EXPECT_EQ(machine.console_output, "\nVORTANEX reports a memory allocation error!\n");
+    EXPECT_EQ(test_run.console_output, "\nVORTANEX reports a memory allocation error!\n");
     EXPECT_SCREEN({.characters = {"the user's screen"}});
 }
 
@@ -270,7 +270,7 @@ TEST(WriteDisplayFile, WritesTheHeaderAndTheFirst4000BytesUnchanged) {
     EXPECT_EQ(written.substr(0, 10), HEADER);
     EXPECT_EQ(written.substr(10),
               std::string(reinterpret_cast<const char*>(screen_buffer()), 4000));
-    EXPECT_EQ(machine.console_output, "");
+    EXPECT_EQ(test_run.console_output, "");
 }
 
 // A screen of 2000 cells of one attribute, some of them set.
@@ -484,7 +484,7 @@ TEST(WriteDisplayFile, ACreateFailureNamesTheTarget) {
     TempFolder folder;
     prepare_saved_users_screen();
     EXPECT_EQ(catch_exit_code([] { write_display_file("NO/SUCH/FOLDER.PVX"); }), 1);
-    EXPECT_EQ(machine.console_output, "\nUnable to open output file NO/SUCH/FOLDER.PVX!");
+    EXPECT_EQ(test_run.console_output, "\nUnable to open output file NO/SUCH/FOLDER.PVX!");
     EXPECT_SCREEN({.characters = {"the user's screen"}});
 }
 
@@ -495,7 +495,7 @@ TEST(WriteDisplayFile, AWriteFailureLeavesTheOlderTargetIntact) {
     draw_rows({"new picture"}, 0x07);
     fault_seams.write_limit = 1000;
     EXPECT_EQ(catch_exit_code([] { write_display_file("SHOT.PVX"); }), 1);
-    EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file SHOT.PVX!\n");
+    EXPECT_EQ(test_run.console_output, "\nVORTANEX was unable to write output file SHOT.PVX!\n");
     EXPECT_SCREEN({.characters = {"the user's screen"}});
     EXPECT_EQ(read_bytes(folder.file("SHOT.PVX")), "the older picture");
     EXPECT_EQ(read_bytes(folder.file("SHOT.PVX")).size(), 17u);
@@ -509,7 +509,7 @@ TEST(WriteDisplayFile, AFullDeviceIsAWriteFailure) {
     ASSERT_EQ(::symlink("/dev/full", folder.file("FULL.PVX").c_str()), 0);
     prepare_saved_users_screen();
     EXPECT_EQ(catch_exit_code([] { write_display_file("FULL.PVX"); }), 1);
-    EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to write output file FULL.PVX!\n");
+    EXPECT_EQ(test_run.console_output, "\nVORTANEX was unable to write output file FULL.PVX!\n");
     EXPECT_SCREEN({.characters = {"the user's screen"}});
 }
 

@@ -125,17 +125,17 @@ TEST(ShowHelpScreen, EndsAfterAKeyWithTheUsersScreenBack) {
         setup.equipment_word = equipment;
         setup.cursor_column = 7;
         setup.cursor_row = 12;
-        setup.keys = "qz";
         prepare_test_machine(setup);
+        test_run.keys = "qz";
         draw_rows({"C:\\> vortanex", "the user's screen"}, 0x07);
         EXPECT_EQ(run_program({}), 1);
-        EXPECT_EQ(machine.keys_read, 1u) << "one key, not used";
+        EXPECT_EQ(test_run.keys_read, 1u) << "one key, not used";
         EXPECT_SCREEN({.characters = {"C:\\> vortanex", "the user's screen"}});
         EXPECT_EQ(machine.cursor_column, 7);
         EXPECT_EQ(machine.cursor_row, 11);
         EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
         EXPECT_EQ(machine.text_attribute, 15);
-        EXPECT_EQ(machine.console_output, "");
+        EXPECT_EQ(test_run.console_output, "");
     }
 }
 

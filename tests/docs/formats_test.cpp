@@ -293,7 +293,7 @@ TEST(FormatGuide, ColourCodeTextExamples) {
                               static_cast<int16_t>(text.size()), text.size());
         });
         size_t bells = 0;
-        for (const MachineEvent& event : machine.events)
+        for (const MachineEvent& event : test_run.events)
             if (event.kind == MachineEvent::TONE_ON && event.value == 250) ++bells;
         auto listed = example.values.find("bells");
         EXPECT_EQ(bells, listed == example.values.end() ? 0 : std::stoul(listed->second))

@@ -311,9 +311,8 @@ TEST(InfoMode, TheCorpusRecords) {
 // so that the picture stays on the screen after the key; gives the exit code.
 int show_art(const std::string& file, bool colour_flag, const CommandLine& line = CommandLine{}) {
     write_bytes("art.ans", file);
-    MachineSetup setup;
-    setup.keys = "k";
-    prepare_test_machine(setup);
+    prepare_test_machine();
+    test_run.keys = "k";
     return catch_exit_code([&] { show_file(open_read_binary("art.ans"), colour_flag, line); });
 }
 

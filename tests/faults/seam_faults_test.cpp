@@ -65,7 +65,7 @@ TEST(OpenFaults, EveryConditionForEveryReader) {
             std::string what =
                 std::string(reader.what) + ", errno " + std::to_string(condition.host_errno);
             EXPECT_EQ(run_program(reader.arguments), 1) << what;
-            EXPECT_EQ(machine.console_output,
+            EXPECT_EQ(test_run.console_output,
                       condition.printed != nullptr ? *condition.printed : reader.unreported)
                 << what;
             EXPECT_SCREEN({.characters = {USERS_ROW}}) << what;
@@ -83,7 +83,7 @@ TEST(OpenFaults, TheDisplayFileLoaderHasOneMessageForEveryFailedOpen) {
         prepare_users_screen();
         fault_seams.open_errno = host_errno;
         EXPECT_EQ(run_program({"pic.pvx", "out.txt"}), 1) << host_errno;
-        EXPECT_EQ(machine.console_output, WOOF) << host_errno;
+        EXPECT_EQ(test_run.console_output, WOOF) << host_errno;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << host_errno;
         EXPECT_FALSE(file_exists("out.txt")) << host_errno;
     }
@@ -95,7 +95,7 @@ TEST(CreateFaults, ADisplayFileTargetPutsTheScreenBack) {
     prepare_users_screen();
     fault_seams.create_errno = EACCES;
     EXPECT_EQ(run_program({"screen", "out.pvx"}), 1);
-    EXPECT_EQ(machine.console_output, "\nUnable to open output file OUT.PVX!");
+    EXPECT_EQ(test_run.console_output, "\nUnable to open output file OUT.PVX!");
     EXPECT_SCREEN({.characters = {USERS_ROW}});
     EXPECT_EQ(read_bytes("out.pvx"), OLDER_TARGET);
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.pvx"});
@@ -108,7 +108,7 @@ TEST(CreateFaults, AColourCodeTextTargetLeavesThePictureOnTheScreen) {
     prepare_users_screen();
     fault_seams.create_errno = ENOSPC;
     EXPECT_EQ(run_program({"pic.txt", "out.txt"}), 1);
-    EXPECT_EQ(machine.console_output,
+    EXPECT_EQ(test_run.console_output,
               "\n\nERROR opening outputfile OUT.TXT...\n\nVORTANEX terminated.\n\n");
     EXPECT_SCREEN({.characters = {"drawn picture"}});
     EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
@@ -130,8 +130,8 @@ TEST(WriteFaults, AFailedWriteLeavesTheOlderTargetAndNoPartFile) {
             std::string what = std::string(c.target) + " limited to " +
                                std::to_string(c.limit_bytes) + (older ? ", older target" : "");
             EXPECT_EQ(run_program({"screen", c.target}), 1) << what;
-            EXPECT_NE(machine.console_output.find("OUT."), std::string::npos)
-                << what << ": the message names the target: " << machine.console_output;
+            EXPECT_NE(test_run.console_output.find("OUT."), std::string::npos)
+                << what << ": the message names the target: " << test_run.console_output;
             EXPECT_SCREEN({.characters = {USERS_ROW}}) << what;
             if (older) {
                 EXPECT_EQ(read_bytes(c.target), OLDER_TARGET) << what;
@@ -197,7 +197,7 @@ TEST(AllocationFaults, EachAllocationInTurn) {
         prepare_users_screen();
         fault_seams.allocations_until_failure = c.allocations_until_failure;
         EXPECT_EQ(run_program(c.arguments), 1) << c.what;
-        EXPECT_EQ(machine.console_output, c.printed) << c.what;
+        EXPECT_EQ(test_run.console_output, c.printed) << c.what;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what << ": the user's screen is back";
         EXPECT_FALSE(file_exists("out.txt")) << c.what;
     }
@@ -210,7 +210,7 @@ void show_with_faulty_read(const std::string& content, long read_limit, int read
     write_bytes("pic.dat", content);
     prepare_test_machine();
     machine.text_attribute = 0x07;
-    machine.keys = "k";
+    test_run.keys = "k";
     int handle = open_read_binary("pic.dat");
     ASSERT_GE(handle, 0);
     fault_seams.read_limit = read_limit;
@@ -281,7 +281,7 @@ TEST(ReadFaults, TheDisplayFileLoaderDrawsNoBytesThatWereNotRead) {
         int exit_code = catch_exit_code([] { load_display_file("pic.pvx", true); });
         if (exit_code != -1) {
             EXPECT_EQ(exit_code, 1) << what << ": a refusal";
-            EXPECT_NE(machine.console_output, "") << what;
+            EXPECT_NE(test_run.console_output, "") << what;
             continue;
         }
         // Drawn: only the records of the bytes read; the rest keeps the user's screen.

@@ -264,9 +264,9 @@ TEST(PngTarget, TextSourcesAreDrawnAsForAnyTarget) {
         write_bytes(c.source, c.bytes);
         prepare_test_machine();
         ASSERT_EQ(run_program({c.source, "out.png"}), 0) << c.what;
-        ASSERT_FALSE(machine.events.empty()) << c.what;
-        EXPECT_EQ(machine.events.back().kind, MachineEvent::SLEEP) << c.what;
-        EXPECT_EQ(machine.events.back().value, 2u) << c.what;
+        ASSERT_FALSE(test_run.events.empty()) << c.what;
+        EXPECT_EQ(test_run.events.back().kind, MachineEvent::SLEEP) << c.what;
+        EXPECT_EQ(test_run.events.back().value, 2u) << c.what;
         // The picture as drawn, before the user's screen came back.
         prepare_test_machine();
         draw_rows(c.rows, 0x0F);
@@ -378,7 +378,7 @@ TEST(PngTarget, ATargetThatCannotBeCreatedOrWrittenWholeLeavesNoFile) {
             fault_seams.create_errno = c.create_errno;
             fault_seams.write_limit = c.write_limit_bytes;
             EXPECT_EQ(run_program({"screen", "out.png"}), 1) << what;
-            EXPECT_EQ(machine.console_output, c.printed) << what;
+            EXPECT_EQ(test_run.console_output, c.printed) << what;
             EXPECT_TRUE(std::equal(users_screen.begin(), users_screen.end(), screen_buffer()))
                 << what << ": the user's screen is back";
             EXPECT_EQ(machine.cursor_row, 4) << what << ": the cursor is back, a row up";
@@ -412,7 +412,7 @@ TEST(PngTarget, SameNameAndForbiddenNamesAreRefusedAsForAnyTarget) {
     for (const auto& c : cases) {
         prepare_test_machine();
         EXPECT_EQ(run_program(c.arguments), 1) << c.arguments[1];
-        EXPECT_EQ(machine.console_output, c.printed) << c.arguments[1];
+        EXPECT_EQ(test_run.console_output, c.printed) << c.arguments[1];
     }
     EXPECT_EQ(read_bytes("pic.png"), "not a picture");
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"pic.png"});

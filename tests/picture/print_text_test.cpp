@@ -191,7 +191,7 @@ TEST(PrintMode, ReadBackThroughTheAnsiConsoleEveryAttributeShowsAgain) {
     draw_fixture(CONSOLE_CONTROLS);
     std::vector<uint8_t> fixture(screen_buffer(), screen_buffer() + 2 * screen_cells());
     ASSERT_EQ(run_program({"--print", "screen"}), 0);
-    std::string text = machine.console_output;
+    std::string text = test_run.console_output;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
     read_back(text);
     EXPECT_EQ(cells_shown_otherwise(fixture, 25), std::vector<std::string>{});
@@ -209,7 +209,7 @@ TEST(PrintMode, TheLineCountLimitsTheRows) {
         std::vector<std::string> arguments{"--print", "screen"};
         if (c.lines != nullptr) arguments.emplace_back(c.lines);
         ASSERT_EQ(run_program(arguments), 0) << (c.lines ? c.lines : "(absent)");
-        const std::string& text = machine.console_output;
+        const std::string& text = test_run.console_output;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.printed_rows)
             << (c.lines ? c.lines : "(absent)");
     }
@@ -239,7 +239,7 @@ TEST(PrintMode, AnsiArtPrintsAsItsDisplayFileShowsIt) {
         EXPECT_EQ(run.exit_code, 0) << name;
         prepare_test_machine();
         ASSERT_EQ(run_program({"--print", "art.pvx"}), 0) << name;
-        EXPECT_EQ(run.output, machine.console_output)
+        EXPECT_EQ(run.output, test_run.console_output)
             << name << ": the art prints as its display file";
 
         read_back(run.output);
@@ -273,8 +273,8 @@ TEST(PrintMode, MessagesOfASourceThatCannotBeDrawn) {
     for (const auto& c : cases) {
         prepare_users_screen();
         EXPECT_EQ(run_program(c.arguments), 1) << c.arguments[1];
-        EXPECT_EQ(machine.console_output, "") << c.arguments[1];
-        EXPECT_EQ(machine.error_output, c.errors) << c.arguments[1];
+        EXPECT_EQ(test_run.console_output, "") << c.arguments[1];
+        EXPECT_EQ(test_run.error_output, c.errors) << c.arguments[1];
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.arguments[1];
     }
 }
@@ -284,11 +284,11 @@ TEST(PrintMode, TheProgramPrintsTheSameBytesAndNeverWaits) {
     write_bytes(folder.file("pic.txt"), "@1F@AB@4E@C@07@\r\n\x01\xdb\r\n");
     prepare_test_machine();
     ASSERT_EQ(run_program({"--print", "pic.txt"}), 0);
-    std::string emulated = machine.console_output;
+    std::string emulated = test_run.console_output;
     // The rows down to the last that is not blank on black.
     EXPECT_EQ(emulated, "\x1b[0;97;44mAB\x1b[0;93;41mC\x1b[0m\n"
                         "\x1b[0;37;40m\u263a\u2588\x1b[0m\n");
-    EXPECT_TRUE(machine.events.empty()) << "no hold, no delay, no tone";
+    EXPECT_TRUE(test_run.events.empty()) << "no hold, no delay, no tone";
 
     // Headless, and with a key waiting that nothing reads.
     BinaryRun run = run_binary({"--print", "pic.txt"}, "k", folder.path);

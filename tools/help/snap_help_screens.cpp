@@ -21,7 +21,7 @@ namespace {
 bool snap_help_screen(bool monochrome, const std::string& path) {
     draw_help_screen_for_display(monochrome);
     if (catch_exit_code([&] { write_display_file(path.c_str()); }) != -1) {
-        std::fprintf(stderr, "vortanex_help_snapshot:%s\n", machine.console_output.c_str());
+        std::fprintf(stderr, "vortanex_help_snapshot:%s\n", test_run.console_output.c_str());
         return false;
     }
     std::printf("%s\n", path.c_str());
