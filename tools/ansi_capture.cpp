@@ -11,6 +11,7 @@
 #include "driver/run_ends.h"
 #include "driver/startup.h"
 #include "driver/targets.h"
+#include "pc/files.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 #include "support/memory_terminal.h"

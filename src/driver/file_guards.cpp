@@ -5,6 +5,7 @@
 #include "driver/saved_screen.h"
 #include "driver/source_formats.h"
 #include "pc/cp437.h"
+#include "pc/files.h"
 #include "pc/pc.h"
 #include "platform/platform.h"
 

@@ -13,6 +13,7 @@
 #include "driver/source_facts.h"
 #include "driver/sources.h"
 #include "pc/cp437.h"
+#include "pc/files.h"
 #include "platform/platform.h"
 
 #include <cerrno>

@@ -5,6 +5,7 @@
 #include "driver/source_formats.h"
 #include "driver/targets.h"
 #include "pc/cp437.h"
+#include "pc/files.h"
 #include "pc/pc.h"
 #include "picture/thumbnail.h"
 

@@ -7,6 +7,7 @@
 #include "art/sauce.h"
 #include "display/display_file.h"
 #include "driver/file_guards.h"
+#include "pc/files.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 

@@ -7,6 +7,7 @@
 #include "display/display_file.h"
 #include "driver/file_guards.h"
 #include "driver/source_formats.h"
+#include "pc/files.h"
 #include "picture/html_page.h"
 #include "picture/png_image.h"
 #include "picture/thumbnail.h"

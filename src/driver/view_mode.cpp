@@ -14,6 +14,7 @@
 #include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "pc/cp437.h"
+#include "pc/files.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 

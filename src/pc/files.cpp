@@ -1,6 +1,9 @@
 // Files of the emulated machine: binary reads with the last error number, and
 // output streams that replace an existing file only once all is written.
-#include "pc/machine.h"
+#include "pc/files.h"
+
+#include "pc/fault_seams.h"
+#include "pc/file_state.h"
 #include "pc/pc.h"
 #include "pc/target_files.h"
 
@@ -20,9 +23,9 @@ namespace {
 // Records a failed file operation in the last error number, with the
 // program's own reason for it when it has one.
 void fail_with(int host_errno, const std::string& reason = {}) {
-    machine.last_error = error_number_from_errno(host_errno);
-    machine.last_errno = host_errno;
-    machine.last_failure_text = reason;
+    file_state.last_error = error_number_from_errno(host_errno);
+    file_state.last_errno = host_errno;
+    file_state.last_failure_text = reason;
 }
 
 // The reason of a source that a batch refuses because it could wait for ever.
@@ -39,17 +42,23 @@ bool names_typed(const std::string& typed, const char* name) {
 
 } // namespace
 
+FileState file_state;
+
+void reset_file_layer() {
+    file_state = FileState{};
+}
+
 int16_t last_error_number() {
-    return machine.last_error;
+    return file_state.last_error;
 }
 
 const char* last_failure_reason() {
-    if (!machine.last_failure_text.empty()) return machine.last_failure_text.c_str();
-    return std::strerror(machine.last_errno);
+    if (!file_state.last_failure_text.empty()) return file_state.last_failure_text.c_str();
+    return std::strerror(file_state.last_errno);
 }
 
 const char* last_file_name() {
-    return machine.last_file_name.c_str();
+    return file_state.last_file_name.c_str();
 }
 
 int16_t error_number_from_errno(int host_errno) {
@@ -82,11 +91,11 @@ int16_t error_number_from_errno(int host_errno) {
 }
 
 void remember_typed_name(const char* typed) {
-    machine.typed_names.emplace_back(typed);
+    file_state.typed_names.emplace_back(typed);
 }
 
 const char* host_file_name(const char* name) {
-    for (const std::string& typed : machine.typed_names)
+    for (const std::string& typed : file_state.typed_names)
         if (names_typed(typed, name)) return typed.c_str();
     return name;
 }
@@ -100,7 +109,7 @@ bool names_same_file(const char* a, const char* b) {
 }
 
 int open_read_binary(const char* name) {
-    machine.last_file_name = name;
+    file_state.last_file_name = name;
     if (fault_seams.open_errno != 0) {
         fail_with(fault_seams.open_errno);
         fault_seams.open_errno = 0;
@@ -124,7 +133,7 @@ int open_read_binary(const char* name) {
         fail_with(EISDIR, "is a folder");
         return -1;
     }
-    if (machine.regular_sources_only && !S_ISREG(info.st_mode)) {
+    if (file_state.regular_sources_only && !S_ISREG(info.st_mode)) {
         ::close(fd);
         fail_with(EINVAL, NOT_A_REGULAR_SOURCE);
         return -1;
@@ -184,12 +193,12 @@ void close_file(int handle) {
 }
 
 void open_regular_sources_only(bool only) {
-    machine.regular_sources_only = only;
+    file_state.regular_sources_only = only;
 }
 
 void watch_input_waits(bool (*stop)(void* context), void* context) {
-    machine.stop_input_wait = stop;
-    machine.stop_input_context = context;
+    file_state.stop_input_wait = stop;
+    file_state.stop_input_context = context;
 }
 
 // ---- Output streams --------------------------------------------------------------
@@ -423,7 +432,7 @@ bool take_part_folder(Stream* stream) {
 // -1 (errno set) when that cannot be had; EPERM too when the owner or an
 // attribute cannot be kept.
 int open_part_file(Stream* stream, bool existing) {
-    if (machine.sweeps_part_folders)
+    if (file_state.sweeps_part_folders)
         stream->folder_lock_fd = hold_folder_of_parts(stream->place.folder_fd);
     mode_t mode = existing ? stream->place.file.st_mode & 07777 : 0666;
     int fd = -1;
@@ -577,7 +586,7 @@ bool end_stream(Stream* stream, int& error) {
 } // namespace
 
 Stream* create_stream(const char* name, bool text_mode) {
-    machine.last_file_name = name;
+    file_state.last_file_name = name;
     if (fault_seams.create_errno != 0) {
         fail_with(fault_seams.create_errno);
         fault_seams.create_errno = 0;
@@ -677,7 +686,7 @@ void keep_part_folders(bool keep) {
 }
 
 void sweep_part_folders_on_create(bool sweep) {
-    machine.sweeps_part_folders = sweep;
+    file_state.sweeps_part_folders = sweep;
 }
 
 void remove_part_folders_left_in(const char* folder) {
@@ -784,13 +793,13 @@ int32_t read_target_start(const char* name, void* buffer, uint32_t n) {
 }
 
 void add_file_note(const std::string& name, const std::string& text) {
-    machine.file_notes.emplace_back(name, text);
+    file_state.file_notes.emplace_back(name, text);
 }
 
 bool take_file_note(std::string& name, std::string& text) {
-    if (machine.file_notes.empty()) return false;
-    name = machine.file_notes.front().first;
-    text = machine.file_notes.front().second;
-    machine.file_notes.erase(machine.file_notes.begin());
+    if (file_state.file_notes.empty()) return false;
+    name = file_state.file_notes.front().first;
+    text = file_state.file_notes.front().second;
+    file_state.file_notes.erase(file_state.file_notes.begin());
     return true;
 }

@@ -1,8 +1,9 @@
 // Inputs that are not opened by their name: the standard descriptors held
 // when they are closed, standard input as a source, and the wait for the
 // first bytes of a pipe or FIFO.
-#include "pc/machine.h"
-#include "pc/pc.h"
+#include "pc/fault_seams.h"
+#include "pc/file_state.h"
+#include "pc/files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,12 +19,12 @@ constexpr int INPUT_WAIT_STEP_MS = 100;
 // Waits until an open file has bytes to read or has ended, or, while input
 // waits are watched, until the watcher gives up; false then.
 bool poll_for_bytes(int handle) {
-    int step_ms = machine.stop_input_wait != nullptr ? INPUT_WAIT_STEP_MS : -1;
+    int step_ms = file_state.stop_input_wait != nullptr ? INPUT_WAIT_STEP_MS : -1;
     pollfd input{handle, POLLIN, 0};
     for (;;) {
         int ready = ::poll(&input, 1, step_ms);
         if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
-        if (ready == 0 && machine.stop_input_wait(machine.stop_input_context)) return false;
+        if (ready == 0 && file_state.stop_input_wait(file_state.stop_input_context)) return false;
     }
 }
 
@@ -41,14 +42,14 @@ void hold_standard_descriptors() {
 }
 
 int open_standard_input() {
-    machine.last_file_name.assign(1, '-');
+    file_state.last_file_name.assign(1, '-');
     int failure = fault_seams.open_errno;
     fault_seams.open_errno = 0;
     int fd = failure != 0 ? -1 : ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
         if (failure == 0) failure = errno;
-        machine.last_error = error_number_from_errno(failure);
-        machine.last_errno = failure;
+        file_state.last_error = error_number_from_errno(failure);
+        file_state.last_errno = failure;
     }
     return fd;
 }
@@ -62,7 +63,7 @@ void wait_for_input(int handle) {
 }
 
 bool wait_for_bytes(int handle) {
-    if (machine.stop_input_wait == nullptr || poll_for_bytes(handle)) return true;
+    if (file_state.stop_input_wait == nullptr || poll_for_bytes(handle)) return true;
     errno = ECANCELED;
     return false;
 }

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "pc/cp437.h"
+#include "pc/files.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "platform/signals.h"
@@ -561,12 +562,14 @@ void reset_platform() {
 
 void start_headless_platform() {
     reset_machine();
+    reset_file_layer();
     reset_platform();
     install_ending_handlers();
 }
 
 void start_kept_run() {
     reset_machine();
+    reset_file_layer();
     reset_platform();
     platform.run_kept = true;
 }
@@ -582,6 +585,7 @@ const std::string& kept_error_lines() {
 
 void start_platform() {
     reset_machine();
+    reset_file_layer();
     reset_platform();
     // First, so that a signal while the terminal is asked where its cursor
     // stands gives the keyboard modes back too.

@@ -7,6 +7,7 @@
 #include "driver/show_mode.h"
 #include "driver/source_formats.h"
 #include "driver/sources.h"
+#include "pc/files.h"
 #include "support/screen_files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"

@@ -1,4 +1,5 @@
 // Output streams: a target is replaced only once it is written whole.
+#include "pc/files.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "display/display_file.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
+#include "pc/files.h"
 #include "platform/platform.h"
 #include "support/memory_terminal.h"
 
@@ -62,6 +63,7 @@ void install_test_stand_ins() {
 
 void prepare_test_machine(const MachineSetup& setup) {
     reset_machine(setup);
+    reset_file_layer();
     reset_platform(); // lets go of a memory terminal a test left open
     memory_terminal = MemoryTerminal{};
     install_test_stand_ins();
