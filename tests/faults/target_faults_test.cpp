@@ -611,10 +611,10 @@ std::vector<std::string> calls_of_the_write(const std::string& log) {
 // Whether a system call leaves the disk and the files as they were: a kill at
 // the call after it finds what a kill at it found.
 bool leaves_the_disk_alone(const std::string& call) {
-    static const char* const calls[] = {"rt_sigaction", "rt_sigprocmask", "brk", "mmap",
-                                        "munmap", "mprotect", "newfstatat", "fstat", "statx",
-                                        "lseek", "ioctl", "getpid", "getrandom", "pread64",
-                                        "read", "getdents64"};
+    static const char* const calls[] = {
+        "rt_sigaction", "rt_sigprocmask", "brk",   "mmap",      "munmap", "mprotect",
+        "newfstatat",   "fstat",          "statx", "lseek",     "ioctl",  "getpid",
+        "getrandom",    "pread64",        "read",  "getdents64"};
     return std::find(std::begin(calls), std::end(calls), call) != std::end(calls);
 }
 
