@@ -69,6 +69,10 @@ target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   VORTANEX_GLYPH_FONT="${VORTANEX_GLYPH_FONT}")
 add_dependencies(vortanex_tests vortanex make_help_images)
+# GoogleTest's header and the standard headers that most test files include,
+# compiled once for the test program rather than in each of its files.
+target_precompile_headers(vortanex_tests PRIVATE <gtest/gtest.h> <string> <vector> <algorithm>
+                          <fstream>)
 # GCC 12 at -O3 takes many an assignment of a literal to a std::string for an
 # overlapping copy (-Wrestrict, GCC bug 105651); the tests are full of them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
@@ -78,6 +82,22 @@ endif()
 # cases (tests/console/ansi_scripts/*.cases, each a test of its own) is found
 # without a rebuild.
 gtest_discover_tests(vortanex_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+# Each test takes one of the processors, but for those that spend their time
+# waiting on timers (cmake/waiting_tests.cmake, label "waits"): so ctest -j
+# above the processor count runs these beside the others while as many of the
+# others run at once as there are processors (the number when the build was
+# configured, in processors.json).
+execute_process(COMMAND nproc OUTPUT_VARIABLE VORTANEX_PROCESSORS OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE VORTANEX_NPROC_FAILED)
+if(VORTANEX_NPROC_FAILED OR NOT VORTANEX_PROCESSORS MATCHES "^[1-9][0-9]*$")
+  cmake_host_system_information(RESULT VORTANEX_PROCESSORS QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
+file(WRITE ${PROJECT_BINARY_DIR}/processors.json
+     "{\"version\": {\"major\": 1, \"minor\": 0},\n"
+     " \"local\": [{\"processors\": [{\"id\": \"0\", \"slots\": ${VORTANEX_PROCESSORS}}]}]}\n")
+set(CTEST_RESOURCE_SPEC_FILE ${PROJECT_BINARY_DIR}/processors.json)
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/cmake/waiting_tests.cmake)
 
 # Script tests, in the order of the tree.
 foreach(script
@@ -121,3 +141,18 @@ add_test(NAME xbin_ansilove
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/xbin_ansilove_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(xbin_ansilove PROPERTIES SKIP_RETURN_CODE 77)
+
+# The script tests of a terminal, which wait on tmux, take no processor; every
+# other test added here takes one (given once the folder's tests are all in).
+set_tests_properties(script.terminal_tmux_test script.viewer_tmux_test script.ansi_terminal_test
+                     PROPERTIES LABELS waits)
+function(vortanex_take_processors)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} LABELS labels)
+    if(NOT "waits" IN_LIST labels)
+      set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS processors:1)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL vortanex_take_processors)
