@@ -69,10 +69,6 @@ target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
   VORTANEX_GLYPH_FONT="${VORTANEX_GLYPH_FONT}")
 add_dependencies(vortanex_tests vortanex make_help_images)
-# GoogleTest's header and the standard headers that most test files include,
-# compiled once for the test program rather than in each of its files.
-target_precompile_headers(vortanex_tests PRIVATE <gtest/gtest.h> <string> <vector> <algorithm>
-                          <fstream>)
 # GCC 12 at -O3 takes many an assignment of a literal to a std::string for an
 # overlapping copy (-Wrestrict, GCC bug 105651); the tests are full of them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
