@@ -647,7 +647,7 @@ TEST(BatchMode, AStatusLineOnATerminalAndNoneElsewhere) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::string shown = output_so_far(run);
+    std::string shown = output_to_the_end(run);
     EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
     EXPECT_NE(shown.find("/40 files, "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" left, 0 failed"), std::string::npos) << shown;

@@ -84,12 +84,19 @@ void start_on_terminal(TerminalRun& run, const std::vector<std::string>& argumen
             std::lock_guard<std::mutex> hold(run.output_lock);
             run.output.append(chunk, static_cast<size_t>(got));
         }
+        run.drained = true;
     });
 }
 
 std::string output_so_far(TerminalRun& run) {
     std::lock_guard<std::mutex> hold(run.output_lock);
     return run.output;
+}
+
+std::string output_to_the_end(TerminalRun& run) {
+    for (int i = 0; i < 20000 && !run.drained; ++i)
+        ::usleep(1000);
+    return output_so_far(run);
 }
 
 bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& holds) {

@@ -19,6 +19,7 @@ struct TerminalRun {
     int master = -1;
     std::string slave_name;
     std::atomic<bool> done{false};
+    std::atomic<bool> drained{false}; // the reader met the terminal's end
     std::mutex output_lock;
     std::string output; // all the program sent to the terminal
     std::thread drain;  // keeps reading it, so that the program never blocks
@@ -41,6 +42,9 @@ void start_on_terminal(TerminalRun& run, const std::vector<std::string>& argumen
                        Around around = {});
 // What the program has sent to its terminal so far.
 std::string output_so_far(TerminalRun& run);
+// All that the program sent to its terminal, once it has ended: what it sent
+// last may still be on its way to the reader (20 s at most).
+std::string output_to_the_end(TerminalRun& run);
 // Waits until the condition holds or the program ends (20 s at most); gives
 // whether the condition held while the program still ran.
 bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& holds);
