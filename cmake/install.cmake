@@ -27,14 +27,14 @@ add_custom_command(OUTPUT ${VORTANEX_GZIPPED_CHANGELOG}
 add_custom_target(vortanex_packed_docs ALL
   DEPENDS ${VORTANEX_GZIPPED_PAGE} ${VORTANEX_GZIPPED_CHANGELOG})
 
-# The copyright file: the program's licence, then the notice of the font
-# glyphs that the program holds (LICENSE-unifont).
+# The copyright file: the program's licence, then the notice of the PC's
+# fonts whose glyphs and files the program holds (LICENSE-fonts-pc).
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE VORTANEX_LICENCE_TEXT)
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE-unifont VORTANEX_FONT_LICENCE_TEXT)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE-fonts-pc VORTANEX_FONT_LICENCE_TEXT)
 set(VORTANEX_COPYRIGHT_FILE ${PROJECT_BINARY_DIR}/copyright)
 file(WRITE ${VORTANEX_COPYRIGHT_FILE} "${VORTANEX_LICENCE_TEXT}\n${VORTANEX_FONT_LICENCE_TEXT}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/LICENSE-unifont)
+             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/LICENSE-fonts-pc)
 
 install(TARGETS vortanex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VORTANEX_GZIPPED_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

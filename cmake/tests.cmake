@@ -58,6 +58,7 @@ add_executable(vortanex_tests
   tests/picture/png_image_test.cpp
   tests/picture/print_text_test.cpp
   tests/picture/html_page_test.cpp
+  tests/picture/png_face_test.cpp
   tests/art/sauce_test.cpp
   tests/art/binary_text_test.cpp
   tests/art/xbin_test.cpp
@@ -66,8 +67,7 @@ target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_BINARY="$<TARGET_FILE:vortanex>"
-  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  VORTANEX_GLYPH_FONT="${VORTANEX_GLYPH_FONT}")
+  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(vortanex_tests vortanex make_help_images)
 # GCC 12 at -O3 takes many an assignment of a literal to a std::string for an
 # overlapping copy (-Wrestrict, GCC bug 105651); the tests are full of them.
@@ -99,10 +99,12 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/
 foreach(script
     tests/terminal/terminal_tmux_test.sh
     tests/terminal/viewer_tmux_test.sh
+    tests/terminal/true_colour_terminal_test.sh
     tests/driver/ansi_terminal_test.sh
     tests/display/display_write_failure_test.sh
     tests/tools/help_generator_test.sh
     tests/picture/glyph_generator_test.sh
+    tests/picture/glyph_table_test.sh
     tests/picture/print_terminal_test.sh
     tests/docs/manual_page_test.sh
     tests/docs/install_test.sh
@@ -112,6 +114,7 @@ foreach(script
   add_test(NAME script.${name} COMMAND bash ${PROJECT_SOURCE_DIR}/${script} $<TARGET_FILE:vortanex> ${PROJECT_SOURCE_DIR})
 endforeach()
 set_tests_properties(script.manual_page_test script.install_test script.package_test
+                     script.glyph_table_test
                      PROPERTIES SKIP_RETURN_CODE 77)
 # The install and the package both run the build folder's install script, so they take turns.
 set_tests_properties(script.install_test script.package_test
@@ -137,6 +140,12 @@ add_test(NAME xbin_ansilove
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/xbin_ansilove_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(xbin_ansilove PROPERTIES SKIP_RETURN_CODE 77)
+# The HTML pages of the corpus and of pictures made here, in headless
+# Chromium, pixel for pixel the PNG images (skipped without chromium).
+add_test(NAME html_browser
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/html_browser_test.sh $<TARGET_FILE:vortanex>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(html_browser PROPERTIES SKIP_RETURN_CODE 77)
 
 # The script tests of a terminal, which wait on tmux, take no processor; every
 # other test added here takes one (given once the folder's tests are all in).

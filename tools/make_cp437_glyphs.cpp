@@ -1,26 +1,35 @@
-// make_cp437_glyphs FONT.hex OUTPUT.cpp
+// make_cp437_glyphs OUTPUT.cpp NAME FONT.ttf WIDTHxHEIGHT [NAME FONT.ttf WIDTHxHEIGHT]...
 //
-// Builds the glyph table of the PNG target from GNU Unifont's .hex file (the
-// Debian package unifont installs it as /usr/share/unifont/unifont.hex). Each
-// line of that file is a code point and its bitmap, "XXXX:" and 32 hexadecimal
-// digits for a glyph 8 pixels wide (64 digits for one 16 wide), 16 rows of
-// one byte from the top, the leftmost pixel in the high bit. Every CP437 code
-// is mapped to its code point through the program's own code-page table, and
-// its glyph must be 8 x 16; the codes 0x00, 0x20 and 0xFF are blank. The
-// output is the C++ source of CP437_GLYPHS, 256 glyphs of 16 bytes in CP437
-// order. Exit code 0 on success, 1 with a message on the error output.
+// Builds the glyph tables of the picture targets from the PC's ROM fonts as
+// the Debian package fonts-pc ships them (/usr/share/fonts/pc/Px_IBM_*.ttf):
+// outline fonts drawn on a grid of whole pixels, one square of the outline a
+// pixel. Each font is rasterised with FreeType, monochrome and unhinted, at
+// the size where its cell (ascender to descender) is HEIGHT pixels high, so
+// that every square becomes exactly one pixel (every point of its outline
+// must then be a pixel's corner); each glyph must then lie in a
+// cell of WIDTH x HEIGHT pixels and advance by WIDTH. Every CP437 code is
+// mapped to its code point through the program's own code-page table; the
+// codes 0x00, 0x20 and 0xFF are blank. The output is the C++ source of one
+// RomFont a NAME (a C++ name such as VGA8_FONT): 256 glyphs of HEIGHT rows in
+// CP437 order, the leftmost pixel of a row in bit 15, and the bytes of the
+// font file, which an HTML page may carry. Exit code 0 on
+// success, 1 with a message on the error output.
 #include "pc/cp437.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace {
 
-constexpr size_t GLYPH_ROWS = 16;
-constexpr size_t NARROW_GLYPH_DIGITS = 2 * GLYPH_ROWS; // 8 pixels a row, 2 digits
+constexpr const char* PACKAGE_HINT = "install the Debian package fonts-pc "
+                                     "(tools/install-dependencies does)";
 
 // Ends the generator with a message on the error output.
 [[noreturn]] void fail(const std::string& message) {
@@ -40,93 +49,156 @@ bool is_blank_code(unsigned code) {
     return code == 0x00 || code == 0x20 || code == 0xFF;
 }
 
-// Reads the bitmaps of the wanted code points from the .hex font; the map
-// holds the hexadecimal digits of each one found.
-std::map<char32_t, std::string> read_font(const std::string& path,
-                                          std::map<char32_t, std::string> wanted) {
-    std::ifstream in(path);
-    if (!in)
-        fail("cannot read the font " + path +
-             ": install the Debian package unifont (.ci/install-tools does)");
-    std::string line;
-    size_t line_number = 0;
-    while (std::getline(in, line)) {
-        ++line_number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t colon = line.find(':');
-        if (colon == std::string::npos || colon == 0) {
-            if (line.empty()) continue;
-            fail(path + ":" + std::to_string(line_number) + ": not a line of a .hex font");
-        }
-        char* end = nullptr;
-        unsigned long point = std::strtoul(line.c_str(), &end, 16);
-        if (end != line.c_str() + colon)
-            fail(path + ":" + std::to_string(line_number) + ": not a line of a .hex font");
-        auto found = wanted.find(static_cast<char32_t>(point));
-        if (found != wanted.end()) found->second = line.substr(colon + 1);
-    }
-    return wanted;
+// One font to rasterise, as the command line names it.
+struct FontJob {
+    std::string name; // the C++ name of its RomFont
+    std::string path;
+    int width_pixels = 0;
+    int height_pixels = 0;
+};
+
+// Reads "WIDTHxHEIGHT".
+void read_cell_size(const std::string& text, FontJob& job) {
+    char* end = nullptr;
+    long width = std::strtol(text.c_str(), &end, 10);
+    if (*end != 'x') fail("not a cell size WIDTHxHEIGHT: " + text);
+    long height = std::strtol(end + 1, &end, 10);
+    if (*end != '\0' || width < 1 || width > 16 || height < 1 || height > 32)
+        fail("not a cell size of 1 to 16 x 1 to 32 pixels: " + text);
+    job.width_pixels = static_cast<int>(width);
+    job.height_pixels = static_cast<int>(height);
 }
 
-// The 16 bytes of a glyph of 32 hexadecimal digits.
-void parse_glyph(const std::string& digits, char32_t point, unsigned char rows[GLYPH_ROWS]) {
-    for (size_t row = 0; row < GLYPH_ROWS; ++row) {
-        std::string pair = digits.substr(2 * row, 2);
-        char* end = nullptr;
-        unsigned long value = std::strtoul(pair.c_str(), &end, 16);
-        if (end != pair.c_str() + 2)
-            fail("the glyph of " + code_point_name(point) + " is not hexadecimal");
-        rows[row] = static_cast<unsigned char>(value);
+// The 256 glyphs of one font, HEIGHT rows each, the leftmost pixel in bit 15;
+// `family` becomes the font's family name ("Px IBM VGA8") and `em_pixels`
+// the size in pixels at which it was drawn.
+std::vector<uint16_t> rasterise_font(FT_Library library, const FontJob& job, std::string& family,
+                                     unsigned& em_pixels) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, job.path.c_str(), 0, &face) != 0)
+        fail("cannot read the font " + job.path + ": " + PACKAGE_HINT);
+    family = face->family_name != nullptr ? face->family_name : "";
+    const int cell_units = face->ascender - face->descender;
+    if (!FT_IS_SCALABLE(face) || cell_units <= 0 ||
+        face->units_per_EM * job.height_pixels % cell_units != 0)
+        fail(job.path + ": not a font of whole pixels " + std::to_string(job.height_pixels) +
+             " high");
+    const auto pixels_per_em =
+        static_cast<FT_UInt>(face->units_per_EM * job.height_pixels / cell_units);
+    const int ascender_pixels = face->ascender * job.height_pixels / cell_units;
+    em_pixels = pixels_per_em;
+    if (FT_Set_Pixel_Sizes(face, 0, pixels_per_em) != 0)
+        fail(job.path + ": cannot be set to " + std::to_string(pixels_per_em) + " pixels");
+
+    std::vector<uint16_t> rows(256 * static_cast<size_t>(job.height_pixels), 0);
+    for (unsigned code = 0; code < 256; ++code) {
+        if (is_blank_code(code)) continue;
+        char32_t point = cp437_code_point(static_cast<uint8_t>(code));
+        std::string which = code_point_name(point) + " (CP437 code " + std::to_string(code) + ")";
+        FT_UInt index = FT_Get_Char_Index(face, point);
+        if (index == 0) fail(job.path + " has no glyph for " + which);
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+            fail(job.path + ": the glyph of " + which + " cannot be drawn");
+        const FT_GlyphSlot slot = face->glyph;
+        // At the font's own size every point of the outline is a pixel's corner.
+        for (short corner = 0; corner < slot->outline.n_points; ++corner)
+            if (slot->outline.points[corner].x % 64 != 0 ||
+                slot->outline.points[corner].y % 64 != 0)
+                fail(job.path + ": the glyph of " + which + " is not drawn on whole pixels at " +
+                     std::to_string(job.height_pixels) + " pixels high");
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0)
+            fail(job.path + ": the glyph of " + which + " cannot be drawn");
+        const FT_Bitmap& bitmap = slot->bitmap;
+        if (slot->advance.x != job.width_pixels * 64)
+            fail(job.path + ": the glyph of " + which + " is not " +
+                 std::to_string(job.width_pixels) + " pixels wide");
+        if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.rows != 0)
+            fail(job.path + ": the glyph of " + which + " is not drawn in one bit a pixel");
+        for (unsigned y = 0; y < bitmap.rows; ++y) {
+            const unsigned char* line = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+            for (unsigned x = 0; x < bitmap.width; ++x) {
+                if ((line[x / 8] & (0x80 >> (x % 8))) == 0) continue;
+                int row = ascender_pixels - slot->bitmap_top + static_cast<int>(y);
+                int column = slot->bitmap_left + static_cast<int>(x);
+                if (row < 0 || row >= job.height_pixels || column < 0 || column >= job.width_pixels)
+                    fail(job.path + ": the glyph of " + which + " reaches outside its cell of " +
+                         std::to_string(job.width_pixels) + " x " +
+                         std::to_string(job.height_pixels) + " pixels");
+                rows[code * static_cast<size_t>(job.height_pixels) + static_cast<size_t>(row)] |=
+                    static_cast<uint16_t>(0x8000 >> column);
+            }
+        }
     }
+    FT_Done_Face(face);
+    return rows;
+}
+
+// The C++ source of one font's table and its RomFont.
+std::string write_font(const FontJob& job, const std::string& family, unsigned em_pixels,
+                       const std::vector<uint16_t>& rows) {
+    std::string source = "static const uint16_t " + job.name + "_ROWS[] = {\n";
+    for (unsigned code = 0; code < 256; ++code) {
+        source += "    ";
+        for (int row = 0; row < job.height_pixels; ++row) {
+            char word[12];
+            std::snprintf(
+                word, sizeof word, "0x%04X,",
+                rows[code * static_cast<size_t>(job.height_pixels) + static_cast<size_t>(row)]);
+            source += word;
+        }
+        char comment[40];
+        std::snprintf(comment, sizeof comment, " // 0x%02X %s\n", code,
+                      code_point_name(cp437_code_point(static_cast<uint8_t>(code))).c_str());
+        source += comment;
+    }
+    source += "};\n";
+    // The font file itself, for pages that carry their font.
+    std::ifstream in(job.path, std::ios::binary);
+    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) fail("cannot read the font " + job.path + ": " + PACKAGE_HINT);
+    source += "static const unsigned char " + job.name + "_FILE[] = {";
+    for (size_t i = 0; i < file.size(); ++i) {
+        char byte[16];
+        std::snprintf(byte, sizeof byte, "%s%u,", i % 24 == 0 ? "\n    " : "",
+                      static_cast<unsigned char>(file[i]));
+        source += byte;
+    }
+    source += "\n};\n";
+    source += "const RomFont " + job.name + " = {\"" + family + "\", " +
+              std::to_string(job.width_pixels) + ", " + std::to_string(job.height_pixels) + ", " +
+              std::to_string(em_pixels) + ", " + job.name + "_ROWS, " + job.name + "_FILE, " +
+              std::to_string(file.size()) + "};\n\n";
+    return source;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_cp437_glyphs FONT.hex OUTPUT.cpp\n");
+    if (argc < 5 || (argc - 2) % 3 != 0) {
+        std::fprintf(stderr, "usage: make_cp437_glyphs OUTPUT.cpp NAME FONT.ttf WIDTHxHEIGHT...\n");
         return 1;
     }
-    const std::string font_path = argv[1];
-    std::map<char32_t, std::string> wanted;
-    for (unsigned code = 0; code < 256; ++code)
-        if (!is_blank_code(code)) wanted[cp437_code_point(static_cast<uint8_t>(code))] = "";
-    std::map<char32_t, std::string> font = read_font(font_path, wanted);
-
-    std::string source = "// Generated by make_cp437_glyphs from " + font_path +
-                         " (GNU Unifont, GPL-2+): do not edit.\n"
-                         "#include \"picture/cp437_glyphs.h\"\n\n"
-                         "const uint8_t CP437_GLYPHS[256][16] = {\n";
-    for (unsigned code = 0; code < 256; ++code) {
-        char32_t point = cp437_code_point(static_cast<uint8_t>(code));
-        unsigned char rows[GLYPH_ROWS] = {};
-        if (!is_blank_code(code)) {
-            const std::string& digits = font[point];
-            if (digits.empty())
-                fail(font_path + " has no glyph for " + code_point_name(point) + " (CP437 code " +
-                     std::to_string(code) + ")");
-            if (digits.size() != NARROW_GLYPH_DIGITS)
-                fail(font_path + ": the glyph of " + code_point_name(point) + " (CP437 code " +
-                     std::to_string(code) + ") is not 8 x 16 pixels");
-            parse_glyph(digits, point, rows);
-        }
-        source += "    {";
-        for (size_t row = 0; row < GLYPH_ROWS; ++row) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X", rows[row]);
-            source += byte;
-            if (row + 1 < GLYPH_ROWS) source += ", ";
-        }
-        char comment[32];
-        std::snprintf(comment, sizeof comment, "}, // 0x%02X %s\n", code,
-                      code_point_name(point).c_str());
-        source += comment;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) fail("FreeType cannot be started");
+    std::string source = "// Generated by make_cp437_glyphs from the fonts of the Debian package "
+                         "fonts-pc\n// (the Ultimate Oldschool PC Font Pack by VileR, "
+                         "CC BY-SA 4.0): do not edit.\n"
+                         "#include \"picture/cp437_glyphs.h\"\n\n";
+    for (int i = 2; i + 2 < argc; i += 3) {
+        FontJob job;
+        job.name = argv[i];
+        job.path = argv[i + 1];
+        read_cell_size(argv[i + 2], job);
+        std::string family;
+        unsigned em_pixels = 0;
+        std::vector<uint16_t> rows = rasterise_font(library, job, family, em_pixels);
+        source += write_font(job, family, em_pixels, rows);
     }
-    source += "};\n";
+    FT_Done_FreeType(library);
 
-    std::ofstream out(argv[2], std::ios::binary);
+    std::ofstream out(argv[1], std::ios::binary);
     out << source;
     out.close();
-    if (!out) fail(std::string("cannot write ") + argv[2]);
+    if (!out) fail(std::string("cannot write ") + argv[1]);
     return 0;
 }

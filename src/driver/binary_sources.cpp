@@ -6,6 +6,7 @@
 #include "art/sauce.h"
 #include "art/xbin.h"
 #include "driver/saved_screen.h"
+#include "pc/cp437.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ ArtDecode decode_art(SourceBytes& file, SourceKind kind, DrawnSource& drawn, std
             : decode_binary_text_source(file.bytes, sauce.art_bytes, sauce, drawn, reason);
     release_source(file);
     drawn.ice_colours = drawn.ice_colours || sauce_asks_for_ice_colours(sauce);
-    drawn.title = sauce.title;
+    drawn.title = cp437_text_to_utf8(sauce.title);
     return decode;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,6 +56,28 @@ PictureColours choose_picture_colours(bool colour_display, const DrawnSource& dr
     return colours;
 }
 
+PictureFace choose_picture_face(const char* source, const CommandLine& line) {
+    PictureFace face;
+    FontNameFit fit =
+        line.font != nullptr ? read_font_name(line.font, face.font) : FontNameFit::KNOWN;
+    if (fit == FontNameFit::OTHER_CODE_PAGE)
+        report_failure(source,
+                       fill_in_names("the font %s has no glyphs of its code page here; code page "
+                                     "437 is used",
+                                     line.font)
+                           .c_str());
+    if (fit == FontNameFit::UNKNOWN)
+        report_failure(source, fill_in_names("the font %s is not known (the fonts are %s); IBM "
+                                             "VGA is used",
+                                             line.font, list_font_names().c_str())
+                                   .c_str());
+    face.nine_dots = line.nine_dots;
+    face.dos_aspect = line.aspect != nullptr && std::strcmp(line.aspect, "dos") == 0;
+    face.scale = read_scale(line.scale);
+    face.embed_font = line.embed_font;
+    return face;
+}
+
 // Draws the source, writes the target, holds the picture and ends the process.
 // Both names are upper case already: start-up's guard_file_name made them so.
 void run_conversion(int argc, char** argv, bool colour_display, const CommandLine& line) {
@@ -75,6 +98,7 @@ void run_conversion(int argc, char** argv, bool colour_display, const CommandLin
     options.colours = choose_picture_colours(colour_display, drawn, line);
     options.title = drawn.title;
     options.font = drawn.font;
+    options.face = choose_picture_face(source, line);
     write_target(format, target, picture, options);
     tell_target_part(source, drawn, format, picture, options.line_count);
 

@@ -4,6 +4,7 @@
 #include "driver/linux_options.h"
 #include "driver/sources.h"
 #include "picture/picture_colours.h"
+#include "picture/picture_face.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,3 +24,8 @@ size_t choose_line_count(const char* count_argument, size_t rows);
 // --blink decide instead when given).
 PictureColours choose_picture_colours(bool colour_display, const DrawnSource& drawn,
                                       const CommandLine& line);
+// How images and pages draw a source's cells: the font --font names (one
+// that is not known, or not in code page 437, told on standard error under
+// the source's name, the VGA's or code page 437 used), 8- or 9-dot cells,
+// the aspect and the scale.
+PictureFace choose_picture_face(const char* source, const CommandLine& line);

@@ -68,6 +68,17 @@ constexpr const char USAGE[] =
     "  --screen   the last screen alone, not the whole drawing\n"
     "  --ice      the blink bit as a bright background (iCE colours)\n"
     "  --blink    the blink bit as blink, whatever the art's SAUCE record says\n"
+    "  --font NAME  the PC's font of images and pages, by SAUCE's names: IBM VGA\n"
+    "             (8 x 16, the default), IBM VGA50 (8 x 8), IBM EGA (8 x 14) or\n"
+    "             IBM EGA43 (8 x 8)\n"
+    "  --9, --8   9-dot cells (the VGA's 720 x 400, the line drawing joined across\n"
+    "             the ninth column) or 8-dot cells (the default)\n"
+    "  --aspect dos|square  dos: as the PC's 4:3 screen showed it (720 x 400 as\n"
+    "             720 x 540); square pixels are the default\n"
+    "  --scale N  every pixel of an image or a page N x N (1 to 4)\n"
+    "  --embed-font  an HTML page carries its font, to look the same anywhere\n"
+    "  --palette pc|ansi  the PC's own colours on the terminal (24-bit) or the\n"
+    "             terminal's sixteen; by default pc where COLORTERM is truecolor\n"
     "  --         the arguments after it are names, however they begin\n"
     "\n"
     "The viewer (--view) shows each FILE whole, drawn as a conversion draws it, from\n"
@@ -174,6 +185,13 @@ constexpr Option OPTIONS[] = {
     {"--null", '0', &CommandLine::null_separated},
     {"--jobs", 'j', nullptr, &CommandLine::jobs},
     {"--skip-done", 0, &CommandLine::skip_done},
+    {"--font", 0, nullptr, &CommandLine::font},
+    {"--8", 0, &CommandLine::eight_dots},
+    {"--9", 0, &CommandLine::nine_dots},
+    {"--aspect", 0, nullptr, &CommandLine::aspect},
+    {"--scale", 0, nullptr, &CommandLine::scale},
+    {"--embed-font", 0, &CommandLine::embed_font},
+    {"--palette", 0, nullptr, &CommandLine::palette},
 };
 
 // The option an argument names: "--name", "--name=value" for an option that
@@ -333,6 +351,21 @@ void refuse_batch_options(const CommandLine& line) {
         refuse("vortanex: %s: given without --batch; vortanex --help tells the forms\n", given);
 }
 
+// Refuses the options of the picture's face and colours whose values are not
+// theirs, and two widths of cells at once.
+void check_face_options(const CommandLine& line) {
+    if (line.eight_dots && line.nine_dots)
+        refuse("vortanex: --8 and --9 ask for two widths of cells; give one of them\n", "");
+    if (line.aspect != nullptr && std::strcmp(line.aspect, "dos") != 0 &&
+        std::strcmp(line.aspect, "square") != 0)
+        refuse("vortanex: %s: --aspect takes dos or square\n", line.aspect);
+    if (line.scale != nullptr && read_scale(line.scale) == 0)
+        refuse("vortanex: %s: --scale takes 1, 2, 3 or 4\n", line.scale);
+    if (line.palette != nullptr && std::strcmp(line.palette, "pc") != 0 &&
+        std::strcmp(line.palette, "ansi") != 0)
+        refuse("vortanex: %s: --palette takes pc or ansi\n", line.palette);
+}
+
 // Refuses a command line whose options ask for more than one thing at once,
 // for a form that cannot be run with the arguments given, or for what a
 // slip would make of a file.
@@ -352,6 +385,7 @@ void check_forms(const CommandLine& line) {
                "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex --help "
                "tells the forms\n",
                1);
+    check_face_options(line);
     check_view_form(line);
     if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
         refuse("vortanex: %s: unknown form for --to; the forms are %s\n", line.target_form,
@@ -412,6 +446,20 @@ unsigned read_job_count(const char* text) {
         count = count * 10 + static_cast<unsigned>(*digit - '0');
     }
     return count <= MOST_JOBS ? count : 0;
+}
+
+size_t read_scale(const char* text) {
+    if (text == nullptr) return 1;
+    if (text[0] >= '1' && text[0] <= '4' && text[1] == '\0')
+        return static_cast<size_t>(text[0] - '0');
+    return 0;
+}
+
+bool wants_pc_colours(const CommandLine& line) {
+    if (line.palette != nullptr) return std::strcmp(line.palette, "pc") == 0;
+    const char* colour_term = std::getenv("COLORTERM");
+    return colour_term != nullptr &&
+           (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
 }
 
 bool keeps_art_target(const CommandLine& line, const char* source, const char* target) {

@@ -5,6 +5,7 @@
 // a wildcard or a typing slip made, before anything is touched.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ struct CommandLine {
     bool null_separated = false;       // -0, --null: the list's names end with a zero byte
     const char* jobs = nullptr;        // -j, --jobs N: a batch's workers
     bool skip_done = false;            // --skip-done: a target newer than its source is kept
+    // How images and pages draw the cells, and how the terminal shows colours.
+    const char* font = nullptr;    // --font NAME: the PC's font, by SAUCE's names
+    bool eight_dots = false;       // --8: 8-dot cells
+    bool nine_dots = false;        // --9: 9-dot cells (the VGA's 720 x 400)
+    const char* aspect = nullptr;  // --aspect dos|square
+    const char* scale = nullptr;   // --scale N: every pixel N x N (1 to 4)
+    bool embed_font = false;       // --embed-font: an HTML page carries its font
+    const char* palette = nullptr; // --palette pc|ansi: the terminal's colours
     // No terminal shows the help screen: the forms that would show it write
     // the usage on standard error instead (set by the program's entry).
     bool help_as_usage = false;
@@ -63,6 +72,12 @@ constexpr unsigned MOST_JOBS = 1024;
 // The count of workers that --jobs gives: digits alone, from 1 to MOST_JOBS;
 // 0 for any other text.
 unsigned read_job_count(const char* text);
+// The scale that --scale gives: 1 to 4; 1 without it, 0 for any other text.
+size_t read_scale(const char* text);
+// Whether the terminal is to show the PC's own colours as 24-bit SGR:
+// --palette pc or ansi when given, else whether COLORTERM is truecolor or
+// 24bit.
+bool wants_pc_colours(const CommandLine& line);
 // The usage that --help prints.
 std::string usage_text();
 // The viewer's keys, as the usage lists them: a heading and a line for each.

@@ -22,8 +22,9 @@ void run_print(int argc, char** argv, bool colour_display, const CommandLine& li
     ScreenView picture = line.screen_only ? screen_view() : whole_drawing_view(drawn, drawing);
     size_t rows = choose_line_count(argc > 2 ? argv[2] : nullptr, picture.rows);
     if (line.screen_only) tell_screen_part(argv[1], drawn, "the printed text holds", rows);
-    std::string text =
-        encode_print_text(picture, rows, choose_picture_colours(colour_display, drawn, line));
+    PictureColours colours = choose_picture_colours(colour_display, drawn, line);
+    colours.true_colour = wants_pc_colours(line);
+    std::string text = encode_print_text(picture, rows, colours);
     restore_screen();
     if (!write_standard_output(text.data(), text.size())) {
         // A full disk, a closed pipe, or no standard output at all: the

@@ -272,7 +272,7 @@ DrawnSource draw_source_text(SourceBytes& text) {
     release_source(text);
     DrawnSource drawn;
     drawn.ice_colours = sauce_asks_for_ice_colours(sauce) || console_ice_colours();
-    drawn.title = sauce.title;
+    drawn.title = cp437_text_to_utf8(sauce.title);
     return drawn;
 }
 
@@ -619,6 +619,6 @@ DrawnSource draw_viewed_source(const ViewedSource& source, size_t drawn_before, 
     }
     DrawnSource drawn;
     drawn.ice_colours = sauce_asks_for_ice_colours(source.sauce) || console_ice_colours();
-    drawn.title = source.sauce.title;
+    drawn.title = cp437_text_to_utf8(source.sauce.title);
     return drawn;
 }

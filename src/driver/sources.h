@@ -98,7 +98,7 @@ void load_display_file(const char* name, bool colour_flag);
 // What drawing a source told of it besides its cells.
 struct DrawnSource {
     bool ice_colours = false; // its SAUCE record, or ESC [ ? 33 h, asked for iCE colours
-    std::string title;        // its SAUCE title, or else its name as typed
+    std::string title;        // its SAUCE title as UTF-8, or else its name as typed
     // Binary text and XBin: the picture at its own width and height, of which
     // the screen shows the top-left corner (no cells for any other source).
     std::vector<uint8_t> art_cells;

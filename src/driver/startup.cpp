@@ -76,6 +76,7 @@ void run_command_line(const CommandLine& line) {
     // Where standard output carries the picture, it carries nothing else.
     if (writes_standard_output(line)) send_messages_to_standard_error();
     choose_text_reading(choose_reading(line));
+    show_pc_colours(wants_pc_colours(line));
 
     register_exit_hook(restore_cursor_at_exit);
 

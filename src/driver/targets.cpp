@@ -47,7 +47,8 @@ bool names_any_target(const char* /*name*/) {
 // Encodes a PNG image of the top rows.
 bool encode_png_target(const ScreenView& picture, const TargetOptions& options, std::string& bytes,
                        const char*& reason) {
-    if (encode_png(picture, options.line_count, options.colours, bytes, options.font)) return true;
+    if (encode_png(picture, options.line_count, options.colours, bytes, options.font, options.face))
+        return true;
     reason = "the PNG image could not be encoded";
     return false;
 }
@@ -55,7 +56,7 @@ bool encode_png_target(const ScreenView& picture, const TargetOptions& options, 
 // Encodes an HTML page of the top rows.
 bool encode_html_target(const ScreenView& picture, const TargetOptions& options, std::string& bytes,
                         const char*& /*reason*/) {
-    bytes = encode_html(picture, options.line_count, options.colours, options.title);
+    bytes = encode_html(picture, options.line_count, options.colours, options.title, options.face);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "pc/screen_view.h"
 #include "picture/glyph_font.h"
 #include "picture/picture_colours.h"
+#include "picture/picture_face.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,7 @@ struct TargetOptions {
     PictureColours colours; // how attributes are shown (images and pages)
     std::string title;      // the picture's title (pages)
     GlyphFont font;         // the picture's own glyphs, when it has them (images)
+    PictureFace face;       // the PC's font, cells, aspect and scale (images and pages)
 };
 
 // One picture form a target can receive.

@@ -124,3 +124,10 @@ size_t cp437_utf8_length(uint8_t character) {
 bool cp437_is_blank(uint8_t character) {
     return CP437_CODE_POINTS[character] == 0x20;
 }
+
+std::string cp437_text_to_utf8(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        append_cp437_utf8(out, static_cast<uint8_t>(c));
+    return out;
+}

@@ -24,6 +24,9 @@ bool holds_utf8_text(const uint8_t* text, size_t n);
 void append_utf8(std::string& out, char32_t point);
 // Appends the UTF-8 bytes of a CP437 character's glyph.
 void append_cp437_utf8(std::string& out, uint8_t character);
+// A CP437 text as UTF-8, each character its glyph's code point (a SAUCE
+// record's title, for a page).
+std::string cp437_text_to_utf8(const std::string& text);
 // Number of UTF-8 bytes of a CP437 character's glyph.
 size_t cp437_utf8_length(uint8_t character);
 // Whether a CP437 character shows as nothing but its background.

@@ -2,6 +2,8 @@
 // change that the terminal painter and the coloured text of --print share.
 #pragma once
 
+#include "pc/pc_text.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,5 +13,8 @@ int ansi_colour(int pc_colour);
 // `to`: from an unknown pen the whole pen (reset, foreground as 30-37 or
 // 90-97 when bright, background, blink), else only what changes; appends
 // nothing when nothing changes. With iCE colours the blink bit is a bright
-// background (100-107) and nothing blinks.
-void append_pen_change(std::string& out, int from, uint8_t to, bool ice_colours = false);
+// background (100-107) and nothing blinks. With a palette, the colours are
+// its own as 24-bit SGR (38;2;R;G;B and 48;2;R;G;B), whatever the
+// terminal's theme makes of its sixteen; without one, the terminal's.
+void append_pen_change(std::string& out, int from, uint8_t to, bool ice_colours = false,
+                       const RgbColour* palette = nullptr);

@@ -12,27 +12,36 @@ namespace {
 
 constexpr int NO_ATTRIBUTE = -1;
 
-// The page before the picture; %s the title, %s the colour classes.
+// The page before the picture: its head up to the title, then the style
+// sheet's rules after the face's (see append_face_style).
 constexpr const char PAGE_HEAD[] = "<!DOCTYPE html>\n"
                                    "<html lang=\"en\">\n"
                                    "<head>\n"
                                    "<meta charset=\"utf-8\">\n"
                                    "<title>";
 constexpr const char PAGE_STYLE[] =
-    "</title>\n"
-    "<style>\n"
-    "pre.vortanex { display: inline-block; margin: 0; padding: 0; background-color: #000000;"
-    " color: #aaaaaa; font-family: \"Perfect DOS VGA 437\", \"Px437 IBM VGA 8x16\","
-    " \"DejaVu Sans Mono\", monospace; line-height: 1; }\n"
     ".blink { animation: vortanex-blink 0.53s steps(1, end) infinite; }\n"
     "@keyframes vortanex-blink { 50% { color: transparent; } }\n";
+// A line end right after <pre> is not a row for a browser: it stands there
+// so that a first row that is blank is kept.
 constexpr const char PAGE_BODY[] = "</style>\n"
                                    "</head>\n"
                                    "<body>\n"
-                                   "<pre class=\"vortanex\">";
+                                   "<pre class=\"vortanex\">\n";
 constexpr const char PAGE_TAIL[] = "</pre>\n"
                                    "</body>\n"
                                    "</html>\n";
+// The family of a font that a page carries.
+constexpr const char EMBEDDED_FAMILY[] = "VORTANEX PC font";
+// The fonts after the face's own, where it is not installed.
+constexpr const char FALLBACK_FAMILIES[] =
+    "\"Perfect DOS VGA 437\", \"DejaVu Sans Mono\", monospace";
+// The notice of a font that a page carries.
+constexpr const char FONT_NOTICE[] =
+    "/* The font: %s, from the Ultimate Oldschool PC Font Pack by VileR\n"
+    "   (https://int10h.org/oldschool-pc-fonts/), as the Debian package fonts-pc ships it,\n"
+    "   under the Creative Commons Attribution-ShareAlike 4.0 International licence\n"
+    "   (https://creativecommons.org/licenses/by-sa/4.0/). */\n";
 
 // The entity that stands for a character HTML gives a meaning; null for
 // any other character.
@@ -85,6 +94,66 @@ void append_colour_classes(std::string& out, const PictureColours& colours) {
     }
 }
 
+// Appends bytes in base64.
+void append_base64(std::string& out, const unsigned char* bytes, size_t n) {
+    static constexpr char DIGITS[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t at = 0; at < n; at += 3) {
+        uint32_t group = static_cast<uint32_t>(bytes[at]) << 16;
+        if (at + 1 < n) group |= static_cast<uint32_t>(bytes[at + 1]) << 8;
+        if (at + 2 < n) group |= bytes[at + 2];
+        out.push_back(DIGITS[group >> 18 & 63]);
+        out.push_back(DIGITS[group >> 12 & 63]);
+        out.push_back(at + 1 < n ? DIGITS[group >> 6 & 63] : '=');
+        out.push_back(at + 2 < n ? DIGITS[group & 63] : '=');
+    }
+}
+
+// Appends the rules of the face: the page without a margin in the
+// picture's black, the font (carried in the page when asked for) at its
+// own size times the scale, each row exactly a cell high and each run's
+// background as high as its row, so that no seam shows, and the DOS aspect
+// as a stretch of the picture.
+void append_face_style(std::string& out, const PictureFace& face, const RgbColour& black) {
+    const RomFont& font = choose_rom_font(face);
+    char rule[512];
+    if (face.embed_font) {
+        std::snprintf(rule, sizeof rule, FONT_NOTICE, font.family);
+        out += rule;
+        out += "@font-face { font-family: \"";
+        out += EMBEDDED_FAMILY;
+        out += "\"; src: url(data:font/ttf;base64,";
+        append_base64(out, font.file, font.file_bytes);
+        out += ") format(\"truetype\"); }\n";
+    }
+    std::snprintf(rule, sizeof rule,
+                  "html, body { margin: 0; padding: 0; background-color: #%02x%02x%02x; }\n",
+                  black.red, black.green, black.blue);
+    out += rule;
+    size_t em = font.em_pixels * face.scale;
+    size_t row = face_cell_height(face) * face.scale;
+    std::snprintf(rule, sizeof rule,
+                  "pre.vortanex { display: inline-block; margin: 0; padding: 0;"
+                  " background-color: #%02x%02x%02x; color: #aaaaaa; font-family: %s%s%s\"%s\", %s;"
+                  " font-size: %zupx; line-height: %zupx;",
+                  black.red, black.green, black.blue, face.embed_font ? "\"" : "",
+                  face.embed_font ? EMBEDDED_FAMILY : "", face.embed_font ? "\", " : "",
+                  font.family, FALLBACK_FAMILIES, em, row);
+    out += rule;
+    RowStretch stretch = choose_row_stretch(face);
+    if (stretch.numerator != stretch.denominator) {
+        std::snprintf(rule, sizeof rule, " transform: scale(1, %.6g); transform-origin: 0 0;",
+                      static_cast<double>(stretch.numerator) /
+                          static_cast<double>(stretch.denominator));
+        out += rule;
+    }
+    out += " }\n";
+    std::snprintf(
+        rule, sizeof rule,
+        "pre.vortanex span { display: inline-block; height: %zupx; vertical-align: top; }\n", row);
+    out += rule;
+}
+
 // The background colour of an attribute: bits 4-6, and bit 7 too with iCE colours.
 int background_of(uint8_t attribute, bool ice_colours) {
     return ice_colours ? attribute >> 4 : (attribute & BACKGROUND_MASK) >> 4;
@@ -115,10 +184,12 @@ size_t count_kept_cells(const ScreenView& picture, size_t row, const PictureColo
 } // namespace
 
 std::string encode_html(const ScreenView& picture, size_t rows, const PictureColours& colours,
-                        const std::string& title) {
+                        const std::string& title, const PictureFace& face) {
     bool ice_colours = colours.ice_colours;
     std::string page = PAGE_HEAD;
     append_escaped(page, title);
+    page += "</title>\n<style>\n";
+    append_face_style(page, face, colours.palette[0]);
     page += PAGE_STYLE;
     append_colour_classes(page, colours);
     page += PAGE_BODY;

@@ -4,6 +4,7 @@
 
 #include "pc/screen_view.h"
 #include "picture/picture_colours.h"
+#include "picture/picture_face.h"
 
 #include <cstddef>
 #include <string>
@@ -15,6 +16,11 @@
 // background (b0-b7, or b0-b15 with iCE colours); a blinking cell (bit 7,
 // without iCE colours) blinks by a CSS animation. The blanks on black that
 // end a row are left out. With the colour flag false every cell is in
-// attribute 7.
+// attribute 7. The face gives the font (its family as fonts-pc installs it,
+// "Px IBM VGA8", or "Px IBM VGA9" for 9-dot cells, before the fallbacks;
+// with embed_font the font file itself, in base64, with its licence note),
+// its size and row height times the scale, and the DOS aspect as a CSS
+// stretch; the page has no margin, and its background is the palette's
+// colour 0.
 std::string encode_html(const ScreenView& picture, size_t rows, const PictureColours& colours,
-                        const std::string& title);
+                        const std::string& title, const PictureFace& face = PictureFace{});

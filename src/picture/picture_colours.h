@@ -14,6 +14,9 @@ struct PictureColours {
     bool eight_foregrounds = false;
     // The sixteen colours of images and pages: the PC's, or a picture's own.
     std::array<RgbColour, 16> palette = std::to_array(PC_PALETTE);
+    // Coloured text in the palette's own colours as 24-bit SGR, not the
+    // terminal's sixteen.
+    bool true_colour = false;
 };
 
 // The attribute that a cell of this attribute is shown in: 7 without the

@@ -3,7 +3,6 @@
 #include "picture/png_image.h"
 
 #include "pc/pc_text.h"
-#include "picture/cp437_glyphs.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -13,8 +12,6 @@
 
 namespace {
 
-constexpr size_t CELL_WIDTH_PIXELS = 8;
-constexpr size_t CELL_HEIGHT_PIXELS = 16;
 constexpr int BITS_PER_PIXEL = 4;
 constexpr size_t MOST_FONT_HEIGHT_PIXELS = 32;
 constexpr size_t FONT_HALF_GLYPHS = 256;
@@ -44,39 +41,66 @@ bool is_whole_font(const GlyphFont& font) {
            font.rows.size() >= font.glyphs * font.height_pixels;
 }
 
-// The pixel rows of a glyph: the font's, or the program's own 16.
-size_t glyph_height(const GlyphFont& font) {
-    return font.height_pixels != 0 ? font.height_pixels : CELL_HEIGHT_PIXELS;
-}
+// How the cells of one picture become pixel rows: the face, the glyphs it
+// draws with, and the sizes that follow.
+struct CellPixels {
+    const PictureColours& colours;
+    const PictureFace& face;
+    const GlyphFont& own_font; // height 0: the face's ROM font
+    const RomFont& rom_font;
+    size_t width; // of a cell, before the scale
+    size_t height;
+};
 
-// One pixel row of a cell's glyph: the program's own, or the picture's font's
-// (of which a 512-glyph font's second half is chosen by bit 3 of the
-// attribute).
-uint8_t take_glyph_row(uint8_t character, uint8_t attribute, size_t glyph_row,
-                       const GlyphFont& font) {
-    if (font.height_pixels == 0) return CP437_GLYPHS[character][glyph_row];
+// One pixel row of a cell's glyph, the leftmost pixel in bit 15: the face's
+// ROM font, or the picture's own font (of which a 512-glyph font's second
+// half is chosen by bit 3 of the attribute).
+uint16_t take_glyph_row(const CellPixels& cells, uint8_t character, uint8_t attribute,
+                        size_t glyph_row) {
+    if (cells.own_font.height_pixels == 0)
+        return fit_glyph_row(
+            cells.rom_font.rows[character * cells.rom_font.height_pixels + glyph_row],
+            cells.rom_font.width_pixels, cells.face, character);
     size_t glyph = character;
-    if (font.glyphs > FONT_HALF_GLYPHS && (attribute & BRIGHT_BIT) != 0) glyph += FONT_HALF_GLYPHS;
-    return font.rows[glyph * font.height_pixels + glyph_row];
+    if (cells.own_font.glyphs > FONT_HALF_GLYPHS && (attribute & BRIGHT_BIT) != 0)
+        glyph += FONT_HALF_GLYPHS;
+    auto bits = static_cast<uint16_t>(
+        cells.own_font.rows[glyph * cells.own_font.height_pixels + glyph_row] << 8);
+    return fit_glyph_row(bits, 8, cells.face, character);
 }
 
-// Packs one pixel row of a row of cells: two palette indexes a byte, the
-// left pixel in the high four bits.
-void pack_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
-                    const PictureColours& colours, const GlyphFont& font, uint8_t* out) {
+// The palette indexes of one pixel row of a row of cells, a byte a pixel.
+void index_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
+                     const CellPixels& cells, uint8_t* out) {
     for (size_t column = 0; column < columns; ++column) {
         uint8_t character = row_cells[2 * column];
-        uint8_t attribute = choose_shown_attribute(row_cells[2 * column + 1], colours);
+        uint8_t attribute = choose_shown_attribute(row_cells[2 * column + 1], cells.colours);
         uint8_t foreground = attribute & FOREGROUND_MASK;
         // With iCE colours the blink bit is the background's bright bit.
         auto background = static_cast<uint8_t>(
-            colours.ice_colours ? attribute >> 4 : (attribute & BACKGROUND_MASK) >> 4);
-        uint8_t bits = take_glyph_row(character, row_cells[2 * column + 1], glyph_row, font);
-        for (size_t pixel = 0; pixel < CELL_WIDTH_PIXELS; pixel += 2) {
-            uint8_t left = (bits & (0x80 >> pixel)) != 0 ? foreground : background;
-            uint8_t right = (bits & (0x40 >> pixel)) != 0 ? foreground : background;
-            out[column * CELL_WIDTH_PIXELS / 2 + pixel / 2] =
-                static_cast<uint8_t>(left << 4 | right);
+            cells.colours.ice_colours ? attribute >> 4 : (attribute & BACKGROUND_MASK) >> 4);
+        uint16_t bits = take_glyph_row(cells, character, row_cells[2 * column + 1], glyph_row);
+        for (size_t pixel = 0; pixel < cells.width; ++pixel)
+            *out++ = (bits & (0x8000 >> pixel)) != 0 ? foreground : background;
+    }
+}
+
+// Packs a pixel row of indexes, each pixel `scale` times, two indexes a
+// byte, the left pixel in the high four bits.
+void pack_pixel_row(const uint8_t* indexes, size_t pixels, size_t scale, uint8_t* out) {
+    if (scale == 1) {
+        for (size_t pixel = 0; pixel + 1 < pixels; pixel += 2)
+            *out++ = static_cast<uint8_t>(indexes[pixel] << 4 | indexes[pixel + 1]);
+        if (pixels % 2 != 0) *out = static_cast<uint8_t>(indexes[pixels - 1] << 4);
+        return;
+    }
+    size_t at = 0;
+    for (size_t pixel = 0; pixel < pixels; ++pixel) {
+        for (size_t copy = 0; copy < scale; ++copy, ++at) {
+            if (at % 2 == 0)
+                out[at / 2] = static_cast<uint8_t>(indexes[pixel] << 4);
+            else
+                out[at / 2] = static_cast<uint8_t>(out[at / 2] | indexes[pixel]);
         }
     }
 }
@@ -84,12 +108,26 @@ void pack_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
 } // namespace
 
 bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& colours,
-                std::string& png, const GlyphFont& font) {
+                std::string& png, const GlyphFont& font, const PictureFace& face) {
     png.clear();
     rows = std::min(rows, picture.rows);
     if (rows == 0 || picture.columns == 0) return false;
     if (font.height_pixels != 0 && !is_whole_font(font)) return false;
-    std::vector<uint8_t> pixel_row(picture.columns * CELL_WIDTH_PIXELS / 2); // two pixels a byte
+    if (face.scale < 1 || face.scale > MOST_FACE_SCALE) return false;
+    const RomFont& rom_font = choose_rom_font(face);
+    const CellPixels cells{colours,
+                           face,
+                           font,
+                           rom_font,
+                           face_cell_width(face),
+                           font.height_pixels != 0 ? font.height_pixels : rom_font.height_pixels};
+    const RowStretch stretch = choose_row_stretch(face);
+    const size_t pixels = picture.columns * cells.width; // of a row, before the scale
+    const size_t width = pixels * face.scale;
+    const size_t height = stretch_rows(rows * cells.height, stretch) * face.scale;
+    if (width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX) return false;
+    std::vector<uint8_t> indexes(pixels);
+    std::vector<uint8_t> pixel_row((width + 1) / 2); // two pixels a byte
     png_structp writer =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_on_error, ignore_warning);
     if (writer == nullptr) return false;
@@ -109,21 +147,26 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
     // A whole drawing may be taller than libpng's own limit of a million
     // pixel rows; the format takes 2^31 - 1.
     png_set_user_limits(writer, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_set_IHDR(writer, info, static_cast<png_uint_32>(picture.columns * CELL_WIDTH_PIXELS),
-                 static_cast<png_uint_32>(rows * glyph_height(font)), BITS_PER_PIXEL,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(writer, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 BITS_PER_PIXEL, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (size_t i = 0; i < 16; ++i)
         palette[i] =
             png_color{colours.palette[i].red, colours.palette[i].green, colours.palette[i].blue};
     png_set_PLTE(writer, info, palette, 16);
     png_write_info(writer, info);
+    size_t pixel_rows = 0; // of the picture, before the aspect and the scale
     for (size_t row = 0; row < rows; ++row) {
-        for (size_t glyph_row = 0; glyph_row < glyph_height(font); ++glyph_row) {
-            pack_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
-                           colours, font, pixel_row.data());
-            png_write_row(writer, pixel_row.data());
+        for (size_t glyph_row = 0; glyph_row < cells.height; ++glyph_row, ++pixel_rows) {
+            index_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
+                            cells, indexes.data());
+            pack_pixel_row(indexes.data(), pixels, face.scale, pixel_row.data());
+            // The DOS aspect shows some pixel rows twice; the scale each of them N times.
+            size_t shown =
+                stretch_rows(pixel_rows + 1, stretch) - stretch_rows(pixel_rows, stretch);
+            for (size_t copy = 0; copy < shown * face.scale; ++copy)
+                png_write_row(writer, pixel_row.data());
         }
     }
     png_write_end(writer, nullptr);

@@ -48,7 +48,8 @@ std::string encode_print_text(const ScreenView& picture, size_t rows,
             if (pen != attribute && !blank_fits) {
                 // The whole pen, as the painter writes one from an unknown
                 // pen: reset, foreground (90-97 when bright), background, blink.
-                append_pen_change(text, NO_PEN, attribute, colours.ice_colours);
+                append_pen_change(text, NO_PEN, attribute, colours.ice_colours,
+                                  colours.true_colour ? colours.palette.data() : nullptr);
                 pen = attribute;
             }
             append_cp437_utf8(text, character);

@@ -18,6 +18,7 @@
 // ESC [ 0 m and a line feed. With the colour flag false every cell is taken
 // in attribute 7; with iCE colours the blink bit is a bright background
 // (100-107) and nothing blinks; with eight foregrounds no foreground is
-// bright. The terminal's own sixteen colours are used, whatever the palette.
+// bright. The terminal's own sixteen colours are used, or with true_colour
+// the palette's own as 24-bit SGR (38;2;R;G;B and 48;2;R;G;B).
 std::string encode_print_text(const ScreenView& picture, size_t rows,
                               const PictureColours& colours);

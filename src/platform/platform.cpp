@@ -467,6 +467,10 @@ void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_
     paint_terminal_picture(screen, ice_colours, still_bottom_rows);
 }
 
+void show_pc_colours(bool pc_colours) {
+    choose_terminal_colours(pc_colours);
+}
+
 void report_mouse_wheel() {
     if (platform.display_open) report_terminal_mouse_wheel();
 }

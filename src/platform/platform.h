@@ -94,6 +94,9 @@ bool display_size(int& rows, int& columns);
 // bit as a bright background; its `still_bottom_rows` bottom rows (a status
 // row) stay where they are when the rows above them scroll.
 void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_rows);
+// Chooses how the display shows colours: the PC's own exactly (24-bit), or
+// the terminal's sixteen as its theme sets them.
+void show_pc_colours(bool pc_colours);
 // Asks the display for the turns of the mouse wheel, as keys, until the
 // display is given back.
 void report_mouse_wheel();

@@ -333,7 +333,8 @@ void append_screen_update(std::string& out, PaintState& state, const PaintScreen
             if (state.cells_known && state.shown[cell] == key) continue;
             move_to_cell(out, state, screen, row + state.row_offset, column);
             if (!pen_fits(state.pen, character, attribute, state.ice_colours)) {
-                append_pen_change(out, state.pen, attribute, state.ice_colours);
+                append_pen_change(out, state.pen, attribute, state.ice_colours,
+                                  state.pc_colours ? PC_PALETTE : nullptr);
                 state.pen = attribute;
             }
             if (erase_blank_row_end(out, state, screen, row, column, columns)) break;

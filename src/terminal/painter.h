@@ -25,6 +25,9 @@ struct PaintState {
     // (a status row).
     bool ice_colours = false;
     int still_bottom_rows = 0;
+    // The PC's own colours as 24-bit SGR, not the terminal's sixteen
+    // (forget_shown when it changes).
+    bool pc_colours = false;
 };
 
 // The screen to paint: cells row by row, two bytes each, and the cursor.

@@ -157,6 +157,7 @@ void leave_picture_on_normal_screen() {
     normal.terminal_rows = terminal.paint.terminal_rows;
     normal.terminal_columns = terminal.paint.terminal_columns;
     normal.row_offset = terminal.normal_row_offset;
+    normal.pc_colours = terminal.paint.pc_colours;
     PaintScreen screen = paint_screen();
     screen.cursor_visible = false;
     append_screen_update(terminal.out, normal, screen);
@@ -373,6 +374,12 @@ void read_terminal_window(int& rows, int& columns) {
     take_picture_repaint_request();
     rows = terminal.paint.terminal_rows;
     columns = terminal.paint.terminal_columns;
+}
+
+void choose_terminal_colours(bool pc_colours) {
+    if (terminal.paint.pc_colours == pc_colours) return;
+    forget_shown(terminal.paint);
+    terminal.paint.pc_colours = pc_colours;
 }
 
 void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows) {

@@ -69,6 +69,9 @@ void read_terminal_window(int& rows, int& columns);
 // colours, and the picture's `still_bottom_rows` rows left in place when the
 // rows above them scroll. A picture of another size is painted afresh.
 void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows);
+// Chooses how the terminal shows colours from now on: the PC's own as 24-bit
+// SGR, or the terminal's sixteen (what is shown is painted again in them).
+void choose_terminal_colours(bool pc_colours);
 // Waits up to wait_ms (-1: as long as it takes) for a key and reads it whole:
 // a character, or a sequence that names a key (an Esc alone once no more of
 // a sequence comes within a short wait). NONE when no key came in time or a

@@ -40,8 +40,9 @@ grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" ||
 dpkg-deb -x "$deb" "$work/root"
 grep -q 'MIT License' "$work/root/usr/share/doc/vortanex/copyright" ||
   { echo "the copyright file is not the licence"; exit 1; }
-grep -q 'GNU Unifont' "$work/root/usr/share/doc/vortanex/copyright" ||
-  { echo "the copyright file lacks the notice of the font glyphs"; exit 1; }
+grep -q 'Ultimate Oldschool PC Font Pack by VileR' "$work/root/usr/share/doc/vortanex/copyright" &&
+  grep -q 'Attribution-ShareAlike 4.0 International Public' "$work/root/usr/share/doc/vortanex/copyright" ||
+  { echo "the copyright file lacks the notice and licence of the PC's fonts"; exit 1; }
 printed=$(setsid -w "$work/root/usr/bin/vortanex" x.com </dev/null) && status=0 || status=$?
 [ "$status" = 1 ] && [ "$printed" = "$(printf '\nVORTANEX refuses to use, create, or mess with "X.COM"!\n')" ] ||
   { echo "the packed program printed '$printed' with exit status $status"; exit 1; }

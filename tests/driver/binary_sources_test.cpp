@@ -67,11 +67,13 @@ size_t count_lines(const std::string& text) {
 
 // The rows of the <pre> of an HTML page.
 size_t page_rows(const std::string& page) {
+    // The line end right after <pre> is not a row.
     size_t start = page.find("<pre");
     size_t end = page.find("</pre>");
+    start = start == std::string::npos ? start : page.find('\n', start);
     return start == std::string::npos || end == std::string::npos
                ? 0
-               : count_lines(page.substr(start, end - start));
+               : count_lines(page.substr(start + 1, end - start - 1));
 }
 
 // The cells of a display file, past its header.

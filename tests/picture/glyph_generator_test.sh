@@ -1,41 +1,45 @@
 #!/usr/bin/env bash
-# make_cp437_glyphs, the generator of the PNG glyphs (built beside the
-# binary): it makes the table of 256 glyphs from the font, and refuses a
-# missing font, naming the package, and a font whose glyph of a CP437
-# character is missing or not 8 x 16.
+# make_cp437_glyphs, the generator of the glyph tables (built beside the
+# binary): it rasterises the fonts of fonts-pc into tables of 256 glyphs in
+# CP437 order, and refuses a missing font, naming the package, a file that
+# is no font, and a cell size that the font's pixels do not fill.
 # Usage: bash glyph_generator_test.sh BINARY SOURCE_DIR
 set -u
 build=$(dirname "$(realpath "$1")")
 generator=$build/make_cp437_glyphs
-font=$(sed -n 's/^VORTANEX_GLYPH_FONT:FILEPATH=//p' "$build/CMakeCache.txt")
+fonts=$(sed -n 's/^VORTANEX_PC_FONTS:PATH=//p' "$build/CMakeCache.txt")
 source "$2/tests/support/script_checks.sh"
 
-# Runs the generator on a font; expects the exit code and, on failure, a
-# message that contains the given words.
+# Runs the generator on a font and a cell; expects the exit code and, on
+# failure, a message that contains the given words.
 check() {
-    local what=$1 font_file=$2 expected_code=$3 expected_words=$4
+    local what=$1 font_file=$2 cell=$3 expected_code=$4 expected_words=$5
     local message
-    message=$("$generator" "$font_file" out.cpp 2>&1)
+    message=$("$generator" out.cpp FONT "$font_file" "$cell" 2>&1)
     local code=$?
-    [ "$code" -eq "$expected_code" ] || fail "$what: exit code $code, not $expected_code"
+    [ "$code" -eq "$expected_code" ] || fail "$what: exit code $code, not $expected_code ($message)"
     [[ "$message" == *"$expected_words"* ]] || fail "$what: said '$message'"
 }
 
-check "the installed font" "$font" 0 ""
-[ "$(grep -c '^    {0x' out.cpp)" -eq 256 ] || fail "out.cpp does not hold 256 glyphs"
-# A as the font draws it, in CP437 place 0x41; the smiling face U+263A in place 0x01.
-a_bits=$(sed -n 's/^0041://p' "$font" | sed 's/\(..\)/0x\1, /g; s/, $//')
-grep -qF "{$a_bits}, // 0x41 U+0041" out.cpp || fail "the glyph of A is not the font's"
+check "the VGA's 8 x 16 font" "$fonts/Px_IBM_VGA8.ttf" 8x16 0 ""
+[ "$(grep -c '^    0x.*// 0x.. U+' out.cpp)" -eq 256 ] || fail "out.cpp does not hold 256 glyphs"
+grep -q '^const RomFont FONT = {"Px IBM VGA8", 8, 16, 16, FONT_ROWS, FONT_FILE, [0-9]*};' out.cpp ||
+    fail "the font's family, cell and size: $(grep '^const RomFont' out.cpp)"
+# A as the VGA draws it, in CP437 place 0x41; the smiling face U+263A in
+# place 0x01; 0xFF blank.
+a_rows="0x0000,0x0000,0x1000,0x3800,0x6C00,0xC600,0xC600,0xFE00,0xC600,0xC600,0xC600,0xC600,0x0000,0x0000,0x0000,0x0000,"
+grep -qF "    $a_rows // 0x41 U+0041" out.cpp || fail "the glyph of A: $(grep '// 0x41 ' out.cpp)"
 grep -q '// 0x01 U+263A' out.cpp || fail "0x01 is not the smiling face"
-grep -q '^    {0x00\(, 0x00\)\{15\}}, // 0xFF U+0020' out.cpp || fail "0xFF is not blank"
+grep -q '^    \(0x0000,\)\{16\} // 0xFF U+0020' out.cpp || fail "0xFF is not blank"
+check "the VGA's 9 x 16 font" "$fonts/Px_IBM_VGA9.ttf" 9x16 0 ""
+# The ninth column of the line-drawing glyph C4 (─) repeats the eighth.
+grep -q '0xFF80,.*// 0xC4 ' out.cpp || fail "the 9-dot ─ is not 9 pixels wide: $(grep '// 0xC4 ' out.cpp)"
 
-check "a missing font" /nowhere/unifont.hex 1 "install the Debian package unifont"
-
-grep -v '^2302:' "$font" >no-house.hex
-check "no glyph for the house of 0x7F" no-house.hex 1 "has no glyph for U+2302 (CP437 code 127)"
-
-sed 's/^263A:.*/263A:'"$(printf '0%.0s' $(seq 64))"'/' "$font" >wide-face.hex
-check "a face 16 pixels wide" wide-face.hex 1 "the glyph of U+263A (CP437 code 1) is not 8 x 16 pixels"
+check "a missing font" /nowhere/Px_IBM_VGA8.ttf 8x16 1 "install the Debian package fonts-pc"
+echo "not a font" >not-a-font.ttf
+check "a file that is no font" not-a-font.ttf 8x16 1 "cannot read the font not-a-font.ttf"
+check "a height its pixels do not fill" "$fonts/Px_IBM_VGA8.ttf" 8x15 1 "is not drawn on whole pixels at 15 pixels high"
+check "a width that is not its glyphs'" "$fonts/Px_IBM_VGA8.ttf" 9x16 1 "is not 9 pixels wide"
 
 [ "$failures" -eq 0 ] && echo "all generator checks passed"
 exit "$failures"

@@ -1,10 +1,11 @@
 // Helpers of the picture tests: PNG files decoded by libpng, the PC palette
-// and the font's glyphs as the tests know them, a fixture screen of every
+// and the default face's glyphs, a fixture screen of every
 // character and attribute, and UTF-8 text read back into CP437.
 #pragma once
 
 #include "pc/cp437.h"
 #include "pc/machine.h"
+#include "picture/cp437_glyphs.h"
 
 #include <array>
 #include <cstdint>
@@ -14,10 +15,6 @@
 #include <png.h>
 #include <string>
 #include <vector>
-
-#ifndef VORTANEX_GLYPH_FONT
-#define VORTANEX_GLYPH_FONT "/usr/share/unifont/unifont.hex"
-#endif
 
 namespace picture_checks {
 
@@ -72,26 +69,14 @@ inline uint32_t pc_rgb(int colour) {
     return static_cast<uint32_t>(red << 16 | green << 8 | blue);
 }
 
-// The glyph of each CP437 code as the font file holds it (16 rows of eight
-// pixels, the left one in the high bit); 0x00, 0x20 and 0xFF blank.
+// The glyph of each CP437 code as the default face draws it (the VGA's
+// 8 x 16 glyphs, which the glyph-table test checks against other renderings
+// of the font): 16 rows of eight pixels, the left one in the high bit.
 inline std::array<std::array<uint8_t, 16>, 256> read_font_glyphs() {
-    std::map<char32_t, std::string> bitmaps;
-    std::ifstream in(VORTANEX_GLYPH_FONT);
-    std::string line;
-    while (std::getline(in, line)) {
-        size_t colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        bitmaps[static_cast<char32_t>(std::strtoul(line.substr(0, colon).c_str(), nullptr, 16))] =
-            line.substr(colon + 1);
-    }
     std::array<std::array<uint8_t, 16>, 256> glyphs{};
-    for (int code = 0; code < 256; ++code) {
-        if (code == 0x00 || code == 0x20 || code == 0xFF) continue;
-        const std::string& digits = bitmaps[cp437_code_point(static_cast<uint8_t>(code))];
-        for (size_t row = 0; row < 16 && digits.size() == 32; ++row)
-            glyphs[code][row] =
-                static_cast<uint8_t>(std::strtoul(digits.substr(2 * row, 2).c_str(), nullptr, 16));
-    }
+    for (size_t code = 0; code < 256; ++code)
+        for (size_t row = 0; row < 16; ++row)
+            glyphs[code][row] = static_cast<uint8_t>(VGA8_FONT.rows[16 * code + row] >> 8);
     return glyphs;
 }
 

@@ -102,6 +102,22 @@ TEST(PrintText, EightForegroundsAreNeverBrightAndThePaletteIsTheTerminals) {
               "\x1b[0;37;44mAB\x1b[0m\n");
 }
 
+TEST(PrintText, InTrueColourThePalettesOwnColoursAre24BitSgr) {
+    std::vector<uint8_t> row = row_of({{'A', 0x1F}, {'B', 0x96}, {' ', 0x17}}, 0x07);
+    PictureColours colours;
+    colours.true_colour = true;
+    EXPECT_EQ(encode_print_text(ScreenView{row.data(), 1, ROW_CELLS}, 1, colours),
+              "\x1b[0;38;2;255;255;255;48;2;0;0;170mA"
+              "\x1b[0;38;2;170;85;0;48;2;0;0;170;5mB \x1b[0m\n");
+    // An XBin's own palette; with iCE colours a bright background.
+    colours.palette[1] = RgbColour{0x12, 0x34, 0x56};
+    colours.palette[9] = RgbColour{1, 2, 3};
+    colours.ice_colours = true;
+    EXPECT_EQ(encode_print_text(ScreenView{row.data(), 1, 2}, 1, colours),
+              "\x1b[0;38;2;255;255;255;48;2;18;52;86mA"
+              "\x1b[0;38;2;170;85;0;48;2;1;2;3mB\x1b[0m\n");
+}
+
 TEST(PrintText, AFullRowAndRowsOneAfterAnother) {
     std::vector<uint8_t> cells;
     for (size_t column = 0; column < 2 * ROW_CELLS; ++column) {

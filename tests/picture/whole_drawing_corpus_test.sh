@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every file of the ANSI art corpus converted to a PNG image: as tall as
 # ansilove's rendering of it, and cell by cell the same colours, for the
-# files where ansilove reads the art as the PC does. (A drawing that fits the
+# files where ansilove reads the art as the PC does; and pixel for pixel
+# ansilove's (`-f 80x25`, and `-b 9` against --9) but for the cells of the
+# glyphs that docs/formats.md names as ansilove's own, which --print tells. (A drawing that fits the
 # screen is the screen: ansilove's rows are compared with its top rows.)
 # Binary text (.bin) is drawn at its own width, as ansilove's binary-text
 # loader draws it.
@@ -39,6 +41,45 @@ sys.exit(0 if sauce or b"\x1b[?33h" in data else 1)
 PY
 }
 
+# The glyphs where ansilove's font is not the ROM's (docs/formats.md, and
+# tests/picture/glyph_table_test.sh), in 8-dot and in 9-dot cells.
+ANSILOVE_OWN="60 66 76 7C 7E 80 87 8F 90 91 9B 9F A6 A7 AB AC E0 E2 E4 E5 E6 E7 E8 EA ED EE F1 F5 F6 FA FC FD FE"
+NINE_DOT_OWN="$ANSILOVE_OWN 1D 30 4D 54 56 57 58 59 5A 6D 77 78 9D 9E"
+
+# same_pixels OURS.png ANSILOVE.png PRINTED.txt CELL_WIDTH GLYPHS: whether
+# the two images are the same in every pixel of every cell but those whose
+# glyph (read from --print's text) is one of GLYPHS; a screen of 25 rows may
+# be taller than ansilove's. Prints the cells that differ.
+same_pixels() {
+  python3 - "$root/tools" "$@" <<'PY'
+import re, sys
+sys.path.insert(0, sys.argv[1])
+import png_cells
+ours, theirs = png_cells.read_png(sys.argv[2]), png_cells.read_png(sys.argv[3])
+printed = open(sys.argv[4], encoding="utf-8").read()
+width, allowed = int(sys.argv[5]), {int(code, 16) for code in sys.argv[6].split()}
+code_of = {ch: code for code, ch in enumerate(bytes(range(256)).decode("cp437")) if code >= 0x20}
+code_of["\u2194"] = 0x1D
+rows = [[code_of.get(ch, -1) for ch in re.sub("\x1b\\[[0-9;]*m", "", line)]
+        for line in printed.split("\n")[:-1]]
+if ours[0] != theirs[0] or (ours[1] != theirs[1] and ours[1] != 25 * 16):
+    print("sizes %dx%d and %dx%d" % (ours[0], ours[1], theirs[0], theirs[1]))
+    sys.exit(1)
+wrong = set()
+for y in range(min(ours[1], theirs[1])):
+    if ours[2][y] == theirs[2][y]:
+        continue
+    for x in range(ours[0]):
+        if ours[2][y][x] != theirs[2][y][x]:
+            row, column = y // 16, x // width
+            glyph = rows[row][column] if column < len(rows[row]) else 0x20
+            if glyph not in allowed:
+                wrong.add((row, column, glyph))
+print(" ".join("%d,%d:%02X" % cell for cell in sorted(wrong)[:10]))
+sys.exit(1 if wrong else 0)
+PY
+}
+
 failures=0
 checked=0
 for file in "$corpus"/*; do
@@ -70,7 +111,21 @@ for file in "$corpus"/*; do
   if [ $status -ne 0 ]; then
     echo "FAIL: $name: ours, ansilove's, cells that differ: $figure"
     failures=$((failures + 1))
+    continue
   fi
+  # Pixel for pixel, in 8-dot and in 9-dot cells.
+  (cd "$work" && "$binary" --print "$art" >printed.txt </dev/null 2>/dev/null)
+  (cd "$work" && "$binary" --9 "$art" art9.png </dev/null >/dev/null 2>&1)
+  ansilove -q -t $type "${columns[@]}" -f 80x25 -b 9 "${ice[@]}" -o "$work/ansilove9.png" \
+    "$work/$art" >/dev/null 2>&1
+  for dots in 8 9; do
+    ours=$work/art.png theirs=$work/ansilove.png own=$ANSILOVE_OWN
+    [ $dots = 9 ] && ours=$work/art9.png theirs=$work/ansilove9.png own=$NINE_DOT_OWN
+    cells=$(same_pixels "$ours" "$theirs" "$work/printed.txt" $dots "$own") || {
+      echo "FAIL: $name: $dots-dot cells whose pixels differ from ansilove's: $cells"
+      failures=$((failures + 1))
+    }
+  done
 done
-echo "whole drawings of $checked corpus files against ansilove: $failures failed"
+echo "whole drawings of $checked corpus files against ansilove, cells and pixels: $failures failed"
 [ $failures -eq 0 ]

@@ -1,6 +1,7 @@
 // Painting the emulated screen: colours, and updates checked against a model
 // terminal that shows what the bytes would show.
 #include "pc/cp437.h"
+#include "pc/pc_text.h"
 #include "pc/sgr_pen.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"
@@ -89,6 +90,42 @@ TEST(TerminalColours, PenChangesSendOnlyWhatChanges) {
         append_pen_change(out, c.from, c.to);
         EXPECT_EQ(out, c.bytes) << "from " << c.from << " to " << int{c.to};
     }
+}
+
+TEST(TerminalColours, PenChangesInThePcsOwnColoursAre24BitSgr) {
+    struct Case {
+        int from;
+        uint8_t to;
+        bool ice_colours;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {-1, 0x07, false, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
+        {-1, 0x9E, false, "\x1b[0;38;2;255;255;85;48;2;0;0;170;5m"},
+        {0x07, 0x07, false, ""},
+        {0x07, 0x06, false, "\x1b[38;2;170;85;0m"}, // brown, whatever the theme's yellow
+        {0x07, 0x47, false, "\x1b[48;2;170;0;0m"},
+        {0x07, 0x87, false, "\x1b[5m"},
+        {0x07, 0xF0, true, "\x1b[38;2;0;0;0;48;2;255;255;255m"}, // iCE: a bright background
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        append_pen_change(out, c.from, c.to, c.ice_colours, PC_PALETTE);
+        EXPECT_EQ(out, c.bytes) << "from " << c.from << " to " << int{c.to};
+    }
+}
+
+TEST_F(Painter, ThePcsOwnColoursPaintEveryCellIn24BitColour) {
+    draw_rows({"Hello", "\xDB\xB0"}, 0x1E);
+    store_cell(81, 0xB0, 0x4C);
+    machine.cursor_shape = 0;
+    state.pc_colours = true;
+    std::string out;
+    append_screen_update(out, state, machine_screen());
+    EXPECT_NE(out.find("\x1b[0;38;2;255;255;85;48;2;0;0;170mHello"), std::string::npos) << out;
+    EXPECT_NE(out.find("38;2;255;85;85;48;2;170;0;0m\xe2\x96\x91"), std::string::npos) << out;
+    for (const char* sixteen : {"[93", ";93", "[44", ";44", "[31", ";41m"})
+        EXPECT_EQ(out.find(sixteen), std::string::npos) << sixteen;
 }
 
 TEST_F(Painter, FirstUpdatePaintsTheWholeScreenAndHidesTheCursor) {
