@@ -26,7 +26,7 @@ screenshot() {
   [ "$(id -u)" = 0 ] && sandbox=(--no-sandbox)
   chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
     --disable-component-update --disable-sync --user-data-dir="$profile" "${sandbox[@]}" \
-    --hide-scrollbars --force-device-scale-factor=1 --window-size="$3,$4" \
+    --hide-scrollbars --force-device-scale-factor=1 --window-size="$3,$4" --virtual-time-budget=10000 \
     --screenshot="$2" "file://$1" </dev/null >/dev/null 2>&1
   rm -rf "$profile"
   [ -s "$2" ]
