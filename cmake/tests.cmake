@@ -40,6 +40,7 @@ add_executable(vortanex_tests
   tests/driver/command_line_habits_test.cpp
   tests/driver/binary_sources_test.cpp
   tests/driver/batch_mode_test.cpp
+  tests/driver/source_ways_test.cpp
   tests/display/display_file_test.cpp
   tests/display/help_screen_test.cpp
   tests/colortext/color_text_test.cpp
@@ -101,6 +102,7 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/
 foreach(script
     tests/terminal/terminal_tmux_test.sh
     tests/terminal/viewer_tmux_test.sh
+    tests/pc/utf8_art_test.sh
     tests/terminal/true_colour_terminal_test.sh
     tests/driver/ansi_terminal_test.sh
     tests/display/display_write_failure_test.sh
@@ -116,7 +118,7 @@ foreach(script
   add_test(NAME script.${name} COMMAND bash ${PROJECT_SOURCE_DIR}/${script} $<TARGET_FILE:vortanex> ${PROJECT_SOURCE_DIR})
 endforeach()
 set_tests_properties(script.manual_page_test script.install_test script.package_test
-                     script.glyph_table_test
+                     script.glyph_table_test script.utf8_art_test
                      PROPERTIES SKIP_RETURN_CODE 77)
 # The install and the package both run the build folder's install script, so they take turns.
 set_tests_properties(script.install_test script.package_test

@@ -487,10 +487,19 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (!target_exists) return "exit code 0, no target";
     bool display_target = target.find(".pvx") != std::string::npos; // of every source
     if (display_target) {
-        if (written.size() != 4010)
+        if (written.size() > 4010)
             return "a written display file of " + std::to_string(written.size()) + " bytes";
-        if (std::memcmp(written.data(), DISPLAY_HEADER, DISPLAY_HEADER_BYTES) != 0)
+        if (written.size() < DISPLAY_HEADER_BYTES ||
+            std::memcmp(written.data(), DISPLAY_HEADER, DISPLAY_HEADER_BYTES) != 0)
             return "a written display file without the header";
+        // Its records draw the 2000 cells of the screen, no fewer and no more.
+        std::vector<uint8_t> cells(2 * DISPLAY_FILE_CELLS + 2);
+        uint64_t stored = 0;
+        ScreenView all{cells.data(), 1, DISPLAY_FILE_CELLS + 1, &stored};
+        render_display_records(all, reinterpret_cast<const uint8_t*>(written.data()),
+                               static_cast<int32_t>(written.size()), true);
+        if (stored != DISPLAY_FILE_CELLS)
+            return "a written display file that draws " + std::to_string(stored) + " cells";
         return "";
     }
     if (written.empty() || written[0] != '@')

@@ -31,6 +31,8 @@ constexpr size_t CHUNKS_AHEAD = 2;         // messages a worker has that it has 
 constexpr size_t CHUNKS_A_WORKER = 4;      // the queue is cut into this many chunks a worker
 constexpr size_t BAR_CELLS = 20;
 constexpr size_t LIST_READ_BYTES = 65536;
+constexpr char ZERO_BYTE_REASON[] =
+    "refused: a name with a zero byte; use -0 for a list of NUL-separated names";
 
 // A worker and the jobs it was sent and has not finished, chunk by chunk, in
 // the order it does them.
@@ -41,7 +43,7 @@ struct BatchWorker {
 
 // The state of a running batch.
 struct Batch {
-    const CommandLine* line = nullptr;
+    BatchSettings settings; // what each worker converts with
     std::vector<BatchFile> files;
     std::deque<size_t> queue; // files not yet sent to a worker
     std::vector<BatchWorker> workers;
@@ -80,6 +82,15 @@ std::string read_name_list(const char* name) {
     return bytes;
 }
 
+// Refuses a listed name that holds a zero byte, which no file's name holds: a
+// list of NUL-separated names read without -0. Its line shows each zero byte
+// as the '?' of a control character.
+void refuse_zero_byte(BatchFile& file) {
+    std::replace(file.source.begin(), file.source.end(), '\0', '?');
+    file.outcome = BatchOutcome::REFUSED;
+    file.lines = failure_line(file.source.c_str(), ZERO_BYTE_REASON);
+}
+
 // The files of a batch, in order: the command line's sources, then its list's.
 std::vector<BatchFile> gather_files(const CommandLine& line) {
     std::vector<BatchFile> files;
@@ -87,8 +98,10 @@ std::vector<BatchFile> gather_files(const CommandLine& line) {
         files.push_back(BatchFile{line.arguments[i], "", BatchOutcome::PENDING, ""});
     if (line.from_list != nullptr) {
         std::string list = read_name_list(line.from_list);
-        for (std::string& name : split_name_list(list, line.null_separated ? '\0' : '\n'))
+        for (std::string& name : split_name_list(list, line.null_separated ? '\0' : '\n')) {
             files.push_back(BatchFile{std::move(name), "", BatchOutcome::PENDING, ""});
+            if (files.back().source.find('\0') != std::string::npos) refuse_zero_byte(files.back());
+        }
     }
     return files;
 }
@@ -107,7 +120,7 @@ void end_file(Batch& batch, size_t index, BatchOutcome outcome, std::string line
 // Starts one more worker; false (the reason kept) when none can be started.
 bool add_worker(Batch& batch) {
     BatchWorker added;
-    if (!start_worker(work_on_batch, batch.line, added.worker)) {
+    if (!start_worker(work_on_batch, &batch.settings, added.worker)) {
         batch.start_failure = std::strerror(errno);
         return false;
     }
@@ -280,9 +293,9 @@ std::string describe_batch_progress(const BatchProgress& progress) {
     return text;
 }
 
-void run_batch(const CommandLine& line) {
+void run_batch(const CommandLine& line, bool colour_display) {
     Batch batch;
-    batch.line = &line;
+    batch.settings = BatchSettings{&line, colour_display};
     batch.started = Clock::now();
     // The workers are started before the list is read, so that none holds it.
     unsigned jobs = line.jobs != nullptr ? read_job_count(line.jobs) : count_usable_processors();

@@ -2,11 +2,11 @@
 // that the names decide before anything is read or written.
 #include "driver/batch_names.h"
 
+#include "driver/failure.h"
 #include "driver/linux_options.h"
+#include "driver/source_formats.h"
 #include "platform/platform.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -73,15 +73,11 @@ std::string refusal_by_name(const std::string& source) {
             "refused: SCREEN is the screen, whose target a batch cannot name; ./%s is the file",
             source.c_str());
     std::string last = split_path(source).last;
-    if (last.empty() || last == "." || last == "..") return std::strerror(EISDIR);
+    if (last.empty() || last == "." || last == "..") return "is a folder";
     return "";
 }
 
 } // namespace
-
-bool is_refusal(const std::string& reason) {
-    return reason.rfind("refused", 0) == 0;
-}
 
 std::vector<std::string> split_name_list(const std::string& bytes, char separator) {
     std::vector<std::string> names;
@@ -116,6 +112,7 @@ void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const c
     std::unordered_map<std::string, size_t> targets; // the first file of each target
     for (size_t i = 0; i < files.size(); ++i) {
         BatchFile& file = files[i];
+        if (file.outcome != BatchOutcome::PENDING) continue; // refused as it was listed
         std::string refusal = refusal_by_name(file.source);
         if (!refusal.empty()) {
             refuse_file(file, refusal);

@@ -20,9 +20,6 @@ struct BatchFile {
     std::string lines; // its lines for standard error, each "vortanex: NAME: REASON"
 };
 
-// Whether a reason of a file's line is a refusal ("refused: ..."), not a
-// failure.
-bool is_refusal(const std::string& reason);
 // The names of a list: separated by `separator` (a line feed, or a zero
 // byte), the last one with or without it after it; empty names are skipped.
 std::vector<std::string> split_name_list(const std::string& bytes, char separator);
@@ -34,7 +31,8 @@ std::string name_batch_target(const std::string& source, const char* form, const
 // each file that cannot be converted as its name stands: standard input or the
 // screen by their names, a name that ends in a folder, and a target that is
 // another file's source, or the target of a file before it. A target that is
-// its own source is left to the conversion, which refuses it.
+// its own source is left to the conversion, which refuses it; a file refused
+// already is passed over.
 void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const char* out_folder);
 // The folders that the files' targets go into, each once.
 std::vector<std::string> list_target_folders(const std::vector<BatchFile>& files);

@@ -3,6 +3,7 @@
 #include "driver/file_guards.h"
 
 #include "driver/saved_screen.h"
+#include "driver/source_formats.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -45,33 +46,46 @@ bool names_forbidden_file(const char* name) {
     return false;
 }
 
-// Reports the open that came just before when it failed with a known condition.
-void report_open_error() {
-    switch (last_error_number()) {
+bool target_overwrites_source(const char* source, const char* target) {
+    if (names_standard_stream(source) || names_standard_stream(target)) return false;
+    if (equal_ignoring_case(source, target)) return true;
+    if (std::strlen(target) <= 2 || equal_ignoring_case(source, "SCREEN")) return false;
+    return names_same_file(source, target);
+}
+
+// Tells the failed open of a known condition: the saved screen put back, the
+// message; false, with nothing told, for any other error number.
+bool tell_open_error(int16_t error_number) {
+    switch (error_number) {
     case ERROR_NO_SUCH_FILE:
         restore_screen();
         print_line("\nVORTANEX was unable to open the input file!");
-        break;
+        return true;
     case ERROR_TOO_MANY_OPEN_FILES:
         restore_screen();
         print_line("\nVORTANEX reports too many files are open!");
         print_line("Close open files or increase files in CONFIG.SYS!");
-        break;
+        return true;
     case ERROR_PERMISSION_DENIED:
         restore_screen();
         print_line("VORTANEX reports permission denied!");
-        break;
+        return true;
     case ERROR_UNCLASSIFIED:
         restore_screen();
         print_line("\nVORTANEX reports the dreaded UNKNOWN ERROR!");
-        break;
+        return true;
     case ERROR_NO_SUCH_DEVICE:
         restore_screen();
         print_line("\nVORTANEX reports invalid drive specified!");
-        break;
+        return true;
     default:
-        return;
+        return false;
     }
+}
+
+// Reports the open that came just before when it failed with a known condition.
+void report_open_error() {
+    if (!tell_open_error(last_error_number())) return;
     report_failure(last_file_name(), last_failure_reason());
     exit_process(1);
 }

@@ -22,6 +22,7 @@ struct CommandLine {
     bool ice_colours = false;          // --ice: the blink bit as a bright background
     bool blink = false;                // --blink: the blink bit as blink, whatever SAUCE says
     const char* target_form = nullptr; // --to FORM: the target's form, whatever its name
+    const char* source_form = nullptr; // --from KIND: every source's kind, whatever it holds
     bool force = false;                // --force: a target that holds ANSI art may be replaced
     bool cp437 = false;                // --cp437: every text read as CP437
     bool utf8 = false;                 // --utf8: every text read as UTF-8
@@ -58,9 +59,6 @@ CommandLine read_command_line(int argc, char** argv);
 // A message with its first %s the name and its second the other, each with
 // its control characters shown as '?'.
 std::string fill_in_names(const char* message, const char* name, const char* other = "");
-// Whether a name stands for standard input (as a source) or standard output
-// (as a target): "-".
-bool names_standard_stream(const char* name);
 // Whether standard output carries the picture: --print, or the target "-".
 bool writes_standard_output(const CommandLine& line);
 // Whether a conversion may not replace its target because the target holds

@@ -1,37 +1,30 @@
-// Targets: PNG images, display files and colour-code text, each one row of
-// the table, all written by write_target.
+// Targets: PNG images, HTML pages, display files and colour-code text, each
+// one row of the table, all written by write_target.
 #include "driver/targets.h"
 
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
-#include "driver/linux_options.h"
-#include "driver/saved_screen.h"
-#include "driver/sources.h"
+#include "driver/source_formats.h"
 #include "picture/html_page.h"
 #include "picture/png_image.h"
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
-// True when a name ends with a suffix.
-bool ends_with(const char* name, const char* suffix) {
-    size_t length = std::strlen(name);
-    size_t suffix_length = std::strlen(suffix);
-    return length >= suffix_length && std::strcmp(name + length - suffix_length, suffix) == 0;
-}
-
 // A PNG image: a name that ends in .PNG.
 bool names_png_target(const char* name) {
-    return ends_with(name, ".PNG");
+    return name_ends_with(name, ".PNG");
 }
 
 // An HTML page: a name that ends in .HTML or .HTM.
 bool names_html_target(const char* name) {
-    return ends_with(name, ".HTML") || ends_with(name, ".HTM");
+    return name_ends_with(name, ".HTML") || name_ends_with(name, ".HTM");
 }
 
 // A display file: a name that holds .PVX anywhere.
@@ -45,65 +38,88 @@ bool names_any_target(const char* /*name*/) {
 }
 
 // Encodes a PNG image of the top rows.
-bool encode_png_target(const ScreenView& picture, const TargetOptions& options, std::string& bytes,
-                       const char*& reason) {
-    if (encode_png(picture, options.line_count, options.colours, bytes, options.font, options.face))
+bool encode_png_target(const ScreenView& part, const Picture& picture, const TargetOptions& options,
+                       EncodedTarget& encoded) {
+    if (encode_png(part, options.line_count, choose_picture_colours(picture, options),
+                   encoded.bytes, picture.font, options.face))
         return true;
-    reason = "the PNG image could not be encoded";
+    encoded.reason = "the PNG image could not be encoded";
     return false;
 }
 
 // Encodes an HTML page of the top rows.
-bool encode_html_target(const ScreenView& picture, const TargetOptions& options, std::string& bytes,
-                        const char*& /*reason*/) {
-    bytes = encode_html(picture, options.line_count, options.colours, options.title, options.face);
+bool encode_html_target(const ScreenView& part, const Picture& picture,
+                        const TargetOptions& options, EncodedTarget& encoded) {
+    encoded.bytes = encode_html(part, options.line_count, choose_picture_colours(picture, options),
+                                picture.title, options.face);
     return true;
 }
 
-// Encodes a display file of the screen.
-bool encode_display_target(const ScreenView& picture, const TargetOptions& /*options*/,
-                           std::string& bytes, const char*& /*reason*/) {
-    bytes = encode_display_file(picture);
+// Encodes a display file of the screen; says how many cells of character 00
+// or FF it had to write as spaces, when the records of all would not fit.
+bool encode_display_target(const ScreenView& part, const Picture& /*picture*/,
+                           const TargetOptions& /*options*/, EncodedTarget& encoded) {
+    DisplayFileEncoding file = encode_display_file(part);
+    encoded.bytes = std::move(file.bytes);
+    if (file.blanked_cells > 0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "%zu %s of character 00 or FF written as spaces (20): the records of every "
+                      "such cell would pass the 4010 bytes of a display file",
+                      file.blanked_cells, file.blanked_cells == 1 ? "cell" : "cells");
+        encoded.note = text;
+    }
     return true;
 }
 
 // Encodes colour-code text of the top rows.
-bool encode_color_text_target(const ScreenView& picture, const TargetOptions& options,
-                              std::string& bytes, const char*& /*reason*/) {
-    bytes = encode_color_text(picture, static_cast<uint8_t>(options.line_count));
+bool encode_color_text_target(const ScreenView& part, const Picture& /*picture*/,
+                              const TargetOptions& options, EncodedTarget& encoded) {
+    encoded.bytes =
+        encode_color_text(part, static_cast<uint8_t>(options.line_count),
+                          options.utf8_text ? ColorTextEncoding::UTF8 : ColorTextEncoding::CP437);
     return true;
 }
 
 // The forms in the order their name rules are tried.
 constexpr TargetFormat TARGET_FORMATS[] = {
-    {"png", names_png_target, encode_png_target, CreateFailureMessage::BINARY_FILE, true},
-    {"html", names_html_target, encode_html_target, CreateFailureMessage::BINARY_FILE, true},
-    {"pvx", names_display_target, encode_display_target, CreateFailureMessage::BINARY_FILE, false},
-    {"txt", names_any_target, encode_color_text_target, CreateFailureMessage::TEXT_FILE, false},
+    {.name = "png",
+     .names_target = names_png_target,
+     .encode = encode_png_target,
+     .create_failure = CreateFailureMessage::BINARY_FILE,
+     .whole_drawing = true,
+     .counts_lines = true,
+     .holder = "the PNG image holds",
+     .listed_as = "PNG",
+     .listed_at = 1},
+    {.name = "html",
+     .names_target = names_html_target,
+     .encode = encode_html_target,
+     .create_failure = CreateFailureMessage::BINARY_FILE,
+     .whole_drawing = true,
+     .counts_lines = true,
+     .holder = "the HTML page holds",
+     .listed_as = "HTML",
+     .listed_at = 2},
+    {.name = "pvx",
+     .names_target = names_display_target,
+     .encode = encode_display_target,
+     .create_failure = CreateFailureMessage::BINARY_FILE,
+     .whole_drawing = false,
+     .counts_lines = false,
+     .holder = "the display file holds",
+     .listed_as = "display files (.PVX)",
+     .listed_at = 0},
+    {.name = "txt",
+     .names_target = names_any_target,
+     .encode = encode_color_text_target,
+     .create_failure = CreateFailureMessage::TEXT_FILE,
+     .whole_drawing = false,
+     .counts_lines = true,
+     .holder = "the colour-code text holds",
+     .listed_as = "colour-code text",
+     .listed_at = 3},
 };
-
-// Ends the process after a target could not be created, with its form's message.
-[[noreturn]] void fail_output_create(const TargetFormat& format, const char* name) {
-    if (format.create_failure == CreateFailureMessage::TEXT_FILE) {
-        // The picture stays on the screen, and the messages are printed over it.
-        set_cursor_shape(CURSOR_NORMAL);
-        print_format("\n\nERROR opening outputfile %s...\n", name);
-        print_line("\nVORTANEX terminated.\n");
-    } else {
-        restore_screen();
-        print_format("\nUnable to open output file %s!", name);
-    }
-    report_failure(name, last_failure_reason());
-    exit_process(1);
-}
-
-// Ends the process after a target could not be written whole.
-[[noreturn]] void fail_output_write(const char* name, const char* reason) {
-    restore_screen();
-    print_format("\nVORTANEX was unable to write output file %s!\n", name);
-    report_failure(name, reason);
-    exit_process(1);
-}
 
 // Images and documents that a target's name may ask for and that no form
 // writes, by the name's last extension.
@@ -122,19 +138,28 @@ constexpr UnwrittenForm UNWRITTEN_FORMS[] = {
 // How many bytes of a target are looked at for ANSI art.
 constexpr uint32_t ANSI_ART_LOOK_BYTES = 65536;
 
-// Writes a picture to standard output; ends the process when it did not
+// A failure of a target of a form.
+Failure fail_target(FailureKind kind, const TargetFormat& format, const char* name,
+                    const std::string& reason) {
+    Failure failure = make_failure(kind, name, reason);
+    failure.target_format = &format;
+    return failure;
+}
+
+// Writes a picture's bytes to standard output; the failure when they did not
 // arrive whole.
-void write_standard_output_target(const TargetFormat& format, const ScreenView& picture,
-                                  const TargetOptions& options) {
-    std::string bytes;
-    const char* reason = "";
-    if (!format.encode(picture, options, bytes, reason)) fail_output_write("-", reason);
-    if (!write_standard_output(bytes.data(), bytes.size())) {
-        // A full disk, a closed pipe, or no standard output at all.
-        restore_screen();
-        report_failure("standard output", std::strerror(errno));
-        exit_process(1);
-    }
+Failure write_standard_output_target(const TargetFormat& format, const ScreenView& part,
+                                     const Picture& picture, const TargetOptions& options,
+                                     std::string& note) {
+    EncodedTarget encoded;
+    if (!format.encode(part, picture, options, encoded))
+        return fail_target(FailureKind::NOT_WRITTEN, format, "-", encoded.reason);
+    note = encoded.note;
+    // A full disk, a closed pipe, or no standard output at all.
+    if (!write_standard_output(encoded.bytes.data(), encoded.bytes.size()))
+        return fail_target(FailureKind::OUTPUT_LOST, format, "standard output",
+                           std::strerror(errno));
+    return Failure{};
 }
 
 } // namespace
@@ -148,20 +173,44 @@ std::string list_target_forms() {
     return list;
 }
 
-const char* find_unwritten_form(const char* name) {
-    size_t length = std::strlen(name);
-    for (const UnwrittenForm& form : UNWRITTEN_FORMS) {
-        size_t extension_length = std::strlen(form.extension);
-        if (length >= extension_length &&
-            equal_ignoring_case(name + length - extension_length, form.extension))
-            return form.kind;
+std::string list_target_kinds() {
+    std::string list;
+    size_t count = std::size(TARGET_FORMATS);
+    for (size_t place = 0; place < count; ++place) {
+        for (const TargetFormat& format : TARGET_FORMATS) {
+            if (format.listed_at != place) continue;
+            if (place > 0) list += place + 1 == count ? ", or " : ", ";
+            list += format.listed_as;
+        }
     }
+    return list;
+}
+
+namespace {
+
+// An extension that a form's own name rule takes (a row other than the last,
+// which takes every name) is that form's, not an unwritten one.
+bool is_written_extension(const char* extension) {
+    std::string name = std::string("NAME") + extension;
+    for (size_t i = 0; i + 1 < std::size(TARGET_FORMATS); ++i)
+        if (TARGET_FORMATS[i].names_target(name.c_str())) return true;
+    return false;
+}
+
+} // namespace
+
+const char* find_unwritten_form(const char* name) {
+    std::string upper = name;
+    upper_case_in_place(upper.data());
+    for (const UnwrittenForm& form : UNWRITTEN_FORMS)
+        if (name_ends_with(upper.c_str(), form.extension) && !is_written_extension(form.extension))
+            return form.kind;
     return nullptr;
 }
 
 bool target_holds_ansi_art(const char* name) {
     std::string start(ANSI_ART_LOOK_BYTES + 1, '\0'); // a zero byte after what is read
-    int32_t got = read_file_start(name, start.data(), ANSI_ART_LOOK_BYTES);
+    int32_t got = read_target_start(name, start.data(), ANSI_ART_LOOK_BYTES);
     return got > 0 && holds_escape_sequence(reinterpret_cast<const uint8_t*>(start.data()),
                                             static_cast<size_t>(got), true);
 }
@@ -172,38 +221,46 @@ const TargetFormat& choose_target_format(const char* name) {
     return TARGET_FORMATS[std::size(TARGET_FORMATS) - 1];
 }
 
-// The target is created first, so that nothing (the screen that colour-code
-// text prepares included) changes for a target that cannot be had.
-void write_target(const TargetFormat& format, const char* name, const ScreenView& picture,
-                  const TargetOptions& options) {
-    if (names_standard_stream(name)) {
-        write_standard_output_target(format, picture, options);
-        return;
-    }
-    Stream* stream = create_stream(name, false);
-    if (stream == nullptr) fail_output_create(format, name);
-    std::string bytes;
-    const char* reason = "";
-    if (!format.encode(picture, options, bytes, reason)) {
-        discard_stream(stream);
-        fail_output_write(name, reason);
-    }
-    write_stream(stream, bytes.data(), bytes.size());
-    if (!close_stream(stream)) fail_output_write(name, last_failure_reason());
-}
-
 const TargetFormat* find_target_format(const char* form) {
     for (const TargetFormat& format : TARGET_FORMATS)
-        if (std::strcmp(format.name, form) == 0) return &format;
+        if (equal_ignoring_case(format.name, form)) return &format;
     return nullptr;
 }
 
-void write_display_file(const char* name) {
-    write_target(*find_target_format("pvx"), name, screen_view(), TargetOptions{});
+ScreenView choose_target_part(Picture& picture, const TargetFormat& format,
+                              const TargetOptions& options) {
+    if (format.whole_drawing && !options.screen_only) return view_whole_picture(picture);
+    return picture.screen;
 }
 
-void write_color_text(const char* name, uint8_t line_count) {
-    TargetOptions options;
-    options.line_count = line_count;
-    write_target(*find_target_format("txt"), name, screen_view(), options);
+PictureColours choose_picture_colours(const Picture& picture, const TargetOptions& options) {
+    PictureColours colours;
+    colours.colour_flag = options.colour_flag;
+    colours.ice_colours = (picture.ice_colours || options.ice_colours) && !options.blink;
+    colours.eight_foregrounds = picture.eight_foregrounds;
+    colours.palette = picture.palette;
+    return colours;
+}
+
+// The target is created first, so that nothing (the screen that colour-code
+// text prepares included) changes for a target that cannot be had.
+Failure write_target(const TargetFormat& format, const char* name, Picture& picture,
+                     const TargetOptions& options, std::string& note) {
+    note.clear();
+    ScreenView part = choose_target_part(picture, format, options);
+    if (names_standard_stream(name))
+        return write_standard_output_target(format, part, picture, options, note);
+    Stream* stream = create_stream(name, false);
+    if (stream == nullptr)
+        return fail_target(FailureKind::NOT_CREATED, format, name, last_failure_reason());
+    EncodedTarget encoded;
+    if (!format.encode(part, picture, options, encoded)) {
+        discard_stream(stream);
+        return fail_target(FailureKind::NOT_WRITTEN, format, name, encoded.reason);
+    }
+    note = encoded.note;
+    write_stream(stream, encoded.bytes.data(), encoded.bytes.size());
+    if (!close_stream(stream))
+        return fail_target(FailureKind::NOT_WRITTEN, format, name, last_failure_reason());
+    return Failure{};
 }

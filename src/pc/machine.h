@@ -55,7 +55,11 @@ struct Machine {
     bool output_captured = false;
 
     // Files.
-    bool sweeps_part_folders = true; // a new stream first removes those killed runs left
+    bool sweeps_part_folders = true;   // a new stream first removes those killed runs left
+    bool regular_sources_only = false; // a source that is no regular file is refused (a batch)
+    // Asked while a read or the wait for a FIFO's writer waits: whether to give up.
+    bool (*stop_input_wait)(void* context) = nullptr;
+    void* stop_input_context = nullptr;
     int16_t last_error = 0;
     int last_errno = 0;         // the host's errno behind last_error
     std::string last_file_name; // the name the last open or create was given

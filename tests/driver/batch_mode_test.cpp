@@ -171,6 +171,14 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
          0,
          summary(2, 2, 0, 0, 0),
          ""},
+        {"--to in capitals names the targets by the form's own name",
+         {{"a.ans", ART}},
+         "PNG",
+         {"a.ans"},
+         {{"a.ans", "a.png"}},
+         0,
+         summary(1, 1, 0, 0, 0),
+         ""},
         {"--out given with its slash, --jobs 1",
          {{"a.ans", ART}, {"out/", ""}},
          "html",
@@ -260,7 +268,7 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
          {},
          1,
          summary(2, 0, 0, 0, 2),
-         "vortanex: sub: Is a directory\nvortanex: sub/: Is a directory\n"},
+         "vortanex: sub: is a folder\nvortanex: sub/: is a folder\n"},
         {"SCREEN and standard input are no files in a list",
          {{"a.ans", ART}, {"list", "SCREEN\n-\na.ans\n"}},
          "pvx",
@@ -281,6 +289,8 @@ TEST(BatchMode, ListsOfNames) {
     with_lists["lines"] = "a.ans\n\nsub/c.ans"; // an empty line, no line end at the end
     with_lists["zeros"] = std::string("odd\nname.ans\0a.ans\0", 20);
     with_lists["crlf"] = "a.ans\r\n";
+    with_lists["found"] = std::string("a.ans\0sub/c.ans\0", 16); // find -print0
+    with_lists["dotted"] = std::string("a.ans\0.x\n", 9);
     run_batch_cases({
         {"one name a line",
          with_lists,
@@ -324,6 +334,24 @@ TEST(BatchMode, ListsOfNames) {
          1,
          summary(1, 0, 0, 0, 1),
          "vortanex: a.ans?: No such file or directory\n"},
+        {"NUL-separated names without -0: refused, nothing written",
+         with_lists,
+         "png",
+         {"--from-list", "found"},
+         {},
+         1,
+         summary(1, 0, 0, 1, 0),
+         "vortanex: a.ans?sub/c.ans?: refused: a name with a zero byte; use -0 for a list of "
+         "NUL-separated names\n"},
+        {"a name with a zero byte among lines",
+         with_lists,
+         "png",
+         {"--from-list", "dotted"},
+         {},
+         1,
+         summary(1, 0, 0, 1, 0),
+         "vortanex: a.ans?.x: refused: a name with a zero byte; use -0 for a list of "
+         "NUL-separated names\n"},
         {"an empty list",
          with_lists,
          "png",
@@ -341,6 +369,49 @@ TEST(BatchMode, ListsOfNames) {
          "",
          "vortanex: missing: No such file or directory\n"},
     });
+}
+
+// A list on standard input that is closed, or open for writing alone, fails
+// at once with the reason, and nothing is converted: no worker's channel
+// takes the place of the standard input.
+TEST(BatchMode, AListOnAStandardInputThatCannotBeReadFails) {
+    TempFolder folder;
+    write_bytes(folder.file("a.ans"), ART);
+    for (const char* input : {"<&-", "0>>a.ans"}) {
+        std::string command = "cd '" + folder.path +
+                              "' && exec timeout 30 '" VORTANEX_BINARY
+                              "' --batch --to png --from-list - " +
+                              input + " >out.txt 2>errors.txt";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << input << ": " << status;
+        EXPECT_EQ(read_bytes(folder.file("errors.txt")), "vortanex: -: Bad file descriptor\n")
+            << input;
+        EXPECT_EQ(read_bytes(folder.file("out.txt")), "") << input;
+        EXPECT_FALSE(file_exists(folder.file("a.png"))) << input;
+    }
+}
+
+// A FIFO or a device among a batch's sources is refused before it is read,
+// so that one no one writes cannot keep the batch waiting for ever; the
+// other sources are converted.
+TEST(BatchMode, AFifoOrADeviceSourceIsRefused) {
+    TempFolder folder;
+    write_bytes(folder.file("a.ans"), ART);
+    ASSERT_EQ(::mkfifo(folder.file("nobody-writes.ans").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(folder.file("out").c_str(), 0755), 0);
+    std::string command = "cd '" + folder.path +
+                          "' && exec timeout 30 '" VORTANEX_BINARY
+                          "' --batch --to png --out out nobody-writes.ans /dev/zero a.ans "
+                          ">out.txt 2>errors.txt </dev/null";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(without_seconds(read_bytes(folder.file("out.txt"))), summary(3, 1, 0, 2, 0));
+    EXPECT_EQ(read_bytes(folder.file("errors.txt")),
+              "vortanex: nobody-writes.ans: refused: not a regular file; a batch reads regular "
+              "files only\n"
+              "vortanex: /dev/zero: refused: not a regular file; a batch reads regular files "
+              "only\n");
+    EXPECT_EQ(folder_entries(folder.file("out")), std::vector<std::string>{"a.png"});
 }
 
 // Command lines of the batch that are refused before anything is done.
@@ -647,7 +718,12 @@ TEST(BatchMode, AStatusLineOnATerminalAndNoneElsewhere) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::string shown = output_to_the_end(run);
+    // The summary, whole, may reach the terminal's reader after the end.
+    EXPECT_TRUE(wait_for_output(run, [](const std::string& shown) {
+        size_t summary = shown.find("40 files: 40 converted");
+        return summary != std::string::npos && shown.find('\n', summary) != std::string::npos;
+    })) << output_so_far(run);
+    std::string shown = output_so_far(run);
     EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
     EXPECT_NE(shown.find("/40 files, "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" left, 0 failed"), std::string::npos) << shown;

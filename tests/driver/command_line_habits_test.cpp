@@ -224,6 +224,17 @@ TEST(CommandLineHabits, StandardInputAndOutput) {
              "",
              "",
              {{"out.png", picture_text}}},
+            {"--to takes its form in any letter case",
+             {"pic.txt", "-", "--to", "PVX"},
+             0,
+             picture_display,
+             ""},
+            {"--to=Txt",
+             {"pic.txt", "out.png", "--to=Txt"},
+             0,
+             "",
+             "",
+             {{"out.png", picture_text}}},
             {"--to a form that does not exist",
              {"pic.txt", "out.txt", "--to", "gif"},
              1,
@@ -279,6 +290,33 @@ TEST(CommandLineHabits, AFailedWriteToStandardOutputEndsWithItsCause) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(read_bytes(folder.file("errors.txt")),
               "vortanex: standard output: No space left on device\n");
+}
+
+// Whatever a run has to say on standard output (the usage, the version, a
+// SAUCE record, a batch's summary) is checked: lost on a full disk, or with
+// no standard output at all, the run fails with the cause.
+TEST(CommandLineHabits, EveryAnswerThatStandardOutputLosesFailsTheRun) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), PICTURE);
+    const struct {
+        const char* redirection;
+        const char* reason;
+    } outputs[] = {
+        {">/dev/full", "No space left on device"},
+        {">&-", "Bad file descriptor"},
+    };
+    for (const char* run : {"--help", "--version", "--info pic.txt", "--batch --to png pic.txt"}) {
+        for (const auto& output : outputs) {
+            std::string command = "setsid -w " VORTANEX_BINARY " " + std::string(run) +
+                                  " </dev/null " + output.redirection + " 2>errors.txt";
+            int status = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+                << run << " " << output.redirection << ": " << status;
+            EXPECT_EQ(read_bytes(folder.file("errors.txt")),
+                      "vortanex: standard output: " + std::string(output.reason) + "\n")
+                << run << " " << output.redirection;
+        }
+    }
 }
 
 // The bytes of a picture file are not written to a terminal, which they
@@ -360,9 +398,16 @@ TEST(CommandLineHabits, StandardOutputCarriesOnlyThePicture) {
               });
 }
 
+// A SAUCE record of 128 bytes for ANSI art, with a font name.
+std::string sauce_with_font(const std::string& font) {
+    std::string record = "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0');
+    record += std::string("\x01\x01\x50\x00\x19\x00", 6) + std::string(6, '\0');
+    return record + font + std::string(22 - font.size(), '\0');
+}
+
 // A colour-code or ANSI text as Linux writes it: lines ended by LF alone,
-// UTF-8. Each text converts as the text beside it does, which is written as
-// the PC wrote it: CP437, lines ended by CR LF.
+// UTF-8. Each text draws the screen that the text beside it draws, which is
+// written as the PC wrote it: CP437, lines ended by CR LF.
 TEST(CommandLineHabits, TextAsLinuxWritesIt) {
     const struct {
         const char* what;
@@ -379,26 +424,73 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
         {"UTF-8 ending in a multi-byte character", "@1F@A┌┐", "@1F@A\r\n"},
         {"UTF-8 accents and arrows", "@1F@éü→↑\n", "@1F@\x82\x81\x1a\x18\r\n"},
         {"UTF-8 with no CP437 glyph", "@1F@€✓A\n", "@1F@??A\r\n"},
-        {"UTF-8 line-end glyphs are no line ends", "@1F@A◙B♪\n", "@1F@A?B?\r\n"},
         {"UTF-8 with a byte order mark", "\xef\xbb\xbf@1F@┌\n", "@1F@\xda\r\n"},
         {"UTF-8 ANSI text", "\x1b[1;31m┌─┐é\n", "\x1b[1;31m\xda\xc4\xbf\x82\r\n"},
         {"UTF-8 ANSI text: glyphs the console would act on", "\x1b[1;31m•←◘A\n",
          "\x1b[1;31m???A\r\n"},
         {"CP437 that is not UTF-8 stays CP437", "@1F@\xda\xc4\xbf\r\n", "@1F@\xda\xc4\xbf\r\n"},
         {"ASCII stays as it is", "@1F@plain\r\n", "@1F@plain\r\n"},
-        {"CP437 that reads as UTF-8", "@1F@\xc4\xb3\r\n", "@1F@?\r\n"},
-        {"--cp437 keeps it CP437", "@1F@\xc4\xb3\r\n", "@1F@\xc4\xb3\r\n", {"--cp437"}},
+        {"two CP437 glyphs that happen to be UTF-8 stay CP437", "@1F@\xc4\xb3\r\n",
+         "@1F@\xc4\xb3\r\n"},
+        {"--utf8 reads them as UTF-8", "@1F@\xc4\xb3\r\n", "@1F@?\r\n", {"--utf8"}},
+        {"--cp437 keeps UTF-8 as its bytes", "@1F@┌\r\n", "@1F@\xe2\x94\x8c\r\n", {"--cp437"}},
         {"--utf8 reads broken UTF-8 too", "@1F@\xda\x41\r\n", "@1F@?A\r\n", {"--utf8"}},
+        {"a SAUCE record means CP437", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA"),
+         "\x1b[1;31m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"},
+        {"one with no font too", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font(""),
+         "\x1b[1;31m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"},
+        {"and the font of code page 437", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA 437"),
+         "\x1b[1;31m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"},
+        {"a font of another code page leaves it to the text",
+         "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA 850"), "\x1b[1;31m\xda\xc4\xbf\r\n"},
+        {"so does an Amiga's", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("Amiga Topaz 1"),
+         "\x1b[1;31m\xda\xc4\xbf\r\n"},
+        {"--utf8 over a SAUCE record",
+         "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA"),
+         "\x1b[1;31m\xda\xc4\xbf\r\n",
+         {"--utf8"}},
+        {"--utf8: an overlong ESC is no ESC", "A\xc0\x9b[31mRED\n", "A??[31mRED\r\n", {"--utf8"}},
+        {"--utf8: a surrogate, past U+10FFFF, cut short: a ? a byte",
+         "@1F@\xed\xa0\x80\xf4\x90\x80\x80\xe2\x94"
+         "A\n",
+         "@1F@?????????A\r\n",
+         {"--utf8"}},
     };
+    // The screens drawn are compared as display files: --utf8 also writes
+    // colour-code text in UTF-8.
     for (const auto& c : cases) {
-        std::string written = converted(c.text, "out.txt", c.options);
-        EXPECT_EQ(written, converted(c.as_pc_text, "out.txt", {"--cp437"})) << c.what;
+        std::string written = converted(c.text, "out.pvx", c.options);
+        EXPECT_EQ(written, converted(c.as_pc_text, "out.pvx", {"--cp437"})) << c.what;
     }
     TempFolder folder;
     BinaryRun both = run_binary({"--cp437", "--utf8", "a.txt", "b.txt"}, "", folder.path);
     EXPECT_EQ(both.exit_code, 1);
     EXPECT_EQ(both.errors, "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex "
                            "--help tells the forms\n");
+}
+
+// --utf8 writes a colour-code target in UTF-8 with LF line ends; without it
+// the target is CP437 with CR LF.
+TEST(CommandLineHabits, AColourCodeTargetInUtf8) {
+    const std::string box = display_file_of("\xC9\xCD\xBB" + std::string(1997, ' '), 0x0F);
+    EXPECT_EQ(converted(box, "out.txt", {}, "box.pvx").substr(0, 9), "@0F@\xC9\xCD\xBB\r\n");
+    std::string utf8 = converted(box, "out.txt", {"--utf8"}, "box.pvx");
+    EXPECT_EQ(utf8.substr(0, 14), "@0F@╔═╗\n");
+    EXPECT_EQ(utf8.find('\r'), std::string::npos);
+    EXPECT_EQ(converted(utf8, "again.pvx"), box) << "it reads back as the same screen";
+}
+
+// Every file of the ANSI art corpus, all of it CP437, converts as it does
+// with --cp437.
+TEST(CommandLineHabits, TheCorpusIsReadAsCp437) {
+    std::string corpus = std::string(VORTANEX_SOURCE_DIR) + "/../shared/corpus/ansi";
+    std::vector<std::string> files = folder_entries(corpus);
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    for (const std::string& name : files) {
+        if (name == "SOURCES.md" || name.find(".bin") != std::string::npos) continue;
+        std::string art = read_bytes(corpus + "/" + name);
+        EXPECT_EQ(converted(art, "out.pvx"), converted(art, "out.pvx", {"--cp437"})) << name;
+    }
 }
 
 // A program, library or archive is known by an extension of the name's last

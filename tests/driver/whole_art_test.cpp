@@ -114,10 +114,12 @@ TEST(WholeDrawing, ZeroBytesOfAnsiTextAreDrawnAsGlyphZero) {
     write_bytes("art.ans", std::string("\x1b[1;33mA\0B\0\0C\r\nnext row\x1a ignored", 33) + "x");
     prepare_test_machine();
     ASSERT_EQ(run_program({"art.ans", "art.pvx"}), 0);
-    std::string cells = read_bytes("art.pvx").substr(10, 12);
-    EXPECT_EQ(cells, std::string("A\x0e\0\x0e" "B\x0e\0\x0e\0\x0e" "C\x0e", 12));
-    EXPECT_EQ(text_of_row(read_bytes("art.pvx").substr(10), 1), "next row")
-        << "drawn up to the 0x1A only";
+    std::string cells = display_file_cells(read_bytes("art.pvx"));
+    EXPECT_EQ(cells.substr(0, 12), std::string("A\x0e\0\x0e"
+                                               "B\x0e\0\x0e\0\x0e"
+                                               "C\x0e",
+                                               12));
+    EXPECT_EQ(text_of_row(cells, 1), "next row") << "drawn up to the 0x1A only";
 }
 
 // A SAUCE record of 128 bytes: the title, the iCE flag, no comments.
@@ -233,7 +235,8 @@ TEST(InfoMode, TheCorpusRecords) {
     } cases[] = {
         {"bs-ansilove.ans", "title: ansilove\nauthor: burps\ngroup: fuel\n"},
         {"us-orwell.ans", "title: Orwell\nauthor: Otium, Cthulu\ngroup: Galza\n"},
-        {"rad-PIRANHA.ANS", "title: Piranha (ANSImation)\nauthor: RaD Man\ngroup: ACiD Productions\n"},
+        {"rad-PIRANHA.ANS",
+         "title: Piranha (ANSImation)\nauthor: RaD Man\ngroup: ACiD Productions\n"},
         {"alpha-king-moebius-masked.ans",
          "title: moebius branding\nauthor: alpha king\ngroup: blocktronics\n"},
     };

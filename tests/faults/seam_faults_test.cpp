@@ -3,6 +3,7 @@
 // reads that fail or come back short after a successful open.
 #include "colortext/color_text.h"
 #include "display/display_file.h"
+#include "driver/run_ends.h"
 #include "driver/show_mode.h"
 #include "driver/sources.h"
 #include "support/screen_picture.h"
@@ -178,9 +179,9 @@ TEST(AllocationFaults, EachAllocationInTurn) {
          {"pic.bin", "/c"},
          1,
          "\nVORTANEX was unable to allocate memory!\n"},
-        {"an XBin's buffer, read again after the text source's",
+        {"an XBin's buffer, the one buffer its bytes are read into",
          {"pic.xb", "out.txt"},
-         2,
+         1,
          "\nVORTANEX was unable to allocate memory!\n"},
     };
     for (const auto& c : cases) {

@@ -84,19 +84,12 @@ void start_on_terminal(TerminalRun& run, const std::vector<std::string>& argumen
             std::lock_guard<std::mutex> hold(run.output_lock);
             run.output.append(chunk, static_cast<size_t>(got));
         }
-        run.drained = true;
     });
 }
 
 std::string output_so_far(TerminalRun& run) {
     std::lock_guard<std::mutex> hold(run.output_lock);
     return run.output;
-}
-
-std::string output_to_the_end(TerminalRun& run) {
-    for (int i = 0; i < 20000 && !run.drained; ++i)
-        ::usleep(1000);
-    return output_so_far(run);
 }
 
 bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& holds) {
@@ -109,6 +102,14 @@ bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& hold
         ::usleep(1000);
     }
     return false;
+}
+
+bool wait_for_output(TerminalRun& run, const std::function<bool(const std::string&)>& holds) {
+    for (int i = 0; i < 30000; ++i) {
+        if (holds(output_so_far(run))) return true;
+        ::usleep(1000);
+    }
+    return holds(output_so_far(run));
 }
 
 termios fresh_settings() {

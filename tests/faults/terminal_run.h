@@ -19,7 +19,6 @@ struct TerminalRun {
     int master = -1;
     std::string slave_name;
     std::atomic<bool> done{false};
-    std::atomic<bool> drained{false}; // the reader met the terminal's end
     std::mutex output_lock;
     std::string output; // all the program sent to the terminal
     std::thread drain;  // keeps reading it, so that the program never blocks
@@ -42,12 +41,14 @@ void start_on_terminal(TerminalRun& run, const std::vector<std::string>& argumen
                        Around around = {});
 // What the program has sent to its terminal so far.
 std::string output_so_far(TerminalRun& run);
-// All that the program sent to its terminal, once it has ended: what it sent
-// last may still be on its way to the reader (20 s at most).
-std::string output_to_the_end(TerminalRun& run);
 // Waits until the condition holds or the program ends (20 s at most); gives
 // whether the condition held while the program still ran.
 bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& holds);
+// Waits until what the program has sent to its terminal meets a condition
+// (30 s at most), whether or not the program has ended: the last bytes of a
+// program that ended may still be on their way through the pseudo-terminal.
+// Gives whether it came.
+bool wait_for_output(TerminalRun& run, const std::function<bool(const std::string&)>& holds);
 
 // How a signalled run ended: the signal that ended it, its exit code, and the
 // terminal's settings afterwards (read while the terminal is still open).

@@ -1,0 +1,60 @@
+// A picture as every source gives it and every target reads it: its cells at
+// its own size, the screen that shows it, and the facts that the targets
+// need, each read once (SAUCE, iCE colours, a palette and a font of its own).
+#pragma once
+
+#include "art/sauce.h"
+#include "pc/pc_text.h"
+#include "pc/screen_view.h"
+#include "picture/glyph_font.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The colours of 24 bits that one cell is shown in, where a source gives them.
+struct CellColours {
+    RgbColour foreground;
+    RgbColour background;
+};
+
+struct Picture {
+    // The whole drawing, two bytes a cell (the character, then its attribute),
+    // row after row from the top-left corner: a picture decoded at its own
+    // size; else the rows that scrolled off the top of the screen while it was
+    // drawn, then the screen as it ended; else the screen.
+    std::vector<uint8_t> cells;
+    size_t columns = 0;
+    size_t rows = 0;
+    // True when the source was decoded at its own size (binary text, XBin)
+    // rather than drawn on the screen, which then shows its top-left corner.
+    bool own_size = false;
+    // The screen it was drawn on, as the PC shows it: what display files and
+    // colour-code text hold (the colour-code writer prepares it in place).
+    ScreenView screen;
+    // The colours of 24 bits of each cell, row after row as `cells`, for a
+    // source that gives them; empty, and costing nothing, for any other.
+    std::vector<CellColours> true_colours;
+    // The SAUCE record of the file, read once where it was read (title,
+    // author, group, date, width, font name, flags); not present when it has
+    // none or its kind takes none.
+    SauceRecord sauce;
+    // Its title, as UTF-8: the SAUCE title, or else the source's name as typed.
+    std::string title;
+    // The blink bit stands for a bright background: the SAUCE record, the
+    // art's own header or ESC [ ? 33 h asked for it.
+    bool ice_colours = false;
+    // Colours and glyphs of its own: a palette, a font (height 0: none), and
+    // the eight foreground colours of a 512-glyph font.
+    std::array<RgbColour, 16> palette = std::to_array(PC_PALETTE);
+    bool eight_foregrounds = false;
+    GlyphFont font;
+};
+
+// The whole drawing of a picture as a view (its cells).
+ScreenView view_whole_picture(Picture& picture);
+// Makes room for a picture of its own size: columns x rows cells, all zero;
+// gives their view.
+ScreenView make_picture_cells(Picture& picture, size_t columns, size_t rows);
