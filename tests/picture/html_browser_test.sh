@@ -26,7 +26,7 @@ screenshot() {
   [ "$(id -u)" = 0 ] && sandbox=(--no-sandbox)
   chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
     --disable-component-update --disable-sync --user-data-dir="$profile" "${sandbox[@]}" \
-    --hide-scrollbars --force-device-scale-factor=1 --window-size="$3,$4" --virtual-time-budget=10000 \
+    --hide-scrollbars --force-device-scale-factor=1 --window-size="$3,$4" \
     --screenshot="$2" "file://$1" </dev/null >/dev/null 2>&1
   rm -rf "$profile"
   [ -s "$2" ]
@@ -76,9 +76,15 @@ check() {
     { fail "$what: the conversions failed"; return; }
   local size
   size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' ours.png)
-  screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
-  local result
-  result=$(compare "$mode" ours.png shot.png) || fail "$what: $result"
+  local result tries=1
+  # Headless Chromium may take its screenshot before a font that the page
+  # carries is ready (on a loaded machine, about half the time): such a
+  # screenshot is taken again, five times in all.
+  until screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
+    result=$(compare "$mode" ours.png shot.png); do
+    [ "$tries" -lt 5 ] || { fail "$what: $result"; return; }
+    tries=$((tries + 1))
+  done
 }
 
 # A blank first row, then the art.
