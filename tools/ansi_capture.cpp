@@ -1,14 +1,12 @@
 // ansi_capture [--all-bytes] FILE CAPTURE.PVX: converts an ANSI text file (or
-// any other source) into a display file by a run of the program itself (vortanex FILE CAPTURE.PVX) on
-// the emulated 80 x 25 machine, shown on a terminal held in memory, so that
-// the art is drawn by the console and its ANSI driver exactly as a conversion
-// on a terminal draws it. With --all-bytes the file's first L - 1 bytes are
-// written to the console whole, zero bytes included, to see the driver draw
-// all of a file that holds NUL glyphs, and the screen is written by the
-// program's display-file writer. The capture is then made the screen's 2000
-// cells as they stand, after the header (the display file read back, its
-// string records drawn), for tools that take its 4000 bytes as cells. Exit
-// code 0 on success, 2 on a usage or file error.
+// any other source) into a display file by a run of the program itself (vortanex FILE CAPTURE.PVX)
+// on the emulated 80 x 25 machine, shown on a terminal held in memory, so that the art is drawn by
+// the console and its ANSI driver exactly as a conversion on a terminal draws it. With --all-bytes
+// the file's first L - 1 bytes are written to the console whole, zero bytes included, to see the
+// driver draw all of a file that holds NUL glyphs, and the screen is written by the program's
+// display-file writer. The capture is then made the screen's 2000 cells as they stand, after the
+// header (the display file read back, its string records drawn), for tools that take its 4000 bytes
+// as cells. Exit code 0 on success, 2 on a usage or file error.
 #include "display/display_file.h"
 #include "driver/run_ends.h"
 #include "driver/startup.h"
@@ -61,9 +59,9 @@ int convert(const char* source, const char* capture) {
 bool write_capture_cells(const char* capture, const uint8_t* cells) {
     std::FILE* file = std::fopen(capture, "wb");
     if (file == nullptr) return false;
-    bool written = std::fwrite(DISPLAY_HEADER, 1, DISPLAY_HEADER_BYTES, file) ==
-                       DISPLAY_HEADER_BYTES &&
-                   std::fwrite(cells, 1, 2 * DISPLAY_FILE_CELLS, file) == 2 * DISPLAY_FILE_CELLS;
+    bool written =
+        std::fwrite(DISPLAY_HEADER, 1, DISPLAY_HEADER_BYTES, file) == DISPLAY_HEADER_BYTES &&
+        std::fwrite(cells, 1, 2 * DISPLAY_FILE_CELLS, file) == 2 * DISPLAY_FILE_CELLS;
     return std::fclose(file) == 0 && written;
 }
 

@@ -5,6 +5,8 @@
 #include "pc/cp437.h"
 #include "pc/pc_text.h"
 
+#include <cctype>
+
 namespace {
 
 constexpr uint8_t SPACE = BLANK;
@@ -120,4 +122,14 @@ std::string encode_color_text(const ScreenView& screen, uint8_t line_count,
         !looks_like_utf8_text(bytes, text.size()))
         text.insert(0, "\xEF\xBB\xBF");
     return text;
+}
+
+bool begins_with_colour_code(const uint8_t* text, size_t n) {
+    constexpr size_t CODE_BYTES = 4;
+    size_t mark = measure_byte_order_mark(text, n);
+    text += mark;
+    n -= mark;
+    auto hex_digit = [](uint8_t c) { return std::isxdigit(c) != 0; };
+    return n >= CODE_BYTES && text[0] == '@' && hex_digit(text[1]) && hex_digit(text[2]) &&
+           text[3] == '@';
 }

@@ -31,3 +31,7 @@ enum class ColorTextEncoding { CP437, UTF8 };
 // in it tells UTF-8 (looks_like_utf8_text).
 std::string encode_color_text(const ScreenView& screen, uint8_t line_count,
                               ColorTextEncoding encoding = ColorTextEncoding::CP437);
+// Whether the first n bytes of a text begin as every text that
+// encode_color_text writes begins: after a UTF-8 byte order mark or none, a
+// colour code @hh@ of two hex digits (in either letter case).
+bool begins_with_colour_code(const uint8_t* text, size_t n);

@@ -6,6 +6,7 @@
 
 #include "driver/batch_names.h"
 #include "driver/batch_worker.h"
+#include "driver/linux_options.h"
 #include "driver/sources.h"
 #include "platform/platform.h"
 #include "platform/status_line.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -104,6 +106,45 @@ std::vector<BatchFile> gather_files(const CommandLine& line) {
         }
     }
     return files;
+}
+
+// Makes the folder of --out where it is missing (its parent was there when
+// the command line was read); ends the batch when it cannot be made.
+void make_out_folder(const CommandLine& line) {
+    std::string reason;
+    if (line.out_folder == nullptr || make_target_folder(line.out_folder, reason)) return;
+    report_typed_failure(line.out_folder,
+                         fill_in_names("--out could not be made: %s", reason.c_str()).c_str());
+    exit_process(1);
+}
+
+// Makes the folders that --tree mirrors under --out, each once, before any
+// worker writes there; a file whose folder cannot be made fails, with the
+// folder and the reason.
+void make_tree_folders(const CommandLine& line, std::vector<BatchFile>& files) {
+    std::unordered_map<std::string, std::string> made; // a folder, and why it could not be made
+    std::string out = line.out_folder;
+    if (out.back() != '/') out += '/';
+    for (BatchFile& file : files) {
+        if (file.outcome != BatchOutcome::PENDING) continue;
+        std::string folder = out;
+        std::string mirrored = mirror_source_folders(file.source);
+        for (size_t start = 0; start < mirrored.size();) {
+            size_t end = mirrored.find('/', start) + 1;
+            folder += mirrored.substr(start, end - start);
+            start = end;
+            auto [at, added] = made.try_emplace(folder);
+            if (added && make_target_folder(folder.c_str(), at->second)) at->second.clear();
+            if (at->second.empty()) continue;
+            file.outcome = BatchOutcome::FAILED;
+            file.lines =
+                failure_line(file.source.c_str(),
+                             fill_in_names("not converted: its folder %s could not be made: %s",
+                                           folder.c_str(), at->second.c_str())
+                                 .c_str());
+            break;
+        }
+    }
 }
 
 // Notes what became of a file.
@@ -294,6 +335,7 @@ std::string describe_batch_progress(const BatchProgress& progress) {
 }
 
 void run_batch(const CommandLine& line, bool colour_display) {
+    make_out_folder(line);
     Batch batch;
     batch.settings = BatchSettings{&line, colour_display};
     batch.started = Clock::now();
@@ -304,7 +346,9 @@ void run_batch(const CommandLine& line, bool colour_display) {
     for (unsigned i = 0; i < jobs; ++i)
         if (!add_worker(batch)) break;
     batch.files = gather_files(line);
-    plan_batch_targets(batch.files, line.target_form, line.out_folder);
+    plan_batch_targets(batch.files, BatchNaming{line.target_form, line.out_folder,
+                                                line.keep_extension, line.tree});
+    if (line.tree) make_tree_folders(line, batch.files);
     // What killed runs left in the targets' folders goes once, before the workers write there.
     for (const std::string& folder : list_target_folders(batch.files))
         remove_part_folders_left_in(folder.c_str());

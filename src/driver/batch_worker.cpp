@@ -23,7 +23,6 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t MOST_LINES_BYTES = 16384;
 // How often a worker sends back the results it has, at most, within a chunk.
 constexpr auto RESULTS_EVERY = std::chrono::milliseconds(100);
-constexpr char ART_TARGET_REASON[] = "refused: the target holds ANSI art; --force replaces it";
 
 // Appends a number of four bytes to a message.
 void put_number(std::string& message, uint32_t value) {
@@ -119,8 +118,9 @@ BatchOutcome convert_batch_file(const BatchSettings& settings, const std::string
     open_regular_sources_only(true);
     forget_saved_screen();
     // Refused before anything is touched, as the command line refuses it.
-    if (keeps_art_target(line, source.c_str(), target.c_str())) {
-        lines = failure_line(target.c_str(), ART_TARGET_REASON);
+    std::string refusal = refuse_replaced_target(line, source.c_str(), target.c_str());
+    if (!refusal.empty()) {
+        lines = failure_line(target.c_str(), refusal.c_str());
         return BatchOutcome::REFUSED;
     }
     // Files are opened under the spelling typed; tests and messages see upper case.

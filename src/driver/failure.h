@@ -21,6 +21,9 @@ enum class FailureKind : uint8_t {
     DISPLAY_TOO_LONG,
     BROKEN_ART,
     SCREEN_UNKNOWN,
+    // The source is an image, a sound or a video, an archive, a document or
+    // a program by its first bytes, which no kind reads (a refusal).
+    FOREIGN_SOURCE,
     // The target: not created, not written whole, standard output lost.
     NOT_CREATED,
     NOT_WRITTEN,

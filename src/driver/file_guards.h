@@ -1,7 +1,9 @@
 // Guards against forbidden file names, and reports of failed opens.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Why a name is refused that carries the extension of a program, library,
 // overlay or archive.
@@ -29,3 +31,10 @@ bool tell_open_error(int16_t error_number);
 // Reports the failed open that came just before, by the last error number,
 // and ends the process; returns when there is nothing to report.
 void report_open_error();
+// What a file is by its first n bytes when they are the signature of an
+// image, a sound or a video, an archive, a document or a program, none of
+// which a form of this program reads: "a PNG image"; null for any other file.
+const char* find_foreign_kind(const uint8_t* bytes, size_t n);
+// Whether a text begins with a tag of markup, in any letter case, after a
+// byte order mark and blanks: "<html".
+bool begins_with_markup_tag(std::string_view text, std::string_view tag);

@@ -39,10 +39,11 @@ constexpr const char USAGE[] =
     "Options:\n"
     "  --to FORM   write TARGET as FORM whatever its name: FORMS\n"
     "  --from KIND read every SOURCE as KIND whatever its name: KINDS\n"
-    "  --force     replace a TARGET that holds ANSI art\n"
+    "  --force     replace a TARGET that holds other than its form writes\n"
     "  --cp437     read every text as CP437, also one that is valid UTF-8\n"
     "  --utf8      read every text as UTF-8, also one that is not valid UTF-8, and\n"
-    "              write colour-code text in UTF-8 (LF line ends; 00 as U+2400)\n"
+    "              write colour-code text in UTF-8 (LF line ends; 00 as U+2400);\n"
+    "              with --cp437, read as CP437 and write colour-code text in UTF-8\n"
     "  -h, --help  this text        -V, --version  the version\n"
     "\n"
     "Show mode draws a file that begins with the display header as a display file,\n"
@@ -54,8 +55,10 @@ constexpr const char USAGE[] =
     "never drawn). A TARGET whose name ends in .PNG receives a PNG image, one that\n"
     "ends in .HTML or .HTM an HTML page, one whose name contains .PVX a display\n"
     "file, any other colour-code text: LINES rows from the top when LINES is given.\n"
-    "Images, pages and --print hold the whole drawing of art taller than the\n"
-    "screen; display files and colour-code text hold the screen. A SOURCE - is\n"
+    "Images, pages and --print hold the whole drawing of a text: the rows that\n"
+    "scrolled off, then the screen, down to the last row not blank on black (an\n"
+    "animation: what stands after its last clear or cursor home); display files\n"
+    "and colour-code text hold the screen. A SOURCE - is\n"
     "standard input, a TARGET - standard output (with --to). A SOURCE without a\n"
     "name of its own (standard input, a pipe, a FIFO) is also a display file when\n"
     "it begins with the display header, and binary text when its SAUCE record says\n"
@@ -65,11 +68,16 @@ constexpr const char USAGE[] =
     "Binary text (a SOURCE whose name ends in .BIN) and XBin (one that begins with\n"
     "XBIN and 1A, whatever its name) go whole into images, pages and --print, at\n"
     "their own width; display files, colour-code text and show mode get their\n"
-    "top-left 80 x 25.\n"
+    "top-left 80 x 25. So do PCBoard (.PCB, or a text with @X and two hex digits\n"
+    "where no name rule speaks), ArtWorx (.ADF), iCE Draw (.IDF) and TundraDraw\n"
+    "(.TND), whose colours of 24 bits images, pages and --print show, and the\n"
+    "others the nearest PC colours.\n"
     "Names with the extension .COM, .EXE, .ZIP, .ARJ, .LZH, .SDN, .DLL, .OVR or .OVL\n"
     "are refused, and so are a target that is the source itself, one that holds\n"
-    "ANSI art (unless --force), an image or document name that VORTANEX does not\n"
-    "write, and LINES that is not a number.\n"
+    "other than its form writes (unless --force: a display file, a PNG, a page of\n"
+    "VORTANEX's or colour-code text; an empty file is replaced), an image or\n"
+    "document name that VORTANEX does not write, a SOURCE that is an image, an\n"
+    "archive or a document by its first bytes, and LINES that is not a number.\n"
     "\n"
     "Options:\n"
     "  --screen   the last screen alone, not the whole drawing\n"
@@ -92,11 +100,11 @@ constexpr const char USAGE[] =
     "the terminal's top-left corner, with a status row below as wide as the\n"
     "terminal: the file's name, its SAUCE title, author and group, the rows shown\n"
     "and the file's place in the list. A FILE that is a folder stands for its art\n"
-    "files (.ANS, .ASC, .ICE, .DIZ, .NFO, .TXT, .PVX, .BIN, .XB), by name, hidden\n"
-    "ones left out. A file that cannot be read is skipped, its reason shown. --baud N\n"
-    "plays each file as it would arrive at N bits a second (10 bits a byte; 0: at\n"
-    "once); q or Esc leaves, another key shows the rest at once. The exit status is\n"
-    "1 when a file could not be read.\n"
+    "files (.ANS, .ASC, .ICE, .DIZ, .NFO, .TXT, .PVX, .BIN, .XB, .PCB, .ADF, .IDF,\n"
+    ".TND), by name, hidden ones left out. A file that cannot be read is skipped,\n"
+    "its reason shown. --baud N plays each file as it would arrive at N bits a\n"
+    "second (10 bits a byte; 0: at once); q or Esc leaves, another key shows the\n"
+    "rest at once. The exit status is 1 when a file could not be read.\n"
     "Keys of the viewer:\n"
     "  Up, Down, k, j     a row up or down (the mouse wheel: three rows)\n"
     "  PgUp, PgDn         a screen up or down (also b and Space)\n"
@@ -110,7 +118,12 @@ constexpr const char USAGE[] =
     "  q, Esc             leave\n"
     "\n"
     "Batch options (with --batch):\n"
-    "  --out FOLDER      put the targets in FOLDER, not beside their sources\n"
+    "  --out FOLDER      put the targets in FOLDER, not beside their sources (FOLDER\n"
+    "                    is made when missing; its parent folder must exist)\n"
+    "  --tree            with --out: each source's folders mirrored under FOLDER,\n"
+    "                    made as needed (a leading / left out, each .. as __)\n"
+    "  --keep-extension  name each target SOURCE.FORM (art.ans.png), not with its\n"
+    "                    extension replaced (art.png)\n"
     "  --from-list FILE  read the sources from FILE (- standard input), one a line\n"
     "  -0, --null        the names in that list end with a zero byte (find -print0)\n"
     "  -j, --jobs N      convert in N workers (by default one for each processor)\n"
@@ -132,6 +145,7 @@ constexpr const char USAGE[] =
     "  cat art.ans | vortanex --to png - - >art.png   from a pipe into a pipe\n"
     "  cat art.bin | vortanex --from bin - art.png   binary text from a pipe\n"
     "  vortanex --batch --to png --out thumbs *.ans   every art file into thumbs/\n"
+    "  vortanex --batch --to png --out t --tree */*.ans   each folder mirrored in t/\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
     "  vortanex                         the help screen\n"
     "\n"
@@ -196,6 +210,8 @@ constexpr Option OPTIONS[] = {
     {"--baud", 0, nullptr, &CommandLine::baud},
     {"--batch", 0, &CommandLine::batch},
     {"--out", 0, nullptr, &CommandLine::out_folder},
+    {"--keep-extension", 0, &CommandLine::keep_extension},
+    {"--tree", 0, &CommandLine::tree},
     {"--from-list", 0, nullptr, &CommandLine::from_list},
     {"--null", '0', &CommandLine::null_separated},
     {"--jobs", 'j', nullptr, &CommandLine::jobs},
@@ -273,7 +289,7 @@ bool target_names_source(const char* source, const char* target) {
 }
 
 // Refuses a conversion that would write what the user did not mean to: a
-// target that holds ANSI art (unless --force), a name of an image or a
+// target that holds what its form does not write (unless --force), a name of an image or a
 // document that no form writes, standard output without its form.
 void check_conversion_target(const CommandLine& line) {
     const char* source = line.arguments[1];
@@ -293,8 +309,8 @@ void check_conversion_target(const CommandLine& line) {
         message.replace(message.rfind("%s"), 2, list_target_kinds());
         refuse(message.c_str(), target, unwritten);
     }
-    if (keeps_art_target(line, source, target))
-        refuse("vortanex: %s: refused: the target holds ANSI art; --force replaces it\n", target);
+    std::string refusal = refuse_replaced_target(line, source, target);
+    if (!refusal.empty()) refuse(("vortanex: %s: " + refusal + "\n").c_str(), target);
 }
 
 // Whether --baud's value is a rate: digits alone, at most 4,294,967,295.
@@ -331,8 +347,9 @@ void check_view_form(const CommandLine& line) {
 
 // Refuses a batch that cannot be run as given: another form beside it, no
 // form for its targets, no source, standard input as a source, a list's
-// separator without the list, a count of workers that is none, a folder for
-// the targets that is not there.
+// separator without the list, a count of workers that is none, --tree
+// without --out, a folder for the targets that is not there and cannot be
+// made.
 void check_batch_form(const CommandLine& line) {
     if (line.print || line.info)
         refuse("vortanex: --batch and %s are two forms; give one of them\n",
@@ -351,11 +368,24 @@ void check_batch_form(const CommandLine& line) {
         refuse("vortanex: %s: given without --from-list; vortanex --help tells the forms\n", "-0");
     if (line.jobs != nullptr && read_job_count(line.jobs) == 0)
         refuse("vortanex: %s: --jobs takes a number of workers from 1 to 1024\n", line.jobs);
+    if (line.tree && line.out_folder == nullptr)
+        refuse("vortanex: %s: needs --out FOLDER, under which the sources' folders are "
+               "mirrored\n",
+               "--tree");
     std::string reason;
-    if (line.out_folder != nullptr && !reaches_target_folder(line.out_folder, reason)) {
+    bool missing = false;
+    if (line.out_folder != nullptr && *line.out_folder == '\0')
+        refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
+               std::strerror(ENOENT));
+    // A folder that is missing is made as the batch starts.
+    if (line.out_folder != nullptr && !reaches_target_folder(line.out_folder, reason, &missing)) {
         // A link on its way that the link rule refuses, or no folder there.
         if (reason.rfind("refused", 0) == 0)
             refuse("vortanex: %s: --out %s\n", line.out_folder, reason.c_str());
+        if (missing)
+            refuse("vortanex: %s: --out is made when missing, but its parent folder must "
+                   "exist: %s\n",
+                   line.out_folder, reason.c_str());
         refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
                reason.c_str());
     }
@@ -364,6 +394,8 @@ void check_batch_form(const CommandLine& line) {
 // Refuses the options of a batch given without --batch.
 void refuse_batch_options(const CommandLine& line) {
     const char* given = line.out_folder != nullptr  ? "--out"
+                        : line.keep_extension       ? "--keep-extension"
+                        : line.tree                 ? "--tree"
                         : line.from_list != nullptr ? "--from-list"
                         : line.null_separated       ? "-0"
                         : line.jobs != nullptr      ? "--jobs"
@@ -402,11 +434,6 @@ void check_forms(const CommandLine& line) {
             refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--info");
         if (given > 1) refuse_extra_arguments(); // --info SOURCE
     }
-    if (line.cp437 && line.utf8)
-        answer(stderr,
-               "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex --help "
-               "tells the forms\n",
-               1);
     check_face_options(line);
     check_view_form(line);
     if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
@@ -483,8 +510,15 @@ bool wants_pc_colours(const CommandLine& line) {
            (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
 }
 
-bool keeps_art_target(const CommandLine& line, const char* source, const char* target) {
-    return !line.force && !target_names_source(source, target) && target_holds_ansi_art(target);
+std::string refuse_replaced_target(const CommandLine& line, const char* source,
+                                   const char* target) {
+    if (line.force || target_names_source(source, target)) return "";
+    std::string upper = target;
+    upper_case_in_place(upper.data());
+    const TargetFormat* named =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    return judge_target_content(named != nullptr ? *named : choose_target_format(upper.c_str()),
+                                target);
 }
 
 bool writes_standard_output(const CommandLine& line) {

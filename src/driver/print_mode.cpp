@@ -25,6 +25,7 @@ void run_print(int argc, char** argv, bool colour_display, const CommandLine& li
     if (line.screen_only) tell_screen_part(argv[1], picture, "the printed text holds", rows);
     PictureColours colours = choose_picture_colours(picture, options);
     colours.true_colour = wants_pc_colours(line);
+    colours.true_colours = find_true_colours(picture, part);
     std::string text = encode_print_text(part, rows, colours);
     restore_screen();
     if (!write_standard_output(text.data(), text.size())) {

@@ -58,6 +58,10 @@ void print_source_failure(const Failure& failure) {
     case FailureKind::BROKEN_ART:
         print_over_users_screen("\nVORTANEX cannot draw this binary text!");
         return;
+    case FailureKind::FOREIGN_SOURCE:
+        // Its line on standard error says what the source is.
+        restore_screen();
+        return;
     case FailureKind::SCREEN_UNKNOWN:
         // A blank picture is never passed off as the user's screen.
         print_over_users_screen("\nVORTANEX cannot read the screen of this terminal!");

@@ -1,13 +1,16 @@
-// The source table: display files, colour-code text, ANSI text, binary text
-// and XBin, each one row with its rules and its decoder (the PC's kinds
-// taken and drawn on the screen, colour-code text by its renderer and ANSI
-// text by the console; art decoded at its own size by its codec, its
-// top-left corner on the screen), and the one function that tells a
-// source's kind.
+// The source table: display files, PCBoard, colour-code text, ANSI text,
+// binary text, XBin, ArtWorx, iCE Draw and TundraDraw, each one row with its rules and its decoder
+// (the PC's kinds taken and drawn on the screen, colour-code text by its renderer and ANSI text by
+// the console; art decoded at its own size by its codec, its top-left corner on the screen), and
+// the one function that tells a source's kind.
 #include "driver/source_formats.h"
 
+#include "art/artworx.h"
 #include "art/binary_text.h"
+#include "art/icedraw.h"
+#include "art/pcboard.h"
 #include "art/sauce.h"
+#include "art/tundra.h"
 #include "art/xbin.h"
 #include "colortext/color_text.h"
 #include "display/display_file.h"
@@ -36,14 +39,6 @@ bool reads_as_utf8(const uint8_t* text, size_t n, TextReading reading,
     if (reading == TextReading::AS_FOUND)
         return !sauce_means_cp437(sauce) && looks_like_utf8_text(text, n);
     return reading == TextReading::UTF8;
-}
-
-constexpr uint8_t BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};
-
-// Whether a text begins with the byte order mark of UTF-8.
-bool begins_with_byte_order_mark(const uint8_t* text, size_t n) {
-    return n >= sizeof BYTE_ORDER_MARK &&
-           std::memcmp(text, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0;
 }
 
 // How a text of one kind is drawn: the bytes that act in it rather than show
@@ -117,7 +112,7 @@ TextSpan measure_text(const SourceRead& read, TextReading reading) {
     bool whole = static_cast<int64_t>(read.read_bytes) == read.file_bytes;
     TextSpan span;
     span.utf8 = reads_as_utf8(text, n, reading, read.sauce);
-    if (span.utf8 && begins_with_byte_order_mark(text, n)) span.begin = sizeof BYTE_ORDER_MARK;
+    if (span.utf8) span.begin = measure_byte_order_mark(text, n);
     size_t length = n - span.begin;
     span.lone_line_feed = whole && length > 0 && text[n - 1] == LINE_FEED &&
                           (length < 2 || text[n - 2] != CARRIAGE_RETURN);
@@ -127,19 +122,20 @@ TextSpan measure_text(const SourceRead& read, TextReading reading) {
     return span;
 }
 
-// The text of a colour-code text shown whole, in place: UTF-8 turned into
-// CP437 as the reading says (the glyphs of its line ends noted); gives its
-// length.
-size_t take_shown_colour_code_text(uint8_t* text, size_t n, TextReading reading,
-                                   std::vector<uint8_t>& line_end_glyphs) {
+// The text of a text source shown whole (its n bytes up to its SAUCE
+// record), in place: UTF-8 turned into CP437 as the reading and the record
+// say, as a conversion reads it (the glyphs of its line ends noted); gives
+// its length.
+size_t take_shown_text(uint8_t* text, size_t n, TextReading reading, const SauceRecord& sauce,
+                       TextKind kind, std::vector<uint8_t>& line_end_glyphs) {
     line_end_glyphs.clear();
-    if (!reads_as_utf8(text, n, reading)) return n;
-    if (begins_with_byte_order_mark(text, n)) {
-        n -= sizeof BYTE_ORDER_MARK;
-        std::memmove(text, text + sizeof BYTE_ORDER_MARK, n);
-        std::memset(text + n, 0, sizeof BYTE_ORDER_MARK);
+    if (!reads_as_utf8(text, n, reading, sauce)) return n;
+    if (size_t mark = measure_byte_order_mark(text, n); mark > 0) {
+        n -= mark;
+        std::memmove(text, text + mark, n);
+        std::memset(text + n, 0, mark);
     }
-    return decode_utf8_text(text, n, TextKind::COLOUR_CODE, line_end_glyphs);
+    return decode_utf8_text(text, n, kind, line_end_glyphs);
 }
 
 // Whether a record or the console's output asked for iCE colours.
@@ -222,16 +218,18 @@ void draw_display_file(const SourceRead& read, size_t /*drawn_before*/, size_t b
 // record; colour-code text one more unless the file ends in a lone LF); in
 // show mode taken whole. Its SAUCE record and title go into the picture.
 Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) {
+    picture.text_drawing = true;
     picture.sauce = read.sauce;
     picture.title = cp437_text_to_utf8(read.sauce.title);
     bool colour_code = read.format->kind == SourceKind::COLOUR_CODE_TEXT;
+    TextKind kind = colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI;
     if (rules.file_image) {
-        // Shown whole: colour-code text turned into CP437, ANSI art as its
-        // bytes up to its SAUCE record.
+        // Shown whole up to its SAUCE record, whose bytes the colour-code
+        // renderer's look ahead finds zero.
         size_t image = read.read_bytes;
-        read.length = colour_code ? take_shown_colour_code_text(read.bytes, image, rules.reading,
-                                                                read.line_end_glyphs)
-                                  : std::min(read.sauce.art_bytes, image);
+        read.length = take_shown_text(read.bytes, std::min(read.sauce.art_bytes, image),
+                                      rules.reading, read.sauce, kind, read.line_end_glyphs);
+        std::memset(read.bytes + read.length, 0, image - read.length);
         read.look_ahead_bytes = image;
         return Failure{};
     }
@@ -239,9 +237,7 @@ Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) 
     size_t n = span.end - span.begin;
     std::memmove(read.bytes, read.bytes + span.begin, n);
     std::memset(read.bytes + n, 0, read.read_bytes - n);
-    if (span.utf8)
-        n = decode_utf8_text(read.bytes, n, colour_code ? TextKind::COLOUR_CODE : TextKind::ANSI,
-                             read.line_end_glyphs);
+    if (span.utf8) n = decode_utf8_text(read.bytes, n, kind, read.line_end_glyphs);
     read.read_bytes = n;
     // Colour-code text leaves one more character out, unless the file ends
     // in a SAUCE record or in a lone LF, whose line end is the one left out.
@@ -384,9 +380,128 @@ bool decode_xbin_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sau
     return true;
 }
 
+// PCBoard: a name that ends in .PCB.
+bool names_pcboard(const char* name, const SourceRules& /*rules*/) {
+    return name_ends_with(name, ".PCB");
+}
+
+// PCBoard: @X and two hexadecimal digits anywhere before its SAUCE record.
+bool holds_pcboard_codes(const SourceRead& read, const SourceRules& /*rules*/) {
+    return holds_pcboard_colour_code(read.bytes, std::min(read.read_bytes, read.sauce.art_bytes));
+}
+
+// PCBoard, drawn on a canvas of 80 columns: always a picture of a row at least.
+bool measure_pcboard_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
+                            PictureSize& size, std::string& /*reason*/) {
+    ArtSize art = measure_pcboard(bytes, n, PCBOARD_COLUMNS);
+    size = PictureSize{art.columns, art.rows, art.columns * art.rows};
+    return true;
+}
+
+// PCBoard's cells, as its text draws them.
+bool decode_pcboard_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
+                           Picture& picture, std::string& /*reason*/) {
+    decode_pcboard(bytes, n, view_whole_picture(picture));
+    return true;
+}
+
+// ArtWorx: a name that ends in .ADF.
+bool names_artworx(const char* name, const SourceRules& /*rules*/) {
+    return name_ends_with(name, ".ADF");
+}
+
+// Puts a font of 256 glyphs of 8 x 16 into a picture.
+void take_vga_font(const uint8_t* font, Picture& picture) {
+    picture.font.height_pixels = 16;
+    picture.font.glyphs = 256;
+    picture.font.rows.assign(font, font + 256 * 16);
+}
+
+// An ArtWorx file as its header and length give it, checked.
+bool measure_artworx_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
+                            PictureSize& size, std::string& reason) {
+    ArtworxFile file;
+    if (!read_artworx_file(bytes, n, file, reason)) return false;
+    size = PictureSize{file.size.columns, file.size.rows, (n - ARTWORX_IMAGE_AT) / 2};
+    return true;
+}
+
+// An ArtWorx image with its palette and font, drawn for iCE colours.
+bool decode_artworx_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
+                           Picture& picture, std::string& reason) {
+    ArtworxFile file;
+    if (!read_artworx_file(bytes, n, file, reason)) return false;
+    decode_artworx_image(bytes, n, view_whole_picture(picture));
+    read_artworx_palette(file, picture.palette.data());
+    take_vga_font(file.font, picture);
+    picture.ice_colours = true;
+    return true;
+}
+
+// iCE Draw: a name that ends in .IDF.
+bool names_icedraw(const char* name, const SourceRules& /*rules*/) {
+    return name_ends_with(name, ".IDF");
+}
+
+// iCE Draw: 04 and 1.4 (or 1.3) at its start.
+bool holds_icedraw_signature(const SourceRead& read, const SourceRules& /*rules*/) {
+    return holds_icedraw_id(read.bytes, read.read_bytes);
+}
+
+// An iCE Draw file as its header and image give it, checked.
+bool measure_icedraw_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
+                            PictureSize& size, std::string& reason) {
+    IceDrawFile file;
+    if (!read_icedraw_file(bytes, n, file, reason)) return false;
+    size = PictureSize{file.size.columns, file.size.rows, file.cells};
+    return true;
+}
+
+// An iCE Draw image with its palette and font, drawn for iCE colours.
+bool decode_icedraw_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
+                           Picture& picture, std::string& reason) {
+    IceDrawFile file;
+    if (!read_icedraw_file(bytes, n, file, reason)) return false;
+    decode_icedraw_image(bytes, file, view_whole_picture(picture));
+    read_icedraw_palette(file, picture.palette.data());
+    take_vga_font(file.font, picture);
+    picture.ice_colours = true;
+    return true;
+}
+
+// TundraDraw: a name that ends in .TND.
+bool names_tundra(const char* name, const SourceRules& /*rules*/) {
+    return name_ends_with(name, ".TND");
+}
+
+// TundraDraw: 18 and TUNDRA24 at its start.
+bool holds_tundra_signature(const SourceRead& read, const SourceRules& /*rules*/) {
+    return holds_tundra_id(read.bytes, read.read_bytes);
+}
+
+// A TundraDraw stream as it draws, checked.
+bool measure_tundra_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
+                           PictureSize& size, std::string& reason) {
+    ArtSize art;
+    if (!measure_tundra(bytes, n, art, reason)) return false;
+    size = PictureSize{art.columns, art.rows, art.columns * art.rows};
+    return true;
+}
+
+// A TundraDraw picture: its cells in the nearest PC colours, and its colours
+// of 24 bits.
+bool decode_tundra_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
+                          Picture& picture, std::string& /*reason*/) {
+    picture.true_colours.assign(picture.rows * picture.columns, CellColours{});
+    decode_tundra(bytes, n, view_whole_picture(picture), picture.true_colours.data());
+    return true;
+}
+
 constexpr char TEXT_TOO_LARGE[] = "too large: a text source is at most 65,534 bytes";
 constexpr char ART_TOO_LARGE[] =
     "too large: a binary-text or XBin source is at most 1,048,576 bytes";
+constexpr char OTHER_ART_TOO_LARGE[] =
+    "too large: a PCBoard, ArtWorx, iCE Draw or TundraDraw source is at most 1,048,576 bytes";
 
 // The kinds, in the order in which each step of choose_source_format tries
 // their rules.
@@ -401,6 +516,20 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .pc_kind = true,
      .take = take_display_file,
      .draw = draw_display_file},
+    {.name = "pcb",
+     .kind = SourceKind::PCBOARD,
+     .names_source = names_pcboard,
+     .usual_extensions = ".PCB",
+     .holds = holds_pcboard_codes,
+     .guessed = true,
+     .rule = ReadRule::WHOLE_FILE,
+     .most_bytes = LONGEST_BINARY_SOURCE,
+     .too_large = OTHER_ART_TOO_LARGE,
+     .most_cells = MOST_BINARY_ART_CELLS,
+     .take = take_art,
+     .draw = draw_art_corner,
+     .measure = measure_pcboard_source,
+     .decode = decode_pcboard_source},
     {.name = "txt",
      .kind = SourceKind::COLOUR_CODE_TEXT,
      .usual_extensions = ".TXT",
@@ -449,6 +578,44 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .draw = draw_art_corner,
      .measure = measure_xbin_source,
      .decode = decode_xbin_source},
+    {.name = "adf",
+     .kind = SourceKind::ARTWORX,
+     .names_source = names_artworx,
+     .usual_extensions = ".ADF",
+     .rule = ReadRule::WHOLE_FILE,
+     .most_bytes = LONGEST_BINARY_SOURCE,
+     .too_large = OTHER_ART_TOO_LARGE,
+     .most_cells = MOST_BINARY_ART_CELLS,
+     .take = take_art,
+     .draw = draw_art_corner,
+     .measure = measure_artworx_source,
+     .decode = decode_artworx_source},
+    {.name = "idf",
+     .kind = SourceKind::ICE_DRAW,
+     .names_source = names_icedraw,
+     .usual_extensions = ".IDF",
+     .holds = holds_icedraw_signature,
+     .rule = ReadRule::WHOLE_FILE,
+     .most_bytes = LONGEST_BINARY_SOURCE,
+     .too_large = OTHER_ART_TOO_LARGE,
+     .most_cells = MOST_BINARY_ART_CELLS,
+     .take = take_art,
+     .draw = draw_art_corner,
+     .measure = measure_icedraw_source,
+     .decode = decode_icedraw_source},
+    {.name = "tnd",
+     .kind = SourceKind::TUNDRA_DRAW,
+     .names_source = names_tundra,
+     .usual_extensions = ".TND",
+     .holds = holds_tundra_signature,
+     .rule = ReadRule::WHOLE_FILE,
+     .most_bytes = LONGEST_BINARY_SOURCE,
+     .too_large = OTHER_ART_TOO_LARGE,
+     .most_cells = MOST_BINARY_ART_CELLS,
+     .take = take_art,
+     .draw = draw_art_corner,
+     .measure = measure_tundra_source,
+     .decode = decode_tundra_source},
 };
 
 // The row of a kind.

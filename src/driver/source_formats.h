@@ -1,5 +1,6 @@
-// The source table: one row a kind of source (display file, colour-code
-// text, ANSI text, binary text, XBin), each with its name rule, its content
+// The source table: one row a kind of source (display file, PCBoard,
+// colour-code text, ANSI text, binary text, XBin, ArtWorx, iCE Draw,
+// TundraDraw), each with its name rule, its content
 // rule, its limits and its decoder, and the one function that tells a
 // source's kind from it for every run mode.
 #pragma once
@@ -24,7 +25,17 @@ constexpr int64_t LONGEST_BINARY_SOURCE = 1024 * 1024;
 constexpr size_t MOST_BINARY_ART_CELLS = 256 * 1024;
 
 // The kinds of source.
-enum class SourceKind : uint8_t { DISPLAY_FILE, COLOUR_CODE_TEXT, ANSI_TEXT, BINARY_TEXT, XBIN };
+enum class SourceKind : uint8_t {
+    DISPLAY_FILE,
+    PCBOARD,
+    COLOUR_CODE_TEXT,
+    ANSI_TEXT,
+    BINARY_TEXT,
+    XBIN,
+    ARTWORX,
+    ICE_DRAW,
+    TUNDRA_DRAW,
+};
 
 // How a text is read: as CP437, as UTF-8 turned into CP437, or as UTF-8 when
 // it is valid UTF-8 with a character of more than one byte.
@@ -111,7 +122,7 @@ struct PictureSize {
 
 // One kind of source.
 struct SourceFormat {
-    const char* name = ""; // as --from names it: "pvx", "txt", "ans", "bin", "xb"
+    const char* name = ""; // as --from names it: "pvx", "pcb", "txt", "ans", "bin", "xb" ...
     SourceKind kind = SourceKind::ANSI_TEXT;
     // The name rule: whether an upper-cased name asks for this kind, and
     // whether the name decides before the content does (a display file's
@@ -166,7 +177,7 @@ const SourceFormat* choose_source_format(const SourceRead& read, const SourceRul
 bool names_usual_source(const char* name);
 // The kind of a name as --from takes it; null when there is none of that name.
 const SourceFormat* find_source_format(const char* name);
-// The names of the kinds for a message: "pvx, txt, ans, bin or xb".
+// The names of the kinds for a message: "pvx, pcb, txt, ... idf or tnd".
 std::string list_source_forms();
 // The largest number of bytes that any kind takes (what is read of a source
 // whose kind its bytes will tell).

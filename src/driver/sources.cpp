@@ -5,10 +5,13 @@
 #include "driver/sources.h"
 
 #include "art/sauce.h"
+#include "display/display_file.h"
+#include "driver/file_guards.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +22,10 @@ namespace {
 constexpr int64_t LONGEST_STREAM_IMAGE = 65535;
 // The longest buffer of a text, 16 bits: the text and a zero byte.
 constexpr int64_t LONGEST_TEXT_BUFFER = 65535;
+// The longest text that show mode takes whole as its file image; a longer
+// one is refused rather than cut to its length modulo 65,536.
+constexpr int64_t LONGEST_SHOWN_TEXT = FILE_IMAGE_MODULUS - 1;
+constexpr char SHOWN_TEXT_TOO_LARGE[] = "too large: a text is shown up to 65,535 bytes";
 
 // How much of a file its kind takes, as the mode's rules say.
 ReadRule choose_read_rule(const SourceFormat& format, const SourceRules& rules) {
@@ -85,13 +92,26 @@ const char* explain_empty_image(int64_t length) {
     return "out of memory";
 }
 
-// Holds a source's length against its kind's limits; a file image is cut to
-// the file's length modulo 65,536.
+// Whether a source that show mode reads as its file image is a text: as
+// --from says, else when the file does not begin with the display header
+// (its file image may be too short to tell).
+bool shows_a_text(const SourceRead& read, const SourceRules& rules) {
+    if (rules.from != nullptr) return rules.from->kind != SourceKind::DISPLAY_FILE;
+    return !has_display_header(read.bytes, static_cast<int32_t>(read.read_bytes));
+}
+
+// Holds a source's length against its kind's limits; a display file's file
+// image is cut to the file's length modulo 65,536, and a text longer than a
+// file image is too large.
 Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     const SourceFormat& format = *read.format;
     int64_t length = read.file_bytes;
     switch (choose_read_rule(format, rules)) {
     case ReadRule::FILE_IMAGE: {
+        // A text is shown whole or not at all (the file image of a longer one
+        // would be its first length modulo 65,536 bytes).
+        if (rules.file_image && length > LONGEST_SHOWN_TEXT && shows_a_text(read, rules))
+            return fail_source(FailureKind::TOO_LARGE, read, SHOWN_TEXT_TOO_LARGE);
         if (!read.regular && length > LONGEST_STREAM_IMAGE)
             return fail_source(FailureKind::NO_BUFFER, read,
                                "too large: a pipe or a device is read up to 65,535 bytes");
@@ -122,6 +142,23 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     return Failure{};
 }
 
+// Refuses a source whose first bytes are those of an image, a sound or a
+// video, an archive, a document or a program, none of which a kind reads;
+// not where --from or a display file's name gives the kind (a display file
+// is checked by its header).
+Failure refuse_foreign_kind(const SourceRead& read, const SourceRules& rules) {
+    bool named_kind = rules.from != nullptr ||
+                      (read.format != nullptr && read.format->kind == SourceKind::DISPLAY_FILE);
+    const char* kind = named_kind ? nullptr : find_foreign_kind(read.bytes, read.read_bytes);
+    if (kind == nullptr) return Failure{};
+    char reason[256];
+    std::snprintf(reason, sizeof reason,
+                  "refused: the source is %s by its first bytes; sources are display files "
+                  "(.PVX), colour-code text, ANSI art, binary text (.BIN) and XBin",
+                  kind);
+    return fail_source(FailureKind::FOREIGN_SOURCE, read, reason);
+}
+
 } // namespace
 
 int open_source(const char* name) {
@@ -142,6 +179,8 @@ Failure read_source(int handle, const char* name, const SourceRules& rules, Sour
     Failure failure =
         read.regular ? read_regular_file(handle, rules, read) : read_stream(handle, rules, read);
     close_file(handle);
+    if (failure) return failure;
+    failure = refuse_foreign_kind(read, rules);
     if (failure) return failure;
     read.sauce = read_sauce(read.bytes, read.read_bytes,
                             static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
@@ -166,16 +205,31 @@ void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
 
 namespace {
 
-// Whether a row of a picture shows nothing but one background: blanks, all
-// of one background colour, as a scroll leaves the row it brings in.
-bool row_shows_nothing(const ScreenView& picture, size_t row) {
-    uint8_t background = load_view_cell(picture, row * picture.columns).attribute & BACKGROUND_MASK;
-    for (size_t column = 0; column < picture.columns; ++column) {
-        Cell at = load_view_cell(picture, row * picture.columns + column);
+// Whether a row of a drawing is blank on black: every cell a character 00,
+// 20 or FF whose attribute has no background bits (black, and not the
+// bright background that the blink bit gives with iCE colours).
+bool row_is_blank_on_black(const ScreenView& drawing, size_t row) {
+    for (size_t column = 0; column < drawing.columns; ++column) {
+        Cell at = load_view_cell(drawing, row * drawing.columns + column);
         bool blank = at.character == 0x00 || at.character == BLANK || at.character == 0xFF;
-        if (!blank || (at.attribute & BACKGROUND_MASK) != background) return false;
+        if (!blank || (at.attribute & (BACKGROUND_MASK | BLINK_BIT)) != 0) return false;
     }
     return true;
+}
+
+// The whole drawing of a text: the rows kept as they scrolled off the top,
+// then the screen, less the rows at the bottom that are blank on black
+// (however they came there); at least one row.
+void keep_text_drawing(std::vector<uint8_t> kept, const ScreenView& screen, Picture& picture) {
+    picture.columns = screen.columns;
+    picture.cells = std::move(kept);
+    picture.cells.insert(picture.cells.end(), screen.cells, screen.cells + 2 * view_cells(screen));
+    size_t rows = screen.columns == 0 ? 0 : picture.cells.size() / (2 * screen.columns);
+    ScreenView drawing{picture.cells.data(), rows, screen.columns, nullptr};
+    while (drawing.rows > 1 && row_is_blank_on_black(drawing, drawing.rows - 1))
+        --drawing.rows;
+    picture.rows = drawing.rows;
+    picture.cells.resize(2 * picture.rows * picture.columns);
 }
 
 } // namespace
@@ -184,18 +238,13 @@ void finish_picture(Picture& picture) {
     picture.screen = screen_view();
     std::vector<uint8_t> kept = take_scrolled_rows();
     if (picture.own_size) return;
+    if (picture.text_drawing) {
+        keep_text_drawing(std::move(kept), picture.screen, picture);
+        return;
+    }
+    // A display file and the screen hold the screen as it stands.
     ScreenView screen = picture.screen;
-    size_t kept_rows = screen.columns == 0 ? 0 : kept.size() / (2 * screen.columns);
-    picture.cells = std::move(kept);
-    picture.cells.insert(picture.cells.end(), screen.cells, screen.cells + 2 * view_cells(screen));
+    picture.cells.assign(screen.cells, screen.cells + 2 * view_cells(screen));
     picture.columns = screen.columns;
-    picture.rows = kept_rows + screen.rows;
-    // The drawing ends with the last row it drew on: a row that a last line
-    // end (or a wrap at the last cell) scrolled in below it shows nothing.
-    if (kept_rows == 0) return;
-    ScreenView drawing = view_whole_picture(picture);
-    while (drawing.rows > kept_rows + 1 && row_shows_nothing(drawing, drawing.rows - 1))
-        --drawing.rows;
-    picture.rows = drawing.rows;
-    picture.cells.resize(2 * picture.rows * picture.columns);
+    picture.rows = screen.rows;
 }

@@ -35,8 +35,8 @@ Failure take_source(SourceRead& read, const SourceRules& rules, Picture& picture
 void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
                  const SourceRules& rules, Picture& picture);
 // Finishes the picture of a source drawn on the screen: the screen that shows
-// it, and the whole drawing (art decoded at its own size keeps its cells;
-// else the rows that scrolled off the top, then the screen as it ends, a last
-// row that only a line end brought in left out; the screen when nothing
-// scrolled).
+// it, and the whole drawing (art decoded at its own size keeps its cells; a
+// text the rows kept as they scrolled off the top, then the screen as it
+// ends, less the rows at the bottom that are blank on black, at least one;
+// a display file and the live screen the screen).
 void finish_picture(Picture& picture);

@@ -2,18 +2,23 @@
 // one row of the table, all written by write_target.
 #include "driver/targets.h"
 
+#include "art/xbin.h"
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
+#include "driver/file_guards.h"
 #include "driver/source_formats.h"
 #include "picture/html_page.h"
 #include "picture/png_image.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,16 +37,30 @@ bool names_display_target(const char* name) {
     return std::strstr(name, ".PVX") != nullptr;
 }
 
+// What a colour-code text target may hold: colour-code text, which begins
+// with a colour code and holds no ESC [ before a zero byte.
+bool holds_color_text_form(const uint8_t* bytes, size_t n) {
+    return begins_with_colour_code(bytes, n) && !holds_escape_sequence(bytes, n, true);
+}
+
 // Colour-code text: any other name.
 bool names_any_target(const char* /*name*/) {
     return true;
 }
 
+// What a display-file target may hold: a display file, or colour-code text,
+// which the PC's conversion of a display file wrote under any name.
+bool holds_display_form(const uint8_t* bytes, size_t n) {
+    return has_display_header(bytes, static_cast<int32_t>(std::min<size_t>(n, INT32_MAX))) ||
+           holds_color_text_form(bytes, n);
+}
+
 // Encodes a PNG image of the top rows.
 bool encode_png_target(const ScreenView& part, const Picture& picture, const TargetOptions& options,
                        EncodedTarget& encoded) {
-    if (encode_png(part, options.line_count, choose_picture_colours(picture, options),
-                   encoded.bytes, picture.font, options.face))
+    PictureColours colours = choose_picture_colours(picture, options);
+    colours.true_colours = find_true_colours(picture, part);
+    if (encode_png(part, options.line_count, colours, encoded.bytes, picture.font, options.face))
         return true;
     encoded.reason = "the PNG image could not be encoded";
     return false;
@@ -50,8 +69,9 @@ bool encode_png_target(const ScreenView& part, const Picture& picture, const Tar
 // Encodes an HTML page of the top rows.
 bool encode_html_target(const ScreenView& part, const Picture& picture,
                         const TargetOptions& options, EncodedTarget& encoded) {
-    encoded.bytes = encode_html(part, options.line_count, choose_picture_colours(picture, options),
-                                picture.title, options.face);
+    PictureColours colours = choose_picture_colours(picture, options);
+    colours.true_colours = find_true_colours(picture, part);
+    encoded.bytes = encode_html(part, options.line_count, colours, picture.title, options.face);
     return true;
 }
 
@@ -91,7 +111,9 @@ constexpr TargetFormat TARGET_FORMATS[] = {
      .counts_lines = true,
      .holder = "the PNG image holds",
      .listed_as = "PNG",
-     .listed_at = 1},
+     .listed_at = 1,
+     .holds_form = has_png_signature,
+     .holding = "a PNG image"},
     {.name = "html",
      .names_target = names_html_target,
      .encode = encode_html_target,
@@ -100,7 +122,9 @@ constexpr TargetFormat TARGET_FORMATS[] = {
      .counts_lines = true,
      .holder = "the HTML page holds",
      .listed_as = "HTML",
-     .listed_at = 2},
+     .listed_at = 2,
+     .holds_form = begins_as_html_page,
+     .holding = "an HTML page that vortanex wrote"},
     {.name = "pvx",
      .names_target = names_display_target,
      .encode = encode_display_target,
@@ -109,7 +133,9 @@ constexpr TargetFormat TARGET_FORMATS[] = {
      .counts_lines = false,
      .holder = "the display file holds",
      .listed_as = "display files (.PVX)",
-     .listed_at = 0},
+     .listed_at = 0,
+     .holds_form = holds_display_form,
+     .holding = "a display file"},
     {.name = "txt",
      .names_target = names_any_target,
      .encode = encode_color_text_target,
@@ -118,8 +144,44 @@ constexpr TargetFormat TARGET_FORMATS[] = {
      .counts_lines = true,
      .holder = "the colour-code text holds",
      .listed_as = "colour-code text",
-     .listed_at = 3},
+     .listed_at = 3,
+     .holds_form = holds_color_text_form,
+     .holding = "colour-code text"},
 };
+
+// Whether a text holds bytes that no text holds: a zero byte, or more than
+// one control character in 32 besides TAB, LF, FF, CR, 1A and ESC.
+bool holds_binary_bytes(const uint8_t* bytes, size_t n) {
+    size_t controls = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t c = bytes[i];
+        if (c == 0) return true;
+        bool text_control =
+            c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1A || c == 0x1B;
+        if (c < 0x20 && !text_control) ++controls;
+    }
+    return controls * 32 > n;
+}
+
+// What a target seems to be by its first n bytes (and its upper-cased name,
+// for binary text), in a few words for its refusal; null for ANSI art, whose refusal
+// has words of its own.
+const char* describe_target_content(const uint8_t* bytes, size_t n, const char* name) {
+    std::string_view text(reinterpret_cast<const char*>(bytes), n);
+    if (const char* foreign = find_foreign_kind(bytes, n)) return foreign;
+    if (holds_xbin_id(bytes, n)) return "XBin";
+    if (has_display_header(bytes, static_cast<int32_t>(std::min<size_t>(n, INT32_MAX))))
+        return "a display file";
+    if (begins_as_html_page(bytes, n)) return "an HTML page that vortanex wrote";
+    if (begins_with_markup_tag(text, "<!DOCTYPE") || begins_with_markup_tag(text, "<html"))
+        return "an HTML page";
+    if (begins_with_markup_tag(text, "<?xml")) return "an XML document";
+    if (holds_color_text_form(bytes, n)) return "colour-code text";
+    if (name_ends_with(name, ".BIN")) return "binary text";
+    if (holds_escape_sequence(bytes, n, true)) return nullptr;
+    if (holds_binary_bytes(bytes, n)) return "binary data";
+    return "plain text or ASCII art";
+}
 
 // Images and documents that a target's name may ask for and that no form
 // writes, by the name's last extension.
@@ -135,8 +197,8 @@ constexpr UnwrittenForm UNWRITTEN_FORMS[] = {
     {".EPS", "PostScript"},
 };
 
-// How many bytes of a target are looked at for ANSI art.
-constexpr uint32_t ANSI_ART_LOOK_BYTES = 65536;
+// How many bytes of a target are looked at to tell what it holds.
+constexpr uint32_t TARGET_LOOK_BYTES = 65536;
 
 // A failure of a target of a form.
 Failure fail_target(FailureKind kind, const TargetFormat& format, const char* name,
@@ -208,11 +270,22 @@ const char* find_unwritten_form(const char* name) {
     return nullptr;
 }
 
-bool target_holds_ansi_art(const char* name) {
-    std::string start(ANSI_ART_LOOK_BYTES + 1, '\0'); // a zero byte after what is read
-    int32_t got = read_target_start(name, start.data(), ANSI_ART_LOOK_BYTES);
-    return got > 0 && holds_escape_sequence(reinterpret_cast<const uint8_t*>(start.data()),
-                                            static_cast<size_t>(got), true);
+std::string judge_target_content(const TargetFormat& format, const char* name) {
+    std::vector<uint8_t> start(TARGET_LOOK_BYTES + 1, 0); // a zero byte after what is read
+    int32_t got = read_target_start(name, start.data(), TARGET_LOOK_BYTES);
+    if (got <= 0) return ""; // no regular file, or an empty one
+    auto n = static_cast<size_t>(got);
+    std::string upper = name;
+    upper_case_in_place(upper.data());
+    const TargetFormat& named = choose_target_format(upper.c_str());
+    if (format.holds_form(start.data(), n) || named.holds_form(start.data(), n)) return "";
+    const char* seems = describe_target_content(start.data(), n, upper.c_str());
+    if (seems == nullptr) return "refused: the target holds ANSI art; --force replaces it";
+    char refusal[160];
+    std::snprintf(refusal, sizeof refusal,
+                  "refused: the target seems to be %s, not %s; --force replaces it", seems,
+                  format.holding);
+    return refusal;
 }
 
 const TargetFormat& choose_target_format(const char* name) {

@@ -61,6 +61,11 @@ struct TargetFormat {
     // ("display files (.PVX)"), and its place in that list.
     const char* listed_as;
     uint8_t listed_at;
+    // Whether the first n bytes of an existing target are what this form
+    // writes, so that it may be replaced without --force; and what that is,
+    // for the refusal of any other file: "a PNG image".
+    bool (*holds_form)(const uint8_t* bytes, size_t n);
+    const char* holding;
 };
 
 // The form an upper-cased target name asks for: the first row of the table
@@ -78,9 +83,12 @@ std::string list_target_kinds();
 // case) asks for and that no form writes: "JPEG" for a name that ends in
 // .jpg; null for any other name, and for one that a form's name rule takes.
 const char* find_unwritten_form(const char* name);
-// Whether a target (as typed) is a regular file that holds ANSI art: ESC [
-// in its text, as a text source that the console draws holds it.
-bool target_holds_ansi_art(const char* name);
+// Why a target (as typed) may not be replaced by a form; empty when it may:
+// when no regular file is there, the file is empty, or its first bytes are
+// what this form writes, or the form that its name asks for. Otherwise the
+// refusal says what the file seems to be, in the words of ANSI art's refusal
+// for ANSI art.
+std::string judge_target_content(const TargetFormat& format, const char* name);
 // The part of a picture that a form holds: the whole drawing, or with
 // --screen (and for a form of the screen) the screen.
 ScreenView choose_target_part(Picture& picture, const TargetFormat& format,

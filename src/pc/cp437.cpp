@@ -197,7 +197,7 @@ bool counts_as_latin_letter(const std::string& text, size_t first, size_t after,
 
 bool looks_like_utf8_text(const uint8_t* text, size_t n) {
     if (!holds_utf8_text(text, n)) return false;
-    if (n >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) return true;
+    if (measure_byte_order_mark(text, n) > 0) return true;
     std::string bytes(reinterpret_cast<const char*>(text), n);
     bool art = false;
     size_t latin_in_words = 0;
@@ -287,4 +287,8 @@ std::string cp437_text_to_utf8(const std::string& text) {
     for (char c : text)
         append_cp437_utf8(out, static_cast<uint8_t>(c));
     return out;
+}
+
+size_t measure_byte_order_mark(const uint8_t* text, size_t n) {
+    return n >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF ? 3 : 0;
 }

@@ -47,6 +47,9 @@ bool holds_utf8_text(const uint8_t* text, size_t n);
 // or Cyrillic letters does not meet it either: their lead bytes are CP437's
 // box pieces.
 bool looks_like_utf8_text(const uint8_t* text, size_t n);
+// The bytes of the UTF-8 byte order mark (EF BB BF) that begin a text: 3, or
+// 0 when it does not begin with one.
+size_t measure_byte_order_mark(const uint8_t* text, size_t n);
 // Appends the UTF-8 bytes of a Unicode code point (below U+10000).
 void append_utf8(std::string& out, char32_t point);
 // Appends the UTF-8 bytes of a CP437 character's glyph.

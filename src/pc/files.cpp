@@ -688,15 +688,76 @@ void remove_part_folders_left_in(const char* folder) {
     ::close(fd);
 }
 
-bool reaches_target_folder(const char* folder, std::string& reason) {
+namespace {
+
+// A folder's path without the slashes that end it ("/" stays), and the
+// folder it is in with its last part.
+struct FolderPath {
+    std::string path;
+    std::string parent;
+    std::string last;
+};
+
+FolderPath split_folder_path(const char* folder) {
+    FolderPath split{folder, ".", ""};
+    while (split.path.size() > 1 && split.path.back() == '/')
+        split.path.pop_back();
+    size_t slash = split.path.rfind('/');
+    split.last = slash == std::string::npos ? split.path : split.path.substr(slash + 1);
+    if (slash != std::string::npos) split.parent = slash == 0 ? "/" : split.path.substr(0, slash);
+    return split;
+}
+
+// Reaches a folder under the link rule and closes it again; false with the
+// reason (errno kept) when it cannot be reached.
+bool reach_and_leave_folder(const std::string& path, std::string& reason) {
     std::string refusal;
-    int fd = reach_folder(folder, refusal);
+    int fd = reach_folder(path, refusal);
     if (fd < 0) {
-        reason = refusal.empty() ? std::strerror(errno) : refusal;
+        int error = errno;
+        reason = refusal.empty() ? std::strerror(error) : refusal;
+        errno = error;
         return false;
     }
     ::close(fd);
     return true;
+}
+
+// Whether the last failed reach found no folder of that name, and nothing it
+// refused on the way.
+bool reach_found_nothing(const std::string& reason) {
+    return errno == ENOENT && reason.rfind("refused", 0) != 0;
+}
+
+} // namespace
+
+bool reaches_target_folder(const char* folder, std::string& reason, bool* missing) {
+    FolderPath split = split_folder_path(folder);
+    if (reach_and_leave_folder(split.path, reason)) return true;
+    if (missing == nullptr || !reach_found_nothing(reason)) return false;
+    *missing = true;
+    return reach_and_leave_folder(split.parent, reason);
+}
+
+bool make_target_folder(const char* folder, std::string& reason) {
+    FolderPath split = split_folder_path(folder);
+    if (reach_and_leave_folder(split.path, reason)) return true;
+    if (!reach_found_nothing(reason)) return false;
+    std::string refusal;
+    int parent = reach_folder(split.parent, refusal);
+    if (parent < 0) {
+        reason = refusal.empty() ? std::strerror(errno) : refusal;
+        return false;
+    }
+    // A name made meanwhile by another run is a folder as well as this one.
+    int made = ::mkdirat(parent, split.last.c_str(), 0777);
+    int error = errno;
+    ::close(parent);
+    if (made != 0 && error != EEXIST) {
+        reason = std::strerror(error);
+        return false;
+    }
+    return reach_and_leave_folder(split.path, reason);
 }
 
 int32_t read_target_start(const char* name, void* buffer, uint32_t n) {

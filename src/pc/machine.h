@@ -35,6 +35,10 @@ struct Machine {
     // kept, in order, each of the screen's width.
     bool keeping_scrolled_rows = false;
     std::vector<uint8_t> scrolled_rows;
+    // After a cursor home while rows are kept: the bytes of the rows kept
+    // before it, which the next glyph drawn lets go of.
+    bool home_before_glyph = false;
+    size_t scrolled_bytes_at_home = 0;
 
     // Keyboard: when keys_scripted, keys are taken from `keys` and the end of
     // the script counts as a key; otherwise a key is a byte of standard input.

@@ -78,6 +78,13 @@ std::vector<uint8_t> take_scrolled_rows();
 // The rows kept so far, in order, as they go on being kept (for a look at a
 // drawing while it is drawn).
 const std::vector<uint8_t>& kept_scrolled_rows();
+// The drawing starts over, so that the rows kept are those of its last
+// frame: a clear of the whole screen lets go of the rows kept so far; a
+// cursor home lets go of those kept before it once a glyph is drawn after it
+// (a home with nothing drawn after it, which parks the cursor, keeps them).
+void drop_scrolled_rows_on_clear();
+void note_cursor_home();
+void note_glyph_drawn();
 // How many cells have been stored since start: by store_cell and
 // clear_screen, and by the block copy and the fill into video memory.
 uint64_t cells_stored();
@@ -215,8 +222,15 @@ void remove_part_folders_left_in(const char* folder);
 // Whether a folder may take targets: a folder, reached under the link rule
 // of create_stream (every link on its way judged as the kernel's link
 // protection would judge it); false with the reason, the program's own or the
-// system's, when it may not.
-bool reaches_target_folder(const char* folder, std::string& reason);
+// system's, when it may not. Given `missing`, a folder that is not there is
+// noted in it, and the answer is then whether its parent folder is reached
+// so (the reason that of the parent): whether make_target_folder can make it.
+bool reaches_target_folder(const char* folder, std::string& reason, bool* missing = nullptr);
+// Makes a folder for targets where it is missing, in its parent folder
+// reached under the link rule (mkdirat on the parent's descriptor, so never
+// through a link the rule refuses); true when it is there then, false with
+// the reason when it cannot be had.
+bool make_target_folder(const char* folder, std::string& reason);
 // Takes the oldest note that the file layer keeps for standard error (a
 // folder of TMPDIR that failed, the older bytes that a killed run left): the
 // name it concerns and what it says of it; false when none is left.

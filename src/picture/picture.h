@@ -4,6 +4,7 @@
 #pragma once
 
 #include "art/sauce.h"
+#include "pc/pc_colours.h"
 #include "pc/pc_text.h"
 #include "pc/screen_view.h"
 #include "picture/glyph_font.h"
@@ -14,28 +15,29 @@
 #include <string>
 #include <vector>
 
-// The colours of 24 bits that one cell is shown in, where a source gives them.
-struct CellColours {
-    RgbColour foreground;
-    RgbColour background;
-};
-
 struct Picture {
     // The whole drawing, two bytes a cell (the character, then its attribute),
     // row after row from the top-left corner: a picture decoded at its own
-    // size; else the rows that scrolled off the top of the screen while it was
-    // drawn, then the screen as it ended; else the screen.
+    // size; a text the rows that scrolled off the top of the screen while it
+    // was drawn, then the screen as it ended, down to its last row that is
+    // not blank on black; else the screen.
     std::vector<uint8_t> cells;
     size_t columns = 0;
     size_t rows = 0;
     // True when the source was decoded at its own size (binary text, XBin)
     // rather than drawn on the screen, which then shows its top-left corner.
     bool own_size = false;
+    // True when the source is a text, drawn on the screen by the console or
+    // the colour-code renderer: its whole drawing ends with its last row that
+    // is not blank on black.
+    bool text_drawing = false;
     // The screen it was drawn on, as the PC shows it: what display files and
     // colour-code text hold (the colour-code writer prepares it in place).
     ScreenView screen;
     // The colours of 24 bits of each cell, row after row as `cells`, for a
-    // source that gives them; empty, and costing nothing, for any other.
+    // source that gives them (a cell's attribute then holds the nearest PC
+    // colours, which the screen shows); empty, and costing nothing, for any
+    // other. Only the whole drawing is shown in them.
     std::vector<CellColours> true_colours;
     // The SAUCE record of the file, read once where it was read (title,
     // author, group, date, width, font name, flags); not present when it has
@@ -58,3 +60,7 @@ ScreenView view_whole_picture(Picture& picture);
 // Makes room for a picture of its own size: columns x rows cells, all zero;
 // gives their view.
 ScreenView make_picture_cells(Picture& picture, size_t columns, size_t rows);
+// The colours of 24 bits of a part of a picture, one a cell in the order of
+// its cells: the picture's own when the part is its whole drawing and it has
+// them; else null (the screen shows the PC's colours of its attributes).
+const CellColours* find_true_colours(const Picture& picture, const ScreenView& part);

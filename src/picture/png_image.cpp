@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int BITS_PER_PIXEL = 4;
+constexpr int BITS_PER_RGB_LEVEL = 8;
+constexpr size_t RGB_BYTES = 3;
 constexpr size_t MOST_FONT_HEIGHT_PIXELS = 32;
 constexpr size_t FONT_HALF_GLYPHS = 256;
 
@@ -85,6 +87,29 @@ void index_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
     }
 }
 
+// One pixel row of a row of cells that have colours of 24 bits, as red,
+// green and blue bytes, each pixel `scale` times; `first_cell` is the index
+// of the row's first cell in the picture.
+void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t first_cell, size_t glyph_row,
+                      const CellPixels& cells, uint8_t* out) {
+    for (size_t column = 0; column < columns; ++column) {
+        uint8_t character = row_cells[2 * column];
+        uint8_t attribute = row_cells[2 * column + 1];
+        CellColours shown = choose_shown_colours(
+            attribute, find_cell_colours(cells.colours, first_cell + column), cells.colours);
+        uint16_t bits = take_glyph_row(cells, character, attribute, glyph_row);
+        for (size_t pixel = 0; pixel < cells.width; ++pixel) {
+            const RgbColour& rgb =
+                (bits & (0x8000 >> pixel)) != 0 ? shown.foreground : shown.background;
+            for (size_t copy = 0; copy < cells.face.scale; ++copy) {
+                *out++ = rgb.red;
+                *out++ = rgb.green;
+                *out++ = rgb.blue;
+            }
+        }
+    }
+}
+
 // Packs a pixel row of indexes, each pixel `scale` times, two indexes a
 // byte, the left pixel in the high four bits.
 void pack_pixel_row(const uint8_t* indexes, size_t pixels, size_t scale, uint8_t* out) {
@@ -126,8 +151,11 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
     const size_t width = pixels * face.scale;
     const size_t height = stretch_rows(rows * cells.height, stretch) * face.scale;
     if (width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX) return false;
+    // Cells with colours of 24 bits make an RGB image, three bytes a pixel;
+    // else a palette of sixteen, two pixels a byte.
+    const bool rgb = colours.true_colours != nullptr && colours.colour_flag;
     std::vector<uint8_t> indexes(pixels);
-    std::vector<uint8_t> pixel_row((width + 1) / 2); // two pixels a byte
+    std::vector<uint8_t> pixel_row(rgb ? RGB_BYTES * width : (width + 1) / 2);
     png_structp writer =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_on_error, ignore_warning);
     if (writer == nullptr) return false;
@@ -148,20 +176,26 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
     // pixel rows; the format takes 2^31 - 1.
     png_set_user_limits(writer, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_IHDR(writer, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                 BITS_PER_PIXEL, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 rgb ? BITS_PER_RGB_LEVEL : BITS_PER_PIXEL,
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (size_t i = 0; i < 16; ++i)
         palette[i] =
             png_color{colours.palette[i].red, colours.palette[i].green, colours.palette[i].blue};
-    png_set_PLTE(writer, info, palette, 16);
+    if (!rgb) png_set_PLTE(writer, info, palette, 16);
     png_write_info(writer, info);
     size_t pixel_rows = 0; // of the picture, before the aspect and the scale
     for (size_t row = 0; row < rows; ++row) {
         for (size_t glyph_row = 0; glyph_row < cells.height; ++glyph_row, ++pixel_rows) {
-            index_pixel_row(picture.cells + 2 * picture.columns * row, picture.columns, glyph_row,
-                            cells, indexes.data());
-            pack_pixel_row(indexes.data(), pixels, face.scale, pixel_row.data());
+            const uint8_t* row_cells = picture.cells + 2 * picture.columns * row;
+            if (rgb) {
+                colour_pixel_row(row_cells, picture.columns, picture.columns * row, glyph_row,
+                                 cells, pixel_row.data());
+            } else {
+                index_pixel_row(row_cells, picture.columns, glyph_row, cells, indexes.data());
+                pack_pixel_row(indexes.data(), pixels, face.scale, pixel_row.data());
+            }
             // The DOS aspect shows some pixel rows twice; the scale each of them N times.
             size_t shown =
                 stretch_rows(pixel_rows + 1, stretch) - stretch_rows(pixel_rows, stretch);
@@ -172,4 +206,9 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
     png_write_end(writer, nullptr);
     png_destroy_write_struct(&writer, &info);
     return true;
+}
+
+bool has_png_signature(const uint8_t* bytes, size_t n) {
+    constexpr size_t SIGNATURE_BYTES = 8;
+    return n >= SIGNATURE_BYTES && png_sig_cmp(bytes, 0, SIGNATURE_BYTES) == 0;
 }

@@ -182,22 +182,34 @@ TEST(FailureCauses, EachFailureNamesItsFileAndWhy) {
     }
 }
 
-// In show mode a file's length is taken modulo 65,536 whatever its size: a
-// sparse file of 3 GiB (a multiple of 65,536) gets no buffer, as an empty
-// file gets none, rather than a length clamped to 2 GiB and a blank screen.
-TEST(LongFiles, AThreeGigabyteFileShownGetsTheMemoryMessage) {
-    TempFolder folder;
-    int fd = ::open(folder.file("huge.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    if (::ftruncate(fd, 3LL << 30) != 0) {
-        ::close(fd);
-        GTEST_SKIP() << "no sparse file of 3 GiB here";
+// In show mode a display file's length is taken modulo 65,536 whatever its
+// size: one of 3 GiB (a multiple of 65,536) gets no buffer, as an empty file
+// gets none, rather than a length clamped to 2 GiB and a blank screen. A
+// text of 65,536 bytes or more is too large, rather than cut to its length
+// modulo 65,536.
+TEST(LongFiles, AThreeGigabyteFileShown) {
+    const struct {
+        const char* name;
+        std::string start;
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {"huge.pvx", display_header(), "\nVORTANEX reports error allocating memory!",
+         "its length is a multiple of 65,536 bytes"},
+        {"huge.txt", "@1F@text", "\nVORTANEX reports your file is too large!\n",
+         "too large: a text is shown up to 65,535 bytes"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes(folder.file(c.name), c.start);
+        if (::truncate(folder.file(c.name).c_str(), 3LL << 30) != 0)
+            GTEST_SKIP() << "no sparse file of 3 GiB here";
+        BinaryRun run = run_binary({c.name, "/c"}, "", folder.path);
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_EQ(run.errors, std::string("vortanex: ") + c.name + ": " + c.reason + "\n")
+            << c.name;
     }
-    ::close(fd);
-    BinaryRun run = run_binary({"huge.txt", "/c"}, "", folder.path);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.output, "\nVORTANEX reports error allocating memory!");
-    EXPECT_EQ(run.errors, "vortanex: huge.txt: its length is a multiple of 65,536 bytes\n");
 }
 
 // Show mode draws a colour-code text of 32,768 bytes or more whole: its last

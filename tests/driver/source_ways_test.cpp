@@ -4,6 +4,7 @@
 // way gives the picture that the named file gives.
 #include "driver/show_mode.h"
 #include "driver/sources.h"
+#include "support/art_files.h"
 #include "support/memory_terminal.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"
@@ -41,6 +42,17 @@ std::string picture_cells(const std::string& text, size_t columns, size_t rows) 
     return cells;
 }
 
+// A PCBoard text of rows in colours that change from row to row.
+std::string pcboard_rows(size_t rows) {
+    std::string text;
+    for (size_t row = 0; row < rows; ++row) {
+        char code[8];
+        std::snprintf(code, sizeof code, "@X%02zX", 0x10 + row);
+        text += code + std::string("PCBoard row ") + std::to_string(row + 1) + "\r\n";
+    }
+    return text;
+}
+
 // One kind of source: its bytes, the name that tells it, the --from that a
 // pipe needs when its bytes do not tell it, and a name that tells another kind.
 struct Kind {
@@ -63,6 +75,18 @@ const Kind KINDS[] = {
      picture_cells("Binary 80 ", 80, 30) + sauce_of(5, 40), "pic.bin", "", "bin", "pic.pvx"},
     {"XBin", xbin_file::header(40, 30, 0, 0) + picture_cells("XBin ", 40, 30), "pic.xb", "", "xb",
      "pic.pvx"},
+    {"PCBoard", pcboard_rows(30), "pic.pcb", "", "pcb", "pic.bin"},
+    {"ArtWorx", art_files::artworx(picture_cells("ArtWorx ", 80, 30)), "pic.adf", "adf", "adf",
+     "pic.pvx"},
+    {"iCE Draw",
+     art_files::icedraw(art_files::icedraw_header(0, 0, 79, 39),
+                        art_files::icedraw_run(100, '\xb1', '\x1e') +
+                            picture_cells("iCE Draw ", 70, 33)),
+     "pic.idf", "", "idf", "pic.bin"},
+    {"TundraDraw",
+     art_files::tundra_header() + art_files::tundra_foreground('T', 255, 128, 0) + "undra" +
+         art_files::tundra_move(29, 70) + art_files::tundra_background('!', 0, 64, 128),
+     "pic.tnd", "", "tnd", "pic.bin"},
 };
 
 void PrintTo(const Kind& kind, std::ostream* out) {
@@ -179,7 +203,11 @@ std::vector<ModelCell> viewed(const std::vector<std::string>& arguments, int cod
     std::string errors = machine.error_output;
     prepare_test_machine(); // lets go of the memory terminal
     machine.error_output = errors;
-    return std::vector<ModelCell>(model.alternate.begin(), model.alternate.begin() + 24 * 80);
+    // The status row is the bottom row, or the row below a shorter drawing.
+    int status = 24;
+    while (status > 0 && model.text_row(status, true).empty())
+        --status;
+    return std::vector<ModelCell>(model.alternate.begin(), model.alternate.begin() + status * 80);
 }
 
 TEST_P(SourceWays, TheViewerShowsStandardInputAsItsFile) {
@@ -255,7 +283,8 @@ TEST(SourceWays, AnUnknownKindForFromIsRefused) {
     BinaryRun run = run_binary({"--from", "gif", "pic.txt", "out.png"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.errors,
-              "vortanex: gif: unknown kind for --from; the kinds are pvx, txt, ans, bin or xb\n");
+              "vortanex: gif: unknown kind for --from; the kinds are pvx, pcb, txt, ans, bin, xb, "
+              "adf, idf or tnd\n");
 }
 
 } // namespace

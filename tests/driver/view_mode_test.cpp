@@ -28,12 +28,15 @@ constexpr char HOME[] = "\x1b[H";
 constexpr char END[] = "\x1b[F";
 constexpr char WHEEL_DOWN[] = "\x1b[<65;10;10M";
 
-// ANSI text of `count` rows "NAME row N", in white on blue, each ended by CR LF.
+// ANSI text of `count` rows "NAME row N", in white on blue, each ended by CR
+// LF; the colours end before the last line end (a row that it scrolled in
+// blue would stay in the drawing, as the PC shows it).
 std::string tall_art(const std::string& name, int count) {
     std::string art = "\x1b[1;37;44m";
     for (int row = 1; row <= count; ++row)
-        art += name + " row " + std::to_string(row) + "\x1b[K\r\n";
-    return art + "\x1b[0m";
+        art += name + " row " + std::to_string(row) + "\x1b[K" + (row < count ? "" : "\x1b[0m") +
+               "\r\n";
+    return art;
 }
 
 // The user's screen before the viewer runs.
@@ -69,7 +72,14 @@ struct Viewer : ::testing::Test {
     void TearDown() override { prepare_test_machine(); } // lets go of the memory terminal
     // The last picture the viewer showed: its rows as text.
     std::string shown_row(int row) { return model.text_row(row, true); }
-    std::string status_row() { return shown_row(model.rows - 1); }
+    // The status row: the terminal's bottom row, or the row right below a
+    // drawing shorter than the window (the terminal's own rows below it).
+    std::string status_row() {
+        int row = model.rows - 1;
+        while (row > 0 && shown_row(row).empty())
+            --row;
+        return shown_row(row);
+    }
 };
 
 } // namespace
@@ -434,6 +444,33 @@ TEST_F(Viewer, ANarrowTerminalShowsAWindowThatMovesAcross) {
     EXPECT_NE(status_row().find("columns 21-80 of 80"), std::string::npos) << status_row();
     EXPECT_EQ(view({"--view", "wide.ans"}, "><q", 20, 60), 0);
     EXPECT_EQ(shown_row(0).substr(0, 4), "left");
+}
+
+// The viewer shows the whole drawing as images hold it: down to its last row
+// that is not blank on black, an animation's last frame.
+TEST_F(Viewer, ShowsTheWholeDrawingAsAnImageHoldsIt) {
+    std::string screen_and_more;
+    for (int line = 1; line <= 40; ++line)
+        screen_and_more += "line " + std::to_string(line) + "\r\n";
+    const struct {
+        const char* what;
+        std::string art;
+        const char* first_row;
+        const char* rows_shown;
+    } cases[] = {
+        {"short art", "\x1b[31mshort\r\nart\r\n\r\n", "short", "rows 1-2 of 2"},
+        {"five line ends in blue after it", screen_and_more + "\x1b[44m\r\n\r\n\r\n\r\n\r\n\x1a",
+         "line 1", "rows 1-24 of 46"},
+        {"a clear and the last frame", screen_and_more + "\x1b[2Jthe last frame\r\n",
+         "the last frame", "rows 1-1 of 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes("art.ans", c.art);
+        EXPECT_EQ(view({"--view", "art.ans"}, "q"), 0);
+        EXPECT_EQ(shown_row(0), c.first_row);
+        EXPECT_NE(status_row().find(c.rows_shown), std::string::npos) << status_row();
+    }
 }
 
 TEST_F(Viewer, ALargerTerminalShowsTheDrawingFromItsTopLeftCorner) {

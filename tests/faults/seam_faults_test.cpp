@@ -14,7 +14,9 @@
 
 namespace {
 
-const std::string OLDER_TARGET = "an older target\r\n";
+// What an earlier run may have left: colour-code text, which a display-file or
+// colour-code text target replaces without --force.
+const std::string OLDER_TARGET = "@07@an older target\r\n";
 
 // The readers of an input file, each with the message it prints when the
 // open fails without a condition that the report knows.

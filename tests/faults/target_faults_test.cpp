@@ -37,7 +37,9 @@
 namespace {
 
 constexpr uid_t NOBODY = 65534;
-const std::string OLDER_TARGET = "an older target\r\n";
+// What an earlier run may have left: colour-code text, which a display-file or
+// colour-code text target replaces without --force.
+const std::string OLDER_TARGET = "@07@an older target\r\n";
 
 // How the program is started.
 struct Start {
@@ -604,6 +606,7 @@ TEST(TargetRaces, NoOpenOfATargetsNamesFollowsALink) {
     ASSERT_EQ(::mkdir("sticky/thumbs", 0755), 0);
     const std::vector<std::string> parts = {"sticky", "thumbs", "picture.png", "art.ans"};
     const std::string png = "sticky/thumbs/picture.png";
+    const char* older_png = "\x89PNG\r\n\x1A\nolder"; // a PNG's signature: a PNG target replaces it
     const struct {
         const char* what;
         std::vector<std::string> arguments;
@@ -613,8 +616,8 @@ TEST(TargetRaces, NoOpenOfATargetsNamesFollowsALink) {
         int exit_code;
     } cases[] = {
         {"a new target", {"picture.txt", png}, png, nullptr, false, 0},
-        {"an older target replaced", {"picture.txt", png}, png, "older", false, 0},
-        {"an older target of two names", {"picture.txt", png}, png, "older", true, 0},
+        {"an older target replaced", {"picture.txt", png}, png, older_png, false, 0},
+        {"an older target of two names", {"picture.txt", png}, png, older_png, true, 0},
         {"a target looked at for ANSI art (and kept)",
          {"picture.txt", "sticky/thumbs/art.ans"},
          "sticky/thumbs/art.ans",
@@ -624,7 +627,7 @@ TEST(TargetRaces, NoOpenOfATargetsNamesFollowsALink) {
         {"a batch",
          {"--batch", "--to", "png", "--out", "sticky/thumbs", "picture.txt"},
          png,
-         "older",
+         older_png,
          false,
          0},
     };
@@ -981,7 +984,7 @@ TEST(TargetKills, TheNextRunSettlesTheOlderBytesThatKilledRunsLeft) {
     TempFolder folder;
     write_bytes("picture.txt", PICTURE);
     ASSERT_EQ(::mkdir("tmp", 0700), 0);
-    const std::string cut = "an older";
+    const std::string cut = "@07@an older";
     write_bytes("out.txt", cut);                       // as a kill left it
     ASSERT_EQ(::link("out.txt", "other-name.txt"), 0); // so it is written in place
     struct stat target = stat_of("out.txt");
@@ -1111,7 +1114,7 @@ TEST(TargetKills, ASigkillAtEachSystemCallOfAWriteLosesNoOlderTarget) {
     ASSERT_EQ(::mkdir("work", 0755), 0);
     ASSERT_EQ(::mkdir("tmp", 0777), 0);
     ASSERT_EQ(::chmod("tmp", 0777), 0);
-    const std::string older = repeat_bytes("an older target of several kilobytes\r\n", 300);
+    const std::string older = repeat_bytes("@07@an older target of several kilobytes\r\n", 300);
     const KilledWrite ways[] = {
         {"a new target", false, false, false, 0},
         {"an older target replaced", true, false, false, 0},

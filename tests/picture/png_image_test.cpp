@@ -212,8 +212,9 @@ TEST(PngTarget, ANameEndingInPngInAnyCaseFromEverySource) {
          {"3"},
          "png",
          48},
-        {"colour-code text", "pic.txt", "@1F@AB\r\n", "out.png", {}, "png", 400},
-        {"ANSI text", "art.ans", "\x1b[1;31mred\r\n", "out.png", {}, "png", 400},
+        // A text's drawing ends with its last row that is not blank on black.
+        {"colour-code text", "pic.txt", "@1F@AB\r\n", "out.png", {}, "png", 16},
+        {"ANSI text", "art.ans", "\x1b[1;31mred\r\n", "out.png", {}, "png", 16},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -235,20 +236,28 @@ TEST(PngTarget, ANameEndingInPngInAnyCaseFromEverySource) {
 TEST(PngTarget, TextSourcesAreDrawnAsForAnyTarget) {
     // Colour-code text and ANSI text on the cleared screen (blanks in
     // attribute 15); the ANSI text is drawn though the console is not the
-    // screen here. The picture is held for two seconds, as for any target.
+    // screen here. The image ends with the last row that is not blank on
+    // black. The picture is held for two seconds, as for any target.
     const struct {
         const char* what;
         std::string source;
         std::string bytes;
         std::vector<std::string> rows;
         std::vector<std::string> attributes; // of each row's first four cells
+        size_t image_rows;
     } cases[] = {
-        {"colour-code text", "pic.txt", "@1F@AB@4E@C\r\n", {"ABC", ""}, {"1F1F4E0F", "0F0F0F0F"}},
+        {"colour-code text",
+         "pic.txt",
+         "@1F@AB@4E@C\r\n",
+         {"ABC", ""},
+         {"1F1F4E0F", "0F0F0F0F"},
+         1},
         {"ANSI text",
          "art.ans",
          "\x1b[1;33;44mYe\x1b[0m\r\nlow\r\n",
          {"Ye", "low"},
-         {"1E1E0F0F", "0707070F"}},
+         {"1E1E0F0F", "0707070F"},
+         2},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -269,7 +278,9 @@ TEST(PngTarget, TextSourcesAreDrawnAsForAnyTarget) {
         std::vector<uint8_t> drawn(screen_buffer(), screen_buffer() + 2 * screen_cells());
         DecodedPng image = decode_png(read_bytes("out.png"));
         ASSERT_TRUE(image.read) << c.what;
-        EXPECT_EQ(cells_unlike_the_screen(image, drawn, 25, true), std::vector<std::string>{})
+        ASSERT_EQ(image.height, c.image_rows * CELL_HEIGHT) << c.what;
+        EXPECT_EQ(cells_unlike_the_screen(image, drawn, c.image_rows, true),
+                  std::vector<std::string>{})
             << c.what;
     }
 }
@@ -342,7 +353,7 @@ TEST(PngTarget, ATargetThatCannotBeCreatedOrWrittenWholeLeavesNoFile) {
         whole_bytes = read_bytes("out.png").size();
         ASSERT_GT(whole_bytes, 1000u);
     }
-    const std::string older = "an older target\r\n";
+    const std::string older = "\x89PNG\r\n\x1A\nan older image"; // a PNG's signature
     const std::string not_written = "\nVORTANEX was unable to write output file OUT.PNG!\n";
     const struct {
         std::string what;
