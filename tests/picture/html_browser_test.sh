@@ -84,9 +84,15 @@ check() {
   # Headless Chromium draws a window lower than about 200 pixels otherwise:
   # a shorter picture is shot in a window 400 pixels high.
   size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); w, h = struct.unpack(">II", d[16:24]); print(w, max(h, 400))' ours.png)
-  screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
-  local result
-  result=$(compare "$mode" ours.png shot.png) || fail "$what: $result"
+  local result tries=1
+  # On a loaded machine headless Chromium still takes about every other shot
+  # of a page that carries its font before the font is in, whatever the
+  # budget of virtual time: such a shot is taken again, eight times in all.
+  until screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
+    result=$(compare "$mode" ours.png shot.png); do
+    [ "$tries" -lt 8 ] || { fail "$what: $result"; return; }
+    tries=$((tries + 1))
+  done
 }
 
 # A blank first row, then the art.
