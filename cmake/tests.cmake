@@ -70,6 +70,9 @@ add_executable(vortanex_tests
   tests/art/artworx_test.cpp
   tests/art/icedraw_test.cpp
   tests/art/tundra_test.cpp
+  tests/pack/pack_reader_test.cpp
+  tests/driver/pack_sources_test.cpp
+  tests/picture/thumbnail_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
@@ -109,6 +112,7 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/
 foreach(script
     tests/terminal/terminal_tmux_test.sh
     tests/terminal/viewer_tmux_test.sh
+    tests/terminal/viewer_pack_tmux_test.sh
     tests/pc/utf8_art_test.sh
     tests/terminal/true_colour_terminal_test.sh
     tests/driver/ansi_terminal_test.sh

@@ -84,15 +84,17 @@ check() {
   # Headless Chromium draws a window lower than about 200 pixels otherwise:
   # a shorter picture is shot in a window 400 pixels high.
   size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); w, h = struct.unpack(">II", d[16:24]); print(w, max(h, 400))' ours.png)
-  local result tries=1
-  # On a loaded machine headless Chromium still takes about every other shot
-  # of a page that carries its font before the font is in, whatever the
-  # budget of virtual time: such a shot is taken again, eight times in all.
-  until screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
-    result=$(compare "$mode" ours.png shot.png); do
-    [ "$tries" -lt 8 ] || { fail "$what: $result"; return; }
-    tries=$((tries + 1))
+  # A busy machine can give the shot before the page's own font has loaded
+  # (a font it carries is decoded after the page is laid out): a page that
+  # differs is shot again, eight times in all (under a heavy load about every
+  # other shot came too early), and what a page shows for good differs each
+  # time.
+  local result attempt
+  for attempt in 1 2 3 4 5 6 7 8; do
+    screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
+    result=$(compare "$mode" ours.png shot.png) && return
   done
+  fail "$what: $result"
 }
 
 # A blank first row, then the art.
