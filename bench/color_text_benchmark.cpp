@@ -3,11 +3,11 @@
 // build/vortanex_benchmarks; time is virtual, so the scroll pauses and bells
 // cost nothing here.
 #include "bench_support.h"
-#include "colortext/color_text.h"
-#include "colortext/color_text_writer.h"
 #include "driver/run_ends.h"
 #include "driver/source_formats.h"
 #include "driver/targets.h"
+#include "formats/colortext/color_text.h"
+#include "formats/colortext/color_text_writer.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 #include "support/screen_files.h"

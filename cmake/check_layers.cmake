@@ -15,22 +15,21 @@ if(NOT SOURCE_DIR)
 endif()
 
 # What each layer may include, its own headers always among them: the
-# emulated PC; the console and the terminal over it; the platform over
-# those; the formats (display files, colour-code text, pictures, the art
-# scene's and the packs art comes in) over the emulated PC; the run modes
-# over the formats and the platform; the program's entry over the run modes.
-set(formats display colortext picture art pack)
+# emulated PC and text reading (CP437, UTF-8) at the bottom; the file layer
+# over the PC; the console and the terminal over the PC; the platform over
+# those; the formats (src/formats: display files, colour-code text, pictures,
+# the art scene's and the packs art comes in, which may include one another)
+# over the PC and text reading; the run modes over the formats and the
+# platform; the program's entry over the run modes.
 set(allowed_pc pc)
+set(allowed_text text)
+set(allowed_files files pc)
 set(allowed_console console pc)
-set(allowed_terminal terminal pc)
-set(allowed_platform platform console terminal pc)
-set(allowed_display ${formats} pc)
-set(allowed_colortext ${formats} pc)
-set(allowed_picture ${formats} pc)
-set(allowed_art ${formats} pc)
-set(allowed_pack ${formats} pc)
-set(allowed_driver driver ${formats} platform console pc)
-set(allowed_main driver platform pc)
+set(allowed_terminal terminal text pc)
+set(allowed_platform platform console terminal files text pc)
+set(allowed_formats formats text pc)
+set(allowed_driver driver formats platform console files text pc)
+set(allowed_main driver platform files pc)
 
 # The layer of a file or of an included header, from its path below
 # SOURCE_DIR: its first folder; main for the files at the top.

@@ -1,4 +1,4 @@
-# Pictures out of the screen (src/picture): PNG images, encoded by libpng, and
+# Pictures out of the screen (src/formats/picture): PNG images, encoded by libpng, and
 # coloured text. tools/install-dependencies installs the packages they need.
 # The default build links libpng and zlib as shared libraries, as a
 # distribution expects; with VORTANEX_STATIC_RUNTIME ON or FULL they are
@@ -62,7 +62,7 @@ endif()
 # The generator is built from the code-page table and FreeType alone.
 add_executable(make_cp437_glyphs
   ${PROJECT_SOURCE_DIR}/tools/make_cp437_glyphs.cpp
-  ${PROJECT_SOURCE_DIR}/src/pc/cp437.cpp)
+  ${PROJECT_SOURCE_DIR}/src/text/cp437.cpp)
 target_include_directories(make_cp437_glyphs PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(make_cp437_glyphs PRIVATE vortanex_build_options Freetype::Freetype)
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "color_text_model.h"
-#include "colortext/color_text.h"
 #include "driver/source_formats.h"
+#include "formats/colortext/color_text.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 #include "support/test_machine.h"

@@ -7,19 +7,19 @@
 
 #include "fuzz_checks.h"
 
-#include "art/artworx.h"
-#include "art/binary_text.h"
-#include "art/icedraw.h"
-#include "art/pcboard.h"
-#include "art/sauce.h"
-#include "art/tundra.h"
-#include "art/xbin.h"
-#include "colortext/color_text.h"
 #include "console/console.h"
-#include "display/display_file.h"
 #include "driver/saved_screen.h"
 #include "driver/source_formats.h"
 #include "driver/sources.h"
+#include "formats/art/artworx.h"
+#include "formats/art/binary_text.h"
+#include "formats/art/icedraw.h"
+#include "formats/art/pcboard.h"
+#include "formats/art/sauce.h"
+#include "formats/art/tundra.h"
+#include "formats/art/xbin.h"
+#include "formats/colortext/color_text.h"
+#include "formats/display/display_file.h"
 #include "support/test_machine.h"
 
 #include <algorithm>

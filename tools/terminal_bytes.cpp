@@ -21,9 +21,9 @@
 // terminal of 80 x 25 (24 rows of the drawing and the status row).
 //
 // Usage: terminal_bytes [FILE]
-#include "colortext/color_text.h"
 #include "driver/source_formats.h"
 #include "driver/startup.h"
+#include "formats/colortext/color_text.h"
 #include "pc/machine.h"
 #include "sample_text.h"
 #include "support/memory_terminal.h"

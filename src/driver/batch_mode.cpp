@@ -10,7 +10,7 @@
 #include "driver/linux_options.h"
 #include "driver/pack_sources.h"
 #include "driver/sources.h"
-#include "pc/files.h"
+#include "files/files.h"
 #include "platform/platform.h"
 #include "platform/status_line.h"
 #include "platform/workers.h"

@@ -9,7 +9,7 @@
 #include "driver/source_facts.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
-#include "pc/files.h"
+#include "files/files.h"
 #include "platform/platform.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 // until a key is pressed.
 #include "driver/help_mode.h"
 
-#include "display/display_file.h"
 #include "driver/linux_options.h"
 #include "driver/saved_screen.h"
+#include "formats/display/display_file.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 

@@ -4,10 +4,10 @@
 
 #include "driver/source_formats.h"
 #include "driver/targets.h"
-#include "pc/cp437.h"
-#include "pc/files.h"
+#include "files/files.h"
+#include "formats/picture/thumbnail.h"
 #include "pc/pc.h"
-#include "picture/thumbnail.h"
+#include "text/cp437.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "driver/failure.h"
-#include "picture/picture.h"
+#include "formats/picture/picture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "driver/source_facts.h"
 
 #include "driver/message_fields.h"
-#include "pc/cp437.h"
+#include "text/cp437.h"
 
 #include <cstdio>
 #include <cstring>

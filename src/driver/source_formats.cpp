@@ -5,19 +5,19 @@
 // the one function that tells a source's kind.
 #include "driver/source_formats.h"
 
-#include "art/artworx.h"
-#include "art/binary_text.h"
-#include "art/icedraw.h"
-#include "art/pcboard.h"
-#include "art/sauce.h"
-#include "art/tundra.h"
-#include "art/xbin.h"
-#include "colortext/color_text.h"
-#include "display/display_file.h"
-#include "pc/cp437.h"
+#include "formats/art/artworx.h"
+#include "formats/art/binary_text.h"
+#include "formats/art/icedraw.h"
+#include "formats/art/pcboard.h"
+#include "formats/art/sauce.h"
+#include "formats/art/tundra.h"
+#include "formats/art/xbin.h"
+#include "formats/colortext/color_text.h"
+#include "formats/display/display_file.h"
 #include "pc/pc.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cstdio>

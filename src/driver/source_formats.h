@@ -5,14 +5,14 @@
 // source's kind from it for every run mode.
 #pragma once
 
-#include "art/sauce.h"
-#include "colortext/color_text.h"
 #include "console/console.h"
 #include "driver/failure.h"
+#include "formats/art/sauce.h"
+#include "formats/colortext/color_text.h"
+#include "formats/picture/picture.h"
+#include "formats/picture/picture_face.h"
 #include "pc/pc.h"
 #include "pc/text_screen.h"
-#include "picture/picture.h"
-#include "picture/picture_face.h"
 
 #include <cstddef>
 #include <cstdint>

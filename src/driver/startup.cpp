@@ -13,7 +13,7 @@
 #include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "driver/view_mode.h"
-#include "pc/files.h"
+#include "files/files.h"
 #include "platform/platform.h"
 
 #include <cstring>

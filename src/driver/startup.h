@@ -1,8 +1,8 @@
 // Program entry: start-up checks, the command line and the choice of run mode.
 #pragma once
 
-#include "display/help_screen.h"
 #include "driver/linux_options.h"
+#include "formats/display/help_screen.h"
 
 #include <cstdint>
 

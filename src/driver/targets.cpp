@@ -2,15 +2,15 @@
 // one row of the table, all written by write_target.
 #include "driver/targets.h"
 
-#include "art/xbin.h"
-#include "colortext/color_text_writer.h"
-#include "display/display_file.h"
 #include "driver/file_guards.h"
 #include "driver/source_formats.h"
-#include "pc/files.h"
-#include "picture/html_page.h"
-#include "picture/png_image.h"
-#include "picture/thumbnail.h"
+#include "files/files.h"
+#include "formats/art/xbin.h"
+#include "formats/colortext/color_text_writer.h"
+#include "formats/display/display_file.h"
+#include "formats/picture/html_page.h"
+#include "formats/picture/png_image.h"
+#include "formats/picture/thumbnail.h"
 #include "platform/platform.h"
 
 #include <algorithm>

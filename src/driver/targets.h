@@ -3,10 +3,10 @@
 #pragma once
 
 #include "driver/failure.h"
+#include "formats/picture/picture.h"
+#include "formats/picture/picture_colours.h"
+#include "formats/picture/picture_face.h"
 #include "pc/screen_view.h"
-#include "picture/picture.h"
-#include "picture/picture_colours.h"
-#include "picture/picture_face.h"
 
 #include <cstddef>
 #include <cstdint>

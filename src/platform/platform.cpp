@@ -8,12 +8,12 @@
 #include "platform/platform.h"
 
 #include "console/console.h"
-#include "pc/cp437.h"
-#include "pc/files.h"
+#include "files/files.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "platform/signals.h"
 #include "terminal/terminal.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cerrno>

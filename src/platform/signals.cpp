@@ -3,7 +3,7 @@
 // terminal.
 #include "platform/signals.h"
 
-#include "pc/files.h"
+#include "files/files.h"
 #include "pc/pc.h"
 #include "platform/status_line.h"
 #include "terminal/terminal.h"

@@ -1,7 +1,7 @@
 // ArtWorx: the header's parts checked against the file, the sixteen colours
 // taken from the registers the EGA's palette points at, the image as binary
 // text 80 columns wide.
-#include "art/artworx.h"
+#include "formats/art/artworx.h"
 #include "support/art_files.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the height from the length (a last partial row kept unless it is black
 // padding, half a cell no cell), no picture without a whole cell, and the
 // cells copied with the missing ones blank in attribute 0.
-#include "art/binary_text.h"
+#include "formats/art/binary_text.h"
 
 #include <gtest/gtest.h>
 

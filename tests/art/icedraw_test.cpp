@@ -1,6 +1,6 @@
 // iCE Draw: the header's corners and the tail checked against the file, runs
 // and pairs filling rows of the header's width, and every lie refused.
-#include "art/icedraw.h"
+#include "formats/art/icedraw.h"
 #include "support/art_files.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // PCBoard: each colour code, line end, TAB and macro from small texts, as the
 // rows of cells they draw; the rule that tells a PCBoard text by its bytes.
-#include "art/pcboard.h"
+#include "formats/art/pcboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SAUCE records: found at the end of a file with or without the 0x1A before
 // them, the comment block left out of the art, and no field trusted.
-#include "art/sauce.h"
+#include "formats/art/sauce.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // TundraDraw: each command from small streams, the colours of 24 bits and
 // the nearest PC attribute of each cell, and every command cut off refused.
-#include "art/tundra.h"
+#include "formats/art/tundra.h"
 #include "support/art_files.h"
 
 #include <gtest/gtest.h>

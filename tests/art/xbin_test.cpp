@@ -2,7 +2,7 @@
 // flags, the font's height, the palette's levels), every file cut short
 // refused, each kind of compressed run, runs that do not fit their row, and
 // the palette's levels widened to eight bits.
-#include "art/xbin.h"
+#include "formats/art/xbin.h"
 #include "support/xbin_file.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // What a terminal shows while the renderer draws: the cells it gathers are on
 // the screen whenever the terminal is painted, at a bell and at each scroll's
 // pause, and the scrolls reach the terminal as scrolls.
-#include "colortext/color_text.h"
 #include "driver/source_formats.h"
+#include "formats/colortext/color_text.h"
 #include "support/memory_terminal.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"

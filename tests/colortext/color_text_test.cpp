@@ -2,8 +2,8 @@
 // screen it leaves, as rows of characters and rows of attribute letters (the
 // legend is in support/screen_picture.h), with the tones and delays it caused.
 // The screen starts as '.' in 07 everywhere, so untouched cells show.
-#include "colortext/color_text.h"
 #include "driver/source_formats.h"
+#include "formats/colortext/color_text.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

@@ -4,12 +4,12 @@
 // its last cell), and the exact bytes of the file written from it, and, where
 // it matters, the screen that blending and trimming leave behind and the
 // screen that the file draws back.
-#include "colortext/color_text.h"
-#include "colortext/color_text_writer.h"
 #include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/source_formats.h"
 #include "driver/targets.h"
+#include "formats/colortext/color_text.h"
+#include "formats/colortext/color_text_writer.h"
 #include "support/screen_files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"

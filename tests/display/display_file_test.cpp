@@ -1,11 +1,11 @@
 // Display files: the header test, the record decoder with its bounds, and the
 // loader and writer with their failures.
-#include "display/display_file.h"
 #include "driver/conversion_mode.h"
 #include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
+#include "formats/display/display_file.h"
 #include "support/screen_files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"

@@ -1,8 +1,8 @@
 // The built-in help screens: their stored form, the pictures help mode draws
 // on a colour and a monochrome display, and the end of help mode.
-#include "display/display_file.h"
-#include "display/help_images.h"
-#include "display/help_screen.h"
+#include "formats/display/display_file.h"
+#include "formats/display/help_images.h"
+#include "formats/display/help_screen.h"
 #include "support/help_snapshot.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"

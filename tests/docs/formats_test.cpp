@@ -3,14 +3,14 @@
 // guide cannot drift from the code. The expected screens are the rows of
 // text written in the guide itself; a failure shows them and what was drawn
 // as pictures.
-#include "art/binary_text.h"
-#include "art/xbin.h"
-#include "colortext/color_text.h"
-#include "colortext/color_text_writer.h"
-#include "display/display_file.h"
 #include "driver/run_ends.h"
 #include "driver/source_formats.h"
 #include "driver/targets.h"
+#include "formats/art/binary_text.h"
+#include "formats/art/xbin.h"
+#include "formats/colortext/color_text.h"
+#include "formats/colortext/color_text_writer.h"
+#include "formats/display/display_file.h"
 #include "support/screen_files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"

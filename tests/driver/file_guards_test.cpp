@@ -1,7 +1,7 @@
 // File guards: forbidden names, and failed opens reported by cause.
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
-#include "pc/files.h"
+#include "files/files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

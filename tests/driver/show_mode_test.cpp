@@ -2,7 +2,7 @@
 // key comes (display files and colour-code text, in colour and monochrome),
 // and its failures.
 #include "driver/show_mode.h"
-#include "pc/files.h"
+#include "files/files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

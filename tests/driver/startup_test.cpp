@@ -3,7 +3,7 @@
 // that starts like a show option is a conversion target).
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
-#include "pc/files.h"
+#include "files/files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

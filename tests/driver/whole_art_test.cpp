@@ -3,7 +3,7 @@
 // and read for iCE colours and --info; zero bytes of ANSI text drawn; ANSI
 // art shown in show mode.
 #include "driver/show_mode.h"
-#include "pc/files.h"
+#include "files/files.h"
 #include "picture/picture_checks.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"

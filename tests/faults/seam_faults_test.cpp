@@ -1,13 +1,13 @@
 // Faults injected through the machine's test seam: failed opens for every
 // reader, failed creates and writes for both writers, failed allocations, and
 // reads that fail or come back short after a successful open.
-#include "colortext/color_text.h"
-#include "display/display_file.h"
 #include "driver/run_ends.h"
 #include "driver/show_mode.h"
 #include "driver/source_formats.h"
 #include "driver/sources.h"
-#include "pc/files.h"
+#include "files/files.h"
+#include "formats/colortext/color_text.h"
+#include "formats/display/display_file.h"
 #include "support/screen_files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"

@@ -2,7 +2,7 @@
 // order with their names, types, sizes, times and bytes; a member read in
 // part; the limits (members, unpacked bytes for each byte read) and the names
 // that are never made into paths.
-#include "pack/pack_reader.h"
+#include "formats/pack/pack_reader.h"
 #include "support/test_machine.h"
 #include "support/test_packs.h"
 
@@ -74,7 +74,8 @@ TEST(PackReader, EachFormatGivesItsMembersInItsOrder) {
         ASSERT_EQ(read.end, PackStep::END) << read.reason;
         ASSERT_EQ(read.entries.size(), members.size());
         // 7z keeps the members without data (the folder) after the others.
-        if (std::string(format) == "7z") std::rotate(members.begin() + 1, members.begin() + 2, members.end());
+        if (std::string(format) == "7z")
+            std::rotate(members.begin() + 1, members.begin() + 2, members.end());
         for (size_t i = 0; i < members.size(); ++i) {
             SCOPED_TRACE(members[i].name);
             std::string name = read.entries[i].name;

@@ -1,5 +1,5 @@
 // The CP437 glyph table and its UTF-8 form.
-#include "pc/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 

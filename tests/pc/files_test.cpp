@@ -1,5 +1,5 @@
 // Output streams: a target is replaced only once it is written whole.
-#include "pc/files.h"
+#include "files/files.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // HTML pages: a span for each run of one attribute, the glyphs as UTF-8 and
 // escaped where HTML needs it, blink and iCE colours as classes, a title, and
 // a page that an HTML5 checker passes.
-#include "picture/cp437_glyphs.h"
-#include "picture/html_page.h"
+#include "formats/picture/cp437_glyphs.h"
+#include "formats/picture/html_page.h"
 #include "picture/picture_checks.h"
 #include "support/test_machine.h"
 

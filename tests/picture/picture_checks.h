@@ -3,9 +3,9 @@
 // character and attribute, and UTF-8 text read back into CP437.
 #pragma once
 
-#include "pc/cp437.h"
+#include "formats/picture/cp437_glyphs.h"
 #include "pc/machine.h"
-#include "picture/cp437_glyphs.h"
+#include "text/cp437.h"
 
 #include <array>
 #include <cstdint>

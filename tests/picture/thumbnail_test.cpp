@@ -1,8 +1,8 @@
 // Thumbnails: the size asked for and the height in proportion, each pixel the
 // average of the area it covers, so that the thumbnail's mean colour is the
 // full image's.
-#include "picture/png_image.h"
-#include "picture/thumbnail.h"
+#include "formats/picture/png_image.h"
+#include "formats/picture/thumbnail.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

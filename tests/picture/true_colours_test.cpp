@@ -2,11 +2,11 @@
 // image (RGB, each cell in its own colours, the others in the palette's), the
 // HTML page (a style over the classes) and the coloured text (38;2 and
 // 48;2); and which part of a picture has them (the whole drawing only).
-#include "picture/html_page.h"
-#include "picture/picture.h"
+#include "formats/picture/html_page.h"
+#include "formats/picture/picture.h"
+#include "formats/picture/png_image.h"
+#include "formats/picture/print_text.h"
 #include "picture/picture_checks.h"
-#include "picture/png_image.h"
-#include "picture/print_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "support/test_machine.h"
 
-#include "display/display_file.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
-#include "pc/files.h"
+#include "files/files.h"
+#include "formats/display/display_file.h"
 #include "platform/platform.h"
 #include "support/memory_terminal.h"
 

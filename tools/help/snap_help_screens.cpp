@@ -4,9 +4,9 @@
 // emulated screen, and writes each drawn screen as a display file:
 // FOLDER/HELPCOL.PVX (colour display) and FOLDER/HELPMONO.PVX (monochrome
 // display). A display file can then be turned into a picture to look at.
-#include "display/display_file.h"
 #include "driver/run_ends.h"
 #include "driver/targets.h"
+#include "formats/display/display_file.h"
 #include "pc/machine.h"
 #include "support/help_snapshot.h"
 #include "support/screen_files.h"
