@@ -5,7 +5,7 @@
 // the SAUCE record (its font, letter spacing and aspect bits), an option
 // always winning. Text sources of the program's own forms beyond the PC's
 // 65,534 bytes.
-#include "picture/picture_checks.h"
+#include "formats/picture/picture_checks.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // refusals with their reasons; show mode and --info.
 #include "driver/show_mode.h"
 #include "files/files.h"
-#include "picture/picture_checks.h"
+#include "formats/picture/picture_checks.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 #include "support/xbin_file.h"

@@ -4,7 +4,7 @@
 // art shown in show mode.
 #include "driver/show_mode.h"
 #include "files/files.h"
-#include "picture/picture_checks.h"
+#include "formats/picture/picture_checks.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

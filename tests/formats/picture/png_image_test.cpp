@@ -2,8 +2,8 @@
 // decoded and checked pixel by pixel against the font and the PC palette;
 // which targets are PNG images; ANSI art the same directly and by way of a
 // display file; and targets that cannot be created or written whole.
+#include "formats/picture/picture_checks.h"
 #include "formats/picture/png_image.h"
-#include "picture/picture_checks.h"
 #include "support/test_machine.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 # files where ansilove reads the art as the PC does; and pixel for pixel
 # ansilove's (`-f 80x25`, and `-b 9` against --9) but for the cells of the
 # glyphs that docs/formats.md names as ansilove's own, which --print tells.
-# (tests/picture/whole_drawing_model_test.sh holds every file, these too,
+# (tests/formats/picture/whole_drawing_model_test.sh holds every file, these too,
 # against a model of the PC's console.)
 # Binary text (.bin) is drawn at its own width, as ansilove's binary-text
 # loader draws it.
@@ -43,7 +43,7 @@ PY
 }
 
 # The glyphs where ansilove's font is not the ROM's (docs/formats.md, and
-# tests/picture/glyph_table_test.sh), in 8-dot and in 9-dot cells.
+# tests/formats/picture/glyph_table_test.sh), in 8-dot and in 9-dot cells.
 ANSILOVE_OWN="60 66 76 7C 7E 80 87 8F 90 91 9B 9F A6 A7 AB AC E0 E2 E4 E5 E6 E7 E8 EA ED EE F1 F5 F6 FA FC FD FE"
 NINE_DOT_OWN="$ANSILOVE_OWN 1D 30 4D 54 56 57 58 59 5A 6D 77 78 9D 9E"
 

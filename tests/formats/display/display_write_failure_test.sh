@@ -6,7 +6,7 @@
 # Usage: bash display_write_failure_test.sh BINARY SOURCE_DIR
 set -u
 binary=$(realpath "$1")
-source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/script_checks.sh"
 
 printf '@07@the older picture' >shot.pvx
 output=$( (ulimit -f 2 && exec setsid -w "$binary" SCREEN shot.pvx) </dev/null)

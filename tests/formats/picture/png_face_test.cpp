@@ -1,8 +1,8 @@
 // The PC's face in PNG images: the fonts by SAUCE's names, 9-dot cells with
 // the line-drawing characters joined across the ninth column, the DOS
 // aspect's repeated rows, the scale, and the options that choose them.
+#include "formats/picture/picture_checks.h"
 #include "formats/picture/png_image.h"
-#include "picture/picture_checks.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // 48;2); and which part of a picture has them (the whole drawing only).
 #include "formats/picture/html_page.h"
 #include "formats/picture/picture.h"
+#include "formats/picture/picture_checks.h"
 #include "formats/picture/png_image.h"
 #include "formats/picture/print_text.h"
-#include "picture/picture_checks.h"
 
 #include <gtest/gtest.h>
 

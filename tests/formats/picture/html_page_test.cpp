@@ -3,7 +3,7 @@
 // a page that an HTML5 checker passes.
 #include "formats/picture/cp437_glyphs.h"
 #include "formats/picture/html_page.h"
-#include "picture/picture_checks.h"
+#include "formats/picture/picture_checks.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>

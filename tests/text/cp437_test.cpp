@@ -153,9 +153,10 @@ TEST(LooksLikeUtf8Text, TextsAndArtInUtf8) {
         EXPECT_EQ(looks_like_utf8(c.text), c.utf8) << c.what;
 }
 
-// Art made by toilet, figlet, chafa and lolcat (tests/pc/utf8_art/README.md).
+// Art made by toilet, figlet, chafa and lolcat (tests/text/utf8_art/README.md).
 TEST(LooksLikeUtf8Text, TheArtOfUtf8Tools) {
-    std::filesystem::path folder = std::filesystem::path(VORTANEX_SOURCE_DIR) / "tests/pc/utf8_art";
+    std::filesystem::path folder =
+        std::filesystem::path(VORTANEX_SOURCE_DIR) / "tests/text/utf8_art";
     size_t samples = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() == ".md") continue;

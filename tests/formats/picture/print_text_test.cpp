@@ -2,8 +2,8 @@
 // rows; the text read back through the program's own ANSI console gives the
 // screen again, from a display file and from ANSI art; the line count; and
 // the real program, headless, prints the same bytes.
+#include "formats/picture/picture_checks.h"
 #include "formats/picture/print_text.h"
-#include "picture/picture_checks.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
