@@ -63,7 +63,7 @@ endif()
 add_executable(make_cp437_glyphs
   ${PROJECT_SOURCE_DIR}/tools/make_cp437_glyphs.cpp
   ${PROJECT_SOURCE_DIR}/src/text/cp437.cpp)
-target_include_directories(make_cp437_glyphs PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(make_cp437_glyphs PRIVATE ${PROJECT_BINARY_DIR}/layers/text)
 target_link_libraries(make_cp437_glyphs PRIVATE vortanex_build_options Freetype::Freetype)
 
 set(CP437_GLYPHS_SOURCE ${PROJECT_BINARY_DIR}/generated/cp437_glyphs.cpp)
@@ -77,5 +77,5 @@ add_custom_command(
 
 # The glyphs in a library of their own, which the program's modules link.
 add_library(vortanex_glyphs STATIC ${CP437_GLYPHS_SOURCE})
-target_include_directories(vortanex_glyphs PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(vortanex_glyphs PRIVATE ${PROJECT_BINARY_DIR}/layers/formats)
 target_link_libraries(vortanex_glyphs PRIVATE vortanex_build_options)
