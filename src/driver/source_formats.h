@@ -41,17 +41,14 @@ constexpr size_t MOST_LARGE_TEXT_DRAWING_CELLS = MOST_BINARY_ART_CELLS;
 // --columns), and the widest binary text that --columns gives.
 constexpr size_t MOST_ART_COLUMNS = 1024;
 
-// The kinds of source.
+// The kinds of source that the run modes treat each in a way of its own; the
+// art decoded at its own size by a codec of its own (binary text, XBin,
+// PCBoard, ArtWorx, iCE Draw, TundraDraw: each a row of its own) is one kind.
 enum class SourceKind : uint8_t {
     DISPLAY_FILE,
-    PCBOARD,
     COLOUR_CODE_TEXT,
     ANSI_TEXT,
-    BINARY_TEXT,
-    XBIN,
-    ARTWORX,
-    ICE_DRAW,
-    TUNDRA_DRAW,
+    ART,
 };
 
 // How a text is read: as CP437, as UTF-8 turned into CP437, or as UTF-8 when
