@@ -9,6 +9,14 @@ if(NOT GTest_FOUND)
                   "(install libgtest-dev, or configure with -DVORTANEX_TESTS=OFF)")
   return()
 endif()
+# The tests decode the PNG images with libpng (libpng-dev), a decoder that
+# is not the program's encoder.
+find_package(PNG QUIET)
+if(NOT PNG_FOUND)
+  message(WARNING "libpng was not found: the tests are not built "
+                  "(install libpng-dev: tools/install-dependencies tests does)")
+  return()
+endif()
 enable_testing()
 include(GoogleTest)
 
@@ -59,12 +67,14 @@ add_executable(vortanex_tests
   tests/picture/print_text_test.cpp
   tests/picture/html_page_test.cpp
   tests/picture/png_face_test.cpp
+  tests/picture/row_deflate_test.cpp
   tests/art/sauce_test.cpp
   tests/art/binary_text_test.cpp
   tests/art/xbin_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
-target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
+target_link_libraries(vortanex_tests PRIVATE vortanex_test_support PNG::PNG GTest::gtest
+                      GTest::gtest_main)
 target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_BINARY="$<TARGET_FILE:vortanex>"
   VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 
 namespace {
@@ -152,6 +153,87 @@ TEST(PngImage, AFontThatIsNotWholeDrawsNothing) {
         std::string png = "old";
         EXPECT_FALSE(encode_png(picture, 1, PictureColours{}, png, c.font)) << c.what;
         EXPECT_EQ(png, "") << c.what;
+    }
+}
+
+// The pixels (x, y) of a picture whose colour is not that of its cell's
+// glyph in the face (square pixels), as "x,y", the first ten.
+std::vector<std::string> pixels_unlike_the_cells(const DecodedPng& image,
+                                                 const std::vector<uint8_t>& cells, size_t columns,
+                                                 const PictureFace& face) {
+    const RomFont& font = choose_rom_font(face);
+    const size_t width = face_cell_width(face);
+    std::vector<std::string> wrong;
+    for (size_t y = 0; y < image.height && wrong.size() < 10; ++y) {
+        for (size_t x = 0; x < image.width && wrong.size() < 10; ++x) {
+            size_t row = y / face.scale / font.height_pixels;
+            size_t column = x / face.scale / width;
+            uint8_t character = cells[2 * (row * columns + column)];
+            uint8_t attribute = cells[2 * (row * columns + column) + 1];
+            uint16_t bits = fit_glyph_row(
+                font.rows[character * font.height_pixels + y / face.scale % font.height_pixels],
+                font.width_pixels, face, character);
+            bool lit = (bits & (0x8000 >> (x / face.scale % width))) != 0;
+            if (image.pixel(x, y) != pc_rgb(lit ? attribute & 0x0F : (attribute >> 4) & 0x07))
+                wrong.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+    return wrong;
+}
+
+// The number of IDAT chunks of a PNG, each read by its length.
+size_t count_idat_chunks(const std::string& png) {
+    size_t chunks = 0;
+    for (size_t at = 8; at + 8 <= png.size();) {
+        auto byte = [&](size_t i) {
+            return static_cast<size_t>(static_cast<uint8_t>(png[at + i]));
+        };
+        size_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (png.compare(at + 4, 4, "IDAT") == 0) ++chunks;
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
+    // Cells of random glyphs and colours: every pixel row unlike the others,
+    // so that the compressor finds little to repeat.
+    const struct {
+        const char* what;
+        size_t columns;
+        size_t rows;
+        PictureFace face;
+        size_t least_chunks;
+    } cases[] = {
+        {"8-dot cells: four bytes a cell; a large image, in chunks", 160, 120, PictureFace{}, 2},
+        {"9-dot cells, an odd number of them: cells that end inside a byte", 33, 30,
+         PictureFace{FaceFont::VGA, true, false, 1, false}, 1},
+        {"9-dot cells at a scale of 3: the same", 11, 10,
+         PictureFace{FaceFont::VGA, true, false, 3, false}, 1},
+        {"9-dot cells at a scale of 2: nine bytes a cell", 21, 10,
+         PictureFace{FaceFont::VGA, true, false, 2, false}, 1},
+        {"the EGA's 8-dot glyphs in 9-dot cells, widened", 25, 12,
+         PictureFace{FaceFont::EGA, true, false, 1, false}, 1},
+        {"the CGA's glyphs at a scale of 4", 15, 10,
+         PictureFace{FaceFont::VGA50, false, false, 4, false}, 1},
+    };
+    std::mt19937 random(3);
+    for (const auto& c : cases) {
+        std::vector<uint8_t> cells(2 * c.columns * c.rows);
+        for (uint8_t& byte : cells)
+            byte = static_cast<uint8_t>(random());
+        ScreenView picture{cells.data(), c.rows, c.columns, nullptr};
+        std::string png;
+        ASSERT_TRUE(encode_png(picture, c.rows, PictureColours{}, png, GlyphFont{}, c.face))
+            << c.what;
+        EXPECT_GE(count_idat_chunks(png), c.least_chunks) << c.what;
+        DecodedPng image = decode_png(png);
+        ASSERT_TRUE(image.read) << c.what;
+        EXPECT_EQ(image.width, c.columns * face_cell_width(c.face) * c.face.scale) << c.what;
+        EXPECT_EQ(image.height, c.rows * face_cell_height(c.face) * c.face.scale) << c.what;
+        EXPECT_EQ(pixels_unlike_the_cells(image, cells, c.columns, c.face),
+                  std::vector<std::string>{})
+            << c.what;
     }
 }
 
