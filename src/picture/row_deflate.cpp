@@ -498,9 +498,11 @@ void begin_row_deflate(RowDeflate& stream, std::string& out, size_t row_bytes,
                        const RowDeflateEffort& effort) {
     stream.out = &out;
     stream.effort = effort;
+    // The nearest first: of matches as long, the nearer costs fewer extra bits.
     size_t kept = 0;
     for (size_t distance : distances)
         if (distance != 0 && distance <= WINDOW_BYTES) stream.distances[kept++] = distance;
+    std::sort(stream.distances, stream.distances + kept);
     for (; kept < ROW_DEFLATE_DISTANCES; ++kept)
         stream.distances[kept] = 0;
     // Neither is set to zeros: no byte of either is read before it is written.
