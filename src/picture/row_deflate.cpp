@@ -13,6 +13,7 @@ namespace {
 constexpr size_t WINDOW_BYTES = 32768; // the farthest a match may reach back
 constexpr size_t MIN_MATCH = 3;
 constexpr size_t MAX_MATCH = 258;
+constexpr size_t FAR_FOR_THREE = 4096; // a match of three bytes reaches back no farther
 constexpr uint32_t PLACE_MASK = WINDOW_BYTES - 1;
 constexpr size_t HASH_BITS = 15;
 // The bytes whose hash a place is remembered by: eight, so that the places on
@@ -477,6 +478,8 @@ void code_window(RowDeflate& stream, size_t limit) {
                 continue;
             }
         }
+        // Three bytes from far back cost about what their literals cost.
+        if (match.length == MIN_MATCH && match.distance > FAR_FOR_THREE) match.length = 0;
         if (match.length >= MIN_MATCH) {
             add_match(stream, match);
             if (match.length < effort.insert_below)
