@@ -67,15 +67,8 @@ mkdir "$work/art" "$work/seed"
 
 # The seeds: each file of the corpus (or the samples without it), and the
 # colour-code text that the single-file form makes of each.
-if [ -d "$corpus" ]; then
-  find "$corpus" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$work/seed/" \;
-else
-  cp "$here"/samples/*.ans "$here/samples/welcome.txt" "$work/seed/"
-fi
-for seed in "$work"/seed/*; do
-  case $seed in *.txt) continue ;; esac
-  setsid -w "$static" --to txt "$seed" "${seed%.*}-text.txt" </dev/null >/dev/null 2>&1 || true
-done
+. "$here/bench/corpus_seeds.sh"
+make_corpus_seeds "$work/seed" "$static" "$corpus"
 seeds=("$work"/seed/*)
 # The files: the seeds in turn, each under a name of its own.
 for ((i = 0; i < files; ++i)); do

@@ -15,7 +15,7 @@ constexpr size_t MIN_MATCH = 3;
 constexpr size_t MAX_MATCH = 258;
 constexpr size_t FAR_FOR_THREE = 4096; // a match of three bytes reaches back no farther
 constexpr uint32_t PLACE_MASK = WINDOW_BYTES - 1;
-constexpr size_t HASH_BITS = 15;
+constexpr size_t HASH_BITS = 14;
 // The bytes whose hash a place is remembered by: eight, so that the places on
 // a chain mostly start matches of eight bytes or more (four bytes of one
 // background, or of a shade, are everywhere in these images and would fill
