@@ -16,11 +16,13 @@ constexpr size_t MAX_MATCH = 258;
 constexpr size_t FAR_FOR_THREE = 4096; // a match of three bytes reaches back no farther
 constexpr uint32_t PLACE_MASK = WINDOW_BYTES - 1;
 constexpr size_t HASH_BITS = 14;
-// The bytes whose hash a place is remembered by: eight, so that the places on
-// a chain mostly start matches of eight bytes or more (four bytes of one
-// background, or of a shade, are everywhere in these images and would fill
-// the chains with short matches).
+// The bytes whose hash a place is remembered by on the chains: eight, so that
+// the places on a chain mostly start matches of eight bytes or more (four
+// bytes of one background, or of a shade, are everywhere in these images and
+// would fill the chains with short matches). Shorter matches are looked for
+// at the last place of the same four bytes alone.
 constexpr size_t HASHED_BYTES = 8;
+constexpr size_t SHORT_HASHED_BYTES = 4;
 constexpr size_t BLOCK_SYMBOLS = 16384; // literals and matches of one block at most
 constexpr size_t LITLEN_SYMBOLS = 286;
 constexpr size_t DISTANCE_SYMBOLS = 30;
@@ -376,14 +378,23 @@ size_t hash_bytes(const uint8_t* at) {
     return static_cast<size_t>((x * 0x9E3779B97F4A7C15ULL) >> (64 - HASH_BITS));
 }
 
+// The hash of the four bytes at `at`.
+size_t hash_short_bytes(const uint8_t* at) {
+    uint32_t x = 0;
+    std::memcpy(&x, at, SHORT_HASHED_BYTES);
+    return (x * 2654435761U) >> (32 - HASH_BITS);
+}
+
 // Remembers the place of the window's byte `at` under the hash of the bytes
 // there, when they are all in the window.
 void remember_place(RowDeflate& stream, size_t at) {
     if (at + HASHED_BYTES > stream.window_filled) return;
-    size_t hash = hash_bytes(stream.window.get() + at);
+    const uint8_t* bytes = stream.window.get() + at;
+    size_t hash = hash_bytes(bytes);
     uint32_t place = stream.window_start + static_cast<uint32_t>(at);
     stream.older[place & PLACE_MASK] = stream.heads[hash];
     stream.heads[hash] = place + 1;
+    stream.short_heads[hash_short_bytes(bytes)] = place + 1;
 }
 
 // A match: its length (0 for none) and distance.
@@ -429,6 +440,15 @@ Match find_match(const RowDeflate& stream, size_t at) {
         }
         last_distance = distance;
         seen = stream.older[candidate & PLACE_MASK];
+    }
+    // Shorter than the chain's bytes: the last place of the same four.
+    if (best.length < HASHED_BYTES && stream.effort.chain_places > 0) {
+        uint32_t short_seen = stream.short_heads[hash_short_bytes(here)];
+        size_t distance = place - (short_seen - 1); // modulo 2^32
+        if (short_seen != 0 && distance < WINDOW_BYTES && distance <= at) {
+            size_t length = measure_match(here, here - distance, most);
+            if (length > best.length) best = Match{length, distance};
+        }
     }
     return best;
 }
@@ -515,6 +535,7 @@ void begin_row_deflate(RowDeflate& stream, std::string& out, size_t row_bytes,
     stream.coded = 0;
     stream.window_start = 0;
     stream.heads.assign(size_t{1} << HASH_BITS, 0);
+    stream.short_heads.assign(size_t{1} << HASH_BITS, 0);
     stream.older.reset(new uint32_t[WINDOW_BYTES]);
     stream.symbols.clear();
     stream.symbols.reserve(BLOCK_SYMBOLS);

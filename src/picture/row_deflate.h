@@ -3,7 +3,8 @@
 // for first at a few distances that the caller names (a pixel row back, two
 // rows back for the shades, a row of cells back, a cell to the left), and only
 // where none of them runs far, along a short chain of the places where the
-// same eight bytes were seen. The rows are taken one at a time and the stream
+// same eight bytes were seen (and, where that finds none, at the last place
+// of the same four bytes). The rows are taken one at a time and the stream
 // is appended as it is made, so memory stays bounded however tall the image.
 #pragma once
 
@@ -35,9 +36,10 @@ struct RowDeflate {
     std::unique_ptr<uint8_t[]> window;
     size_t window_bytes = 0;
     size_t window_filled = 0;
-    size_t coded = 0;            // bytes of `window` already coded
-    uint32_t window_start = 0;   // the place in the stream of window[0], modulo 2^32
-    std::vector<uint32_t> heads; // by the hash of eight bytes: their last place + 1, or 0
+    size_t coded = 0;                  // bytes of `window` already coded
+    uint32_t window_start = 0;         // the place in the stream of window[0], modulo 2^32
+    std::vector<uint32_t> heads;       // by the hash of eight bytes: their last place + 1, or 0
+    std::vector<uint32_t> short_heads; // the same by the hash of four bytes
     // By place modulo 32 KiB: the place before it of the same hash (read only
     // where a place was remembered, so never before it is written).
     std::unique_ptr<uint32_t[]> older;
