@@ -5,6 +5,7 @@
 #include "bench_support.h"
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
+#include "driver/run_ends.h"
 #include "driver/targets.h"
 #include "pc/machine.h"
 #include "platform/platform.h"

@@ -2,6 +2,7 @@
 // the bytes and to real files, and of the record decoder drawing what it wrote.
 #include "bench_support.h"
 #include "display/display_file.h"
+#include "driver/run_ends.h"
 #include "driver/targets.h"
 #include "pc/machine.h"
 #include "platform/platform.h"

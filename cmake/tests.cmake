@@ -27,6 +27,7 @@ add_executable(vortanex_tests
   tests/pc/cp437_test.cpp
   tests/pc/files_test.cpp
   tests/pc/screen_copy_test.cpp
+  tests/pc/pc_colours_test.cpp
   tests/console/ansi_console_test.cpp
   tests/console/console_runs_test.cpp
   tests/terminal/painter_test.cpp
@@ -47,7 +48,9 @@ add_executable(vortanex_tests
   tests/driver/view_mode_test.cpp
   tests/driver/command_line_habits_test.cpp
   tests/driver/binary_sources_test.cpp
+  tests/driver/art_sources_test.cpp
   tests/driver/batch_mode_test.cpp
+  tests/driver/source_ways_test.cpp
   tests/display/display_file_test.cpp
   tests/display/help_screen_test.cpp
   tests/colortext/color_text_test.cpp
@@ -65,12 +68,17 @@ add_executable(vortanex_tests
   tests/docs/manual_test.cpp
   tests/picture/png_image_test.cpp
   tests/picture/print_text_test.cpp
+  tests/picture/true_colours_test.cpp
   tests/picture/html_page_test.cpp
   tests/picture/png_face_test.cpp
   tests/picture/row_deflate_test.cpp
   tests/art/sauce_test.cpp
   tests/art/binary_text_test.cpp
   tests/art/xbin_test.cpp
+  tests/art/pcboard_test.cpp
+  tests/art/artworx_test.cpp
+  tests/art/icedraw_test.cpp
+  tests/art/tundra_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support PNG::PNG GTest::gtest
@@ -93,6 +101,7 @@ gtest_discover_tests(vortanex_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 foreach(script
     tests/terminal/terminal_tmux_test.sh
     tests/terminal/viewer_tmux_test.sh
+    tests/pc/utf8_art_test.sh
     tests/terminal/true_colour_terminal_test.sh
     tests/driver/ansi_terminal_test.sh
     tests/display/display_write_failure_test.sh
@@ -108,7 +117,7 @@ foreach(script
   add_test(NAME script.${name} COMMAND bash ${PROJECT_SOURCE_DIR}/${script} $<TARGET_FILE:vortanex> ${PROJECT_SOURCE_DIR})
 endforeach()
 set_tests_properties(script.manual_page_test script.install_test script.package_test
-                     script.glyph_table_test
+                     script.glyph_table_test script.utf8_art_test
                      PROPERTIES SKIP_RETURN_CODE 77)
 # The install and the package both run the build folder's install script, so they take turns.
 set_tests_properties(script.install_test script.package_test
@@ -128,6 +137,13 @@ add_test(NAME whole_drawing_corpus
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/whole_drawing_corpus_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(whole_drawing_corpus PROPERTIES SKIP_RETURN_CODE 77)
+# The whole drawing of every text of the corpus and of pieces made here, in
+# the PNG image, the HTML page and --print, against a model of the PC's
+# console of its own (tools/console_model.py).
+add_test(NAME whole_drawing_model
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/whole_drawing_model_test.sh $<TARGET_FILE:vortanex>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(whole_drawing_model PROPERTIES SKIP_RETURN_CODE 77)
 # XBins made by the test, with a palette, a font and compressed rows, pixel for
 # pixel as ansilove draws them (skipped without ansilove).
 add_test(NAME xbin_ansilove
@@ -140,3 +156,10 @@ add_test(NAME html_browser
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/html_browser_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(html_browser PROPERTIES SKIP_RETURN_CODE 77)
+# PCBoard, ArtWorx, iCE Draw and TundraDraw files made by the test, against
+# ansilove's rendering: pixel for pixel with a font of their own, else cell by
+# cell. Skipped without ansilove.
+add_test(NAME art_ansilove
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/art/art_ansilove_test.sh $<TARGET_FILE:vortanex>
+          ${PROJECT_SOURCE_DIR})
+set_tests_properties(art_ansilove PROPERTIES SKIP_RETURN_CODE 77)

@@ -7,15 +7,21 @@
 
 #include "fuzz_checks.h"
 
+#include "art/artworx.h"
 #include "art/binary_text.h"
+#include "art/icedraw.h"
+#include "art/pcboard.h"
 #include "art/sauce.h"
+#include "art/tundra.h"
 #include "art/xbin.h"
 #include "colortext/color_text.h"
 #include "display/display_file.h"
 #include "driver/saved_screen.h"
+#include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "support/test_machine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -268,6 +274,105 @@ inline std::string run_xbin(const uint8_t* data, size_t size) {
     return "";
 }
 
+// ---- PCBoard, ArtWorx, iCE Draw, TundraDraw ---------------------------------------
+
+// Decodes into a view of columns x rows cells twice, over two different
+// fillings; gives the cells, or false when they differ (a cell left unstored).
+template <typename Decode>
+bool decode_over_two_fillings(size_t columns, size_t rows, std::vector<uint8_t>& cells,
+                              Decode decode) {
+    std::vector<uint8_t> other(2 * columns * rows, 0x11);
+    cells.assign(2 * columns * rows, 0xEE);
+    decode(ScreenView{cells.data(), rows, columns});
+    decode(ScreenView{other.data(), rows, columns});
+    return cells == other;
+}
+
+// A PCBoard text: measured at least a row, 80 columns (or the first byte's
+// width), every cell of the canvas stored once it is drawn, nothing past it.
+inline std::string run_pcboard(const uint8_t* data, size_t size) {
+    if (size < 1) return "";
+    std::vector<uint8_t> text(data + 1, data + size);
+    size_t columns = data[0] % 8 == 0 ? PCBOARD_COLUMNS : 1 + data[0] % 97;
+    ArtSize art = measure_pcboard(text.data(), text.size(), columns);
+    if (art.columns != columns || art.rows == 0) return "the canvas is not columns x a row or more";
+    if (art.rows * art.columns > MOST_BINARY_ART_CELLS) return "";
+    // Without a clear, a text draws at most a cell a byte: no more rows than that.
+    if (std::find(data, data + size, '@') == data + size && art.rows > text.size() + 1)
+        return "more rows than the text has bytes";
+    std::vector<uint8_t> cells;
+    if (!decode_over_two_fillings(art.columns, art.rows, cells, [&](const ScreenView& view) {
+            decode_pcboard(text.data(), text.size(), view);
+        }))
+        return "a cell of the canvas left unstored";
+    return "";
+}
+
+// An ArtWorx file: read whole or refused with a reason; its image 80 wide.
+inline std::string run_artworx(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> file(data, data + size);
+    ArtworxFile read;
+    std::string reason;
+    if (!read_artworx_file(file.data(), file.size(), read, reason))
+        return reason.empty() ? "a refusal without a reason" : "";
+    if (size <= ARTWORX_IMAGE_AT || file[0] != 1) return "a file without header or version 1 read";
+    if (read.size.columns != 80 || read.size.rows == 0) return "not 80 columns and a row";
+    RgbColour palette[16];
+    read_artworx_palette(read, palette);
+    if (read.size.rows * 80 > MOST_BINARY_ART_CELLS) return "";
+    std::vector<uint8_t> cells;
+    if (!decode_over_two_fillings(80, read.size.rows, cells, [&](const ScreenView& view) {
+            decode_artworx_image(file.data(), file.size(), view);
+        }))
+        return "a cell of the image left unstored";
+    return "";
+}
+
+// An iCE Draw file: its header and runs checked, its cells stored once.
+inline std::string run_icedraw(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> file(data, data + size);
+    IceDrawFile read;
+    std::string reason;
+    if (!read_icedraw_file(file.data(), file.size(), read, reason))
+        return reason.empty() ? "a refusal without a reason" : "";
+    if (read.image_end + ICEDRAW_TAIL_BYTES != size) return "the font and palette are not the end";
+    if (read.cells == 0 || read.size.columns == 0) return "a picture of no cell";
+    if (read.size.rows != (read.cells + read.size.columns - 1) / read.size.columns)
+        return "the rows are not the cells over the width";
+    if (read.cells > read.size.columns * (size_t{file[10]} + 256 * file[11] + 1u))
+        return "more cells than the header's rows";
+    if (read.size.rows * read.size.columns > MOST_BINARY_ART_CELLS) return "";
+    std::vector<uint8_t> cells(2 * read.size.columns * read.size.rows, 0xEE);
+    uint64_t stored = 0;
+    decode_icedraw_image(file.data(), read,
+                         ScreenView{cells.data(), read.size.rows, read.size.columns, &stored});
+    if (stored != read.size.columns * read.size.rows) return "not every cell stored once";
+    return "";
+}
+
+// A TundraDraw file: measured or refused; drawn, each cell's attribute the
+// nearest to its colours.
+inline std::string run_tundra(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> file(data, data + size);
+    ArtSize art;
+    std::string reason;
+    if (!measure_tundra(file.data(), file.size(), art, reason))
+        return reason.empty() ? "a refusal without a reason" : "";
+    if (art.columns != 80 || art.rows == 0) return "not 80 columns and a row";
+    if (art.rows * art.columns > MOST_BINARY_ART_CELLS) return "";
+    std::vector<uint8_t> cells;
+    std::vector<CellColours> colours(80 * art.rows);
+    if (!decode_over_two_fillings(80, art.rows, cells, [&](const ScreenView& view) {
+            decode_tundra(file.data(), file.size(), view, colours.data());
+        }))
+        return "a cell of the canvas left unstored";
+    for (size_t cell = 0; cell < colours.size(); ++cell)
+        if (cells[2 * cell + 1] !=
+            find_nearest_pc_attribute(colours[cell].foreground, colours[cell].background))
+            return "an attribute that is not the nearest to its colours";
+    return "";
+}
+
 // ---- the console's ANSI driver ---------------------------------------------------
 
 // Control bytes: the first picks the geometry (bits 0 to 2) and the cursor's
@@ -487,10 +592,19 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (!target_exists) return "exit code 0, no target";
     bool display_target = target.find(".pvx") != std::string::npos; // of every source
     if (display_target) {
-        if (written.size() != 4010)
+        if (written.size() > 4010)
             return "a written display file of " + std::to_string(written.size()) + " bytes";
-        if (std::memcmp(written.data(), DISPLAY_HEADER, DISPLAY_HEADER_BYTES) != 0)
+        if (written.size() < DISPLAY_HEADER_BYTES ||
+            std::memcmp(written.data(), DISPLAY_HEADER, DISPLAY_HEADER_BYTES) != 0)
             return "a written display file without the header";
+        // Its records draw the 2000 cells of the screen, no fewer and no more.
+        std::vector<uint8_t> cells(2 * DISPLAY_FILE_CELLS + 2);
+        uint64_t stored = 0;
+        ScreenView all{cells.data(), 1, DISPLAY_FILE_CELLS + 1, &stored};
+        render_display_records(all, reinterpret_cast<const uint8_t*>(written.data()),
+                               static_cast<int32_t>(written.size()), true);
+        if (stored != DISPLAY_FILE_CELLS)
+            return "a written display file that draws " + std::to_string(stored) + " cells";
         return "";
     }
     if (written.empty() || written[0] != '@')

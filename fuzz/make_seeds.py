@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets: hand-made display files,
-colour-code texts, console output, binary text and XBins, each behind the
+colour-code texts, console output, binary text, XBins, PCBoard texts,
+ArtWorx, iCE Draw and TundraDraw files, each behind the
 control bytes that its target reads, and (with --art FOLDER) every file of a
 folder of ANSI art.
 
@@ -8,6 +9,7 @@ folder of ANSI art.
 """
 import hashlib
 import os
+import struct
 import sys
 
 HEADER = bytes([0xEA, 0x03, 0x50, 0x19, 0, 0, 0, 0, 0, 0])
@@ -101,6 +103,53 @@ XBINS = [
 ]
 
 
+PCBOARD_TEXTS = [
+    b"@X1FHello@X4E!\r\n@X07",
+    b"".join(b"@X%02Xrow %d\r\n" % (i, i) for i in range(30)),
+    b"a\tb\rc\nd@CLS@e@CLREOL@f@POS:40@g@POS:99@h@USER@@USER:20@i@FOO@",
+    b"x" * 80 + b"\r\n" + b"@X1" + b"@X" + b"@POS:" + b"@CLS",
+    b"@CLS@" * 40 + b"\x1aafter",
+]
+
+
+def vga_levels(count, seed):
+    return bytes((seed + 7 * i + i // 3) % 64 for i in range(3 * count))
+
+
+FONT = bytes((g * 13 + r * 29) % 256 for g in range(256) for r in range(16))
+ARTWORX_FILES = [
+    bytes([1]) + vga_levels(64, 5) + FONT + bytes(i % 256 for i in range(320)),
+    bytes([1]) + vga_levels(64, 5) + FONT + b"A",
+    bytes([2]) + vga_levels(64, 5) + FONT + b"AB",
+    bytes([1]) + vga_levels(64, 5)[:100],
+]
+
+
+def icedraw(x1, y1, x2, y2, image, version=b"1.4"):
+    return b"\x04" + version + struct.pack("<HHHH", x1, y1, x2, y2) + image + FONT + vga_levels(16, 9)
+
+
+ICEDRAW_FILES = [
+    icedraw(0, 0, 79, 24, b"\x01\x00" + struct.pack("<H", 100) + b"\xdb\x1e" + b"A\x07" * 50),
+    icedraw(0, 0, 3, 1, b"abcdefgh"),
+    icedraw(0, 0, 1, 1, b"\x01\x00\x05\x00x\x07"),
+    icedraw(2, 0, 1, 0, b"ab", b"1.3"),
+    icedraw(0, 0, 79, 0, b"ab\x01\x00\x03"),
+]
+
+
+def tundra(stream):
+    return b"\x18TUNDRA24" + stream
+
+
+TUNDRA_FILES = [
+    tundra(b"\x06A\x00\xff\x80\x00\x00\x00\x40\x80" + b"text" * 30),
+    tundra(b"\x02B\x00\xff\x00\x00\x04C\x00\x00\x00\xff" + struct.pack(">BII", 1, 3, 70) + b"D"),
+    tundra(struct.pack(">BII", 1, 0, 80)),
+    tundra(b"\x06"),
+]
+
+
 def unescape(text):
     """The bytes of a write: line of the console driver's scripted cases."""
     out = bytearray()
@@ -182,6 +231,14 @@ def main():
         write(f"{out}/xbin", data)
         write(f"{out}/conversion_run", bytes([0x01 | (control % 2) << 2, 0, control]) + data)
         write(f"{out}/show_run", bytes([1, control]) + data)
+    for control, text in enumerate(PCBOARD_TEXTS + art):
+        write(f"{out}/pcboard", bytes([control * 8 % 256]) + text)
+    for data in ARTWORX_FILES:
+        write(f"{out}/artworx", data)
+    for data in ICEDRAW_FILES:
+        write(f"{out}/icedraw", data)
+    for data in TUNDRA_FILES:
+        write(f"{out}/tundra", data)
     screen = bytes((i * 7) % 256 for i in range(4000))
     write(f"{out}/conversion_run", bytes([0x02, 0x00, 0]) + screen)
     write(f"{out}/conversion_run", bytes([0x46, 0x00, 0]) + screen)

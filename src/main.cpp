@@ -1,9 +1,13 @@
 // The vortanex command.
 #include "driver/linux_options.h"
 #include "driver/startup.h"
+#include "pc/pc.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    // Before anything is opened: a closed standard descriptor's number is
+    // never given to a file, a worker's channel or the terminal.
+    hold_standard_descriptors();
     CommandLine line = read_command_line(argc, argv);
     // Where standard output carries the picture (or what --info tells) the
     // terminal is never opened: the output is the same anywhere. A batch

@@ -9,9 +9,7 @@ background and foreground. Prints "WIDTHxHEIGHT WIDTHxHEIGHT DIFFERING" (the
 two sizes in cells and the number of cells that differ, cells outside the
 smaller picture counting as differing) and exits with 0 when the sizes agree
 and no cell differs, 1 otherwise, 2 when an image cannot be read. With
---screen-rows=N, a first picture of exactly N rows (a screen) may be taller
-than the second: only the second's rows are compared. With --map, a map of
-the differing cells ('X') goes to standard error.
+--map, a map of the differing cells ('X') goes to standard error.
 """
 import struct
 import sys
@@ -102,12 +100,9 @@ def cell_colours(image, cell_w, cell_h):
 def main(argv):
     arguments = [a for a in argv[1:] if not a.startswith("--")]
     cell_w, cell_h = 8, 16
-    screen_rows = None
     for a in argv[1:]:
         if a.startswith("--cell="):
             cell_w, cell_h = (int(n) for n in a[7:].split("x"))
-        if a.startswith("--screen-rows="):
-            screen_rows = int(a[len("--screen-rows="):])
     if len(arguments) != 2:
         print(__doc__, file=sys.stderr)
         return 2
@@ -118,9 +113,6 @@ def main(argv):
         return 2
     size_a = (len(a[0]) if a else 0, len(a))
     size_b = (len(b[0]) if b else 0, len(b))
-    if screen_rows is not None and size_a[1] == screen_rows and size_b[1] < screen_rows:
-        a = a[:size_b[1]]
-        size_a = (size_a[0], size_b[1])
     differing = 0
     lines = []
     for y in range(max(size_a[1], size_b[1])):

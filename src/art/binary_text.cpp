@@ -27,7 +27,12 @@ size_t choose_binary_text_columns(const SauceRecord& sauce) {
 
 bool measure_binary_text(const uint8_t* bytes, size_t n, const SauceRecord& sauce, ArtSize& size,
                          std::string& reason) {
-    size.columns = choose_binary_text_columns(sauce);
+    return measure_binary_cells(bytes, n, choose_binary_text_columns(sauce), size, reason);
+}
+
+bool measure_binary_cells(const uint8_t* bytes, size_t n, size_t columns, ArtSize& size,
+                          std::string& reason) {
+    size.columns = columns;
     size_t cells = n / CELL_BYTES;
     size.rows = cells / size.columns;
     size_t partial = cells % size.columns;

@@ -33,6 +33,9 @@ size_t choose_binary_text_columns(const SauceRecord& sauce);
 // False, with a reason, when the file holds no whole cell.
 bool measure_binary_text(const uint8_t* bytes, size_t n, const SauceRecord& sauce, ArtSize& size,
                          std::string& reason);
+// The same for cells of a given width (an ArtWorx image's 80 columns).
+bool measure_binary_cells(const uint8_t* bytes, size_t n, size_t columns, ArtSize& size,
+                          std::string& reason);
 // Fills a view with a binary text of n bytes, cell after cell from its
 // top-left corner; the cells it does not reach are blanks in attribute 0.
 // Reads no byte past n and stores no cell past the view.

@@ -184,6 +184,22 @@ bool sauce_asks_for_ice_colours(const SauceRecord& record) {
     return record.present && (record.flags & SAUCE_ICE_COLOURS_FLAG) != 0;
 }
 
+bool sauce_means_cp437(const SauceRecord& record) {
+    if (!record.present) return false;
+    const std::string& font = record.font;
+    // The fonts of other machines, and a name that says UTF-8.
+    for (const char* other : {"Amiga", "C64", "Atari"})
+        if (font.rfind(other, 0) == 0) return false;
+    if (font.find("UTF") != std::string::npos || font.find("utf") != std::string::npos)
+        return false;
+    // "IBM VGA 850", "IBM EGA43 866": a code page after the font's name.
+    if (font.rfind("IBM ", 0) == 0) {
+        size_t second = font.find(' ', 4);
+        if (second != std::string::npos) return font.substr(second + 1) == "437";
+    }
+    return true;
+}
+
 std::string describe_sauce(const SauceRecord& record) {
     if (!record.present) return "no SAUCE record\n";
     std::string text;

@@ -46,5 +46,9 @@ struct SauceRecord {
 SauceRecord read_sauce(const uint8_t* bytes, size_t n, size_t file_bytes);
 // Whether a record asks for iCE colours.
 bool sauce_asks_for_ice_colours(const SauceRecord& record);
+// Whether a record says that its art is in CP437: it is there, and its font
+// names no other code page (as "IBM VGA 850", an Amiga's, a C64's or an
+// Atari's font, or UTF-8 do); an empty font name is the PC's.
+bool sauce_means_cp437(const SauceRecord& record);
 // The record as lines of text, one field a line ("title: ...").
 std::string describe_sauce(const SauceRecord& record);

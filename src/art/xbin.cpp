@@ -2,6 +2,8 @@
 // the image read as it stands or run by run.
 #include "art/xbin.h"
 
+#include "art/vga_palette.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,7 +25,6 @@ constexpr uint8_t COMPRESSED_FLAG = 0x04;
 constexpr uint8_t NON_BLINK_FLAG = 0x08;
 constexpr uint8_t GLYPHS_512_FLAG = 0x10;
 constexpr uint8_t UNKNOWN_FLAGS = 0xE0;
-constexpr uint8_t MOST_PALETTE_LEVEL = 63;
 
 // The kinds of a compressed run, in the counter byte's bits 7-6.
 constexpr uint8_t PAIRS_RUN = 0;
@@ -50,18 +51,6 @@ std::string truncated(size_t left, const char* after, const std::string& part, s
     return "truncated: " + std::to_string(left) +
            (left == 1 ? " byte follows " : " bytes follow ") + after + ", too few for " + part +
            " (" + std::to_string(bytes) + " bytes)";
-}
-
-// Checks the palette's levels: each 0 to 63.
-bool check_palette(const uint8_t* palette, std::string& reason) {
-    for (size_t i = 0; i < XBIN_PALETTE_BYTES; ++i) {
-        if (palette[i] <= MOST_PALETTE_LEVEL) continue;
-        static constexpr const char* LEVELS[] = {"red", "green", "blue"};
-        reason = "palette: colour " + std::to_string(i / 3) + " has a " + LEVELS[i % 3] +
-                 " level of " + std::to_string(palette[i]) + ", above 63";
-        return false;
-    }
-    return true;
 }
 
 // The reason for a compressed row (from 0) that the file ends in.
@@ -162,7 +151,7 @@ bool read_xbin_header(const uint8_t* bytes, size_t n, XBinHeader& header, std::s
             reason = truncated(n - at, after, "its palette", XBIN_PALETTE_BYTES);
             return false;
         }
-        if (!check_palette(bytes + at, reason)) return false;
+        if (!check_vga_levels(bytes + at, 16, reason)) return false;
         header.palette = bytes + at;
         at += XBIN_PALETTE_BYTES;
         after = "the palette";
@@ -196,11 +185,8 @@ bool read_xbin_header(const uint8_t* bytes, size_t n, XBinHeader& header, std::s
 }
 
 void read_xbin_palette(const XBinHeader& header, RgbColour palette[16]) {
-    auto widen = [](uint8_t level) { return static_cast<uint8_t>(level << 2 | level >> 4); };
-    for (size_t colour = 0; colour < 16; ++colour) {
-        const uint8_t* levels = header.palette + 3 * colour;
-        palette[colour] = RgbColour{widen(levels[0]), widen(levels[1]), widen(levels[2])};
-    }
+    for (size_t colour = 0; colour < 16; ++colour)
+        palette[colour] = widen_vga_colour(header.palette + VGA_COLOUR_BYTES * colour);
 }
 
 bool decode_xbin_image(const uint8_t* bytes, size_t n, const XBinHeader& header,

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 namespace {
 
@@ -41,6 +42,7 @@ constexpr int BELL_ENTRY = 6;
 struct RenderState {
     const uint8_t* text = nullptr;
     size_t buffer_bytes = 0;
+    std::span<const uint8_t> glyphs; // non-zero where a CR or LF byte is a glyph
     int length = 0;
     bool colour_flag = true;
     uint8_t attribute = 0; // set by the last colour code
@@ -61,6 +63,12 @@ struct RenderState {
 uint8_t byte_at(const RenderState& state, int position) {
     auto at = static_cast<size_t>(position);
     return at < state.buffer_bytes ? state.text[at] : 0;
+}
+
+// Whether the CR or LF at a position is a line end's byte rather than a glyph.
+bool ends_line(const RenderState& state, int position) {
+    auto at = static_cast<size_t>(position);
+    return at >= state.glyphs.size() || state.glyphs[at] == 0;
 }
 
 // The value of a colour-code digit: any byte has one, hex digits their own.
@@ -263,11 +271,12 @@ void draw_text(RenderState& state, const ScreenGeometry& geometry) {
         uint8_t c = byte_at(state, state.scan);
         if (c == END_OF_FILE && state.scan == state.length - 1) return;
         if (take_directives(state)) continue;
-        if (c == CARRIAGE_RETURN && byte_at(state, state.scan + 1) == LINE_FEED) {
+        if (c == CARRIAGE_RETURN && byte_at(state, state.scan + 1) == LINE_FEED &&
+            ends_line(state, state.scan) && ends_line(state, state.scan + 1)) {
             if (!take_line_end(state, geometry.rows, geometry.columns, 2)) return;
             continue;
         }
-        if (c == LINE_FEED) { // a line end as Linux writes it
+        if (c == LINE_FEED && ends_line(state, state.scan)) { // a line end as Linux writes it
             if (!take_line_end(state, geometry.rows, geometry.columns, 1)) return;
             continue;
         }
@@ -279,10 +288,12 @@ void draw_text(RenderState& state, const ScreenGeometry& geometry) {
 } // namespace
 
 // Draws a colour-code text into the screen buffer from the top-left cell.
-void render_color_text(const uint8_t* text, bool colour_flag, int32_t length, size_t buffer_bytes) {
+void render_color_text(const uint8_t* text, bool colour_flag, int32_t length, size_t buffer_bytes,
+                       std::span<const uint8_t> line_end_glyphs) {
     ScreenGeometry geometry = get_screen_geometry();
     RenderState state;
     state.text = text;
+    state.glyphs = line_end_glyphs;
     state.buffer_bytes = text == nullptr ? 0 : buffer_bytes;
     state.length = length;
     state.colour_flag = colour_flag;

@@ -2,12 +2,18 @@
 // with a colour code wherever the attribute of the written cells changes.
 #include "colortext/color_text_writer.h"
 
+#include "pc/cp437.h"
 #include "pc/pc_text.h"
+
+#include <cctype>
 
 namespace {
 
 constexpr uint8_t SPACE = BLANK;
 constexpr int NO_ATTRIBUTE = -1; // no colour code written yet
+// How the glyphs of 0x00 and 0xFF, blanks both, are written in UTF-8.
+constexpr char32_t NULL_SYMBOL = 0x2400;
+constexpr char32_t NO_BREAK_SPACE = 0xA0;
 
 // Tells whether a cell shows nothing: 0x00, space or 0xFF.
 bool is_blank(uint8_t character) {
@@ -33,7 +39,7 @@ size_t trim_row(const ScreenView& screen, size_t first_cell) {
     return kept;
 }
 
-// Appends the colour code of an attribute: @, two upper-case hex digits, @.
+// Puts the colour code of an attribute: @, two upper-case hex digits, @.
 char* put_colour_code(char* out, uint8_t attribute) {
     static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
     out[0] = '@';
@@ -45,12 +51,12 @@ char* put_colour_code(char* out, uint8_t attribute) {
 
 // Appends one writer row: its cells up to the first 0x00, colour codes where
 // the attribute changes, then the line end (CR LF; a cell holding LF is
-// written as CR LF too, as a text-mode stream writes it).
+// written as CR LF too, as a text-mode stream writes it). In UTF-8, each
+// cell's glyph as its character, 0x00 before the row's trimmed blanks as ␀
+// (U+2400) and 0xFF as the no-break space, and the line end LF.
 void append_row(std::string& text, const ScreenView& screen, size_t first_cell,
-                int& attribute_in_force) {
-    constexpr size_t MOST_BYTES_PER_CELL = 5; // a colour code and the character
-    char row[COLOR_TEXT_ROW_CELLS * MOST_BYTES_PER_CELL + 1];
-    char* out = row;
+                int& attribute_in_force, ColorTextEncoding encoding) {
+    bool utf8 = encoding == ColorTextEncoding::UTF8;
     size_t kept = trim_row(screen, first_cell);
     for (size_t column = 0; column < COLOR_TEXT_ROW_CELLS; ++column) {
         Cell at = load_view_cell(screen, first_cell + column);
@@ -58,21 +64,29 @@ void append_row(std::string& text, const ScreenView& screen, size_t first_cell,
         uint8_t attribute = at.attribute;
         if (character == SPACE && attribute_in_force != NO_ATTRIBUTE &&
             same_background(attribute, attribute_in_force)) {
-            *out++ = static_cast<char>(character);
+            text.push_back(static_cast<char>(character));
             continue;
         }
         if (attribute != attribute_in_force) {
-            out = put_colour_code(out, attribute);
+            char code[4];
+            put_colour_code(code, attribute);
+            text.append(code, sizeof code);
             attribute_in_force = attribute;
         }
-        if (character == 0x00) break;
-        *out++ = static_cast<char>(character);
+        if (character == 0x00 && (!utf8 || column >= kept)) break;
+        if (!utf8) {
+            if (character == LINE_FEED) text.push_back('\r');
+            text.push_back(static_cast<char>(character));
+        } else if (character == 0x00) {
+            append_utf8(text, NULL_SYMBOL);
+        } else if (character == 0xFF) {
+            append_utf8(text, NO_BREAK_SPACE);
+        } else {
+            append_cp437_utf8(text, character);
+        }
     }
-    *out++ = '\n';
-    for (const char* c = row; c < out; ++c) {
-        if (*c == '\n') text.push_back('\r');
-        text.push_back(*c);
-    }
+    if (!utf8) text.push_back('\r');
+    text.push_back('\n');
 }
 
 } // namespace
@@ -94,11 +108,28 @@ void blend_blank_attributes(const ScreenView& screen, uint16_t rows) {
 }
 
 // The top line_count rows of the screen as colour-code text.
-std::string encode_color_text(const ScreenView& screen, uint8_t line_count) {
+std::string encode_color_text(const ScreenView& screen, uint8_t line_count,
+                              ColorTextEncoding encoding) {
     std::string text;
     int attribute_in_force = NO_ATTRIBUTE;
     blend_blank_attributes(screen, line_count);
     for (size_t row = 0; row < line_count; ++row)
-        append_row(text, screen, row * COLOR_TEXT_ROW_CELLS, attribute_in_force);
+        append_row(text, screen, row * COLOR_TEXT_ROW_CELLS, attribute_in_force, encoding);
+    // A text in UTF-8 that the reader would not know for one (an accented
+    // letter or two) begins with a byte order mark.
+    auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (encoding == ColorTextEncoding::UTF8 && holds_utf8_text(bytes, text.size()) &&
+        !looks_like_utf8_text(bytes, text.size()))
+        text.insert(0, "\xEF\xBB\xBF");
     return text;
+}
+
+bool begins_with_colour_code(const uint8_t* text, size_t n) {
+    constexpr size_t CODE_BYTES = 4;
+    size_t mark = measure_byte_order_mark(text, n);
+    text += mark;
+    n -= mark;
+    auto hex_digit = [](uint8_t c) { return std::isxdigit(c) != 0; };
+    return n >= CODE_BYTES && text[0] == '@' && hex_digit(text[1]) && hex_digit(text[2]) &&
+           text[3] == '@';
 }

@@ -81,11 +81,13 @@ void blank_to_end_of_row(int column, int row, uint8_t attribute) {
                  attribute);
 }
 
-// Fills the screen with blanks in one attribute and homes the cursor.
+// Fills the screen with blanks in one attribute and homes the cursor; the
+// drawing starts over.
 void clear_cells(uint8_t attribute) {
     for (int row = 1; row <= rules.at.rows; ++row)
         blank_to_end_of_row(1, row, attribute);
     move_cursor(1, 1);
+    drop_scrolled_rows_on_clear();
 }
 
 // Moves every row up by one; the new bottom row is blanks in the attribute.
@@ -107,6 +109,7 @@ void feed_line() {
 // last column unless wrapping is off.
 void draw_glyph(uint8_t character) {
     const ScreenGeometry& at = rules.at;
+    note_glyph_drawn();
     store_cell(cell_index(at, at.cursor_column, at.cursor_row), character, rules.attribute);
     if (at.cursor_column < at.columns) {
         move_cursor(at.cursor_column + 1, at.cursor_row);
@@ -137,12 +140,15 @@ void set_mode(const ControlSequence& sequence, bool on) {
 }
 
 // ESC [ row ; column H (or f): a row below the screen ignores the sequence.
+// The top-left cell is the home, from which an animation draws a frame over
+// the last one.
 void move_cursor_to(const ControlSequence& sequence) {
     const ScreenGeometry& at = rules.at;
     int row = read_parameter(sequence, 0, 1, LARGEST_PARAMETER);
     int column = read_parameter(sequence, 1, 1, at.columns);
     if (row > at.rows) return;
     move_cursor(column, row);
+    if (row == 1 && column == 1) note_cursor_home();
 }
 
 } // namespace
@@ -225,6 +231,7 @@ void carry_out_sequence(const ControlSequence& sequence) {
 void draw_glyphs(const uint8_t* glyphs, size_t n) {
     ScreenGeometry& at = rules.at;
     const uint8_t attribute = rules.attribute;
+    if (n > 0) note_glyph_drawn();
     size_t i = 0;
     while (i < n) {
         if (at.cursor_row < 1 || at.cursor_row > at.rows || at.cursor_column < 1 ||

@@ -14,7 +14,9 @@
 
 namespace {
 
+// The two marks that open a quoted string, which the same mark closes.
 constexpr uint8_t QUOTATION_MARK = '"';
+constexpr uint8_t APOSTROPHE = '\'';
 // The parameters that a sequence read in one go can hold; one of more is
 // read byte by byte, into room that grows.
 constexpr size_t STACK_PARAMETERS = 16;
@@ -31,10 +33,10 @@ enum class ParseState {
 struct ParameterCollector {
     uint8_t* values = nullptr; // room for `room` parameters
     size_t room = 0;
-    size_t index = 0;    // the parameter that digits go into
-    uint8_t value = 0;   // that parameter so far, kept modulo 256
-    bool given = false;  // a digit, a ';' or a quote was seen
-    bool quoted = false; // between the quotes of a "..." parameter
+    size_t index = 0;   // the parameter that digits go into
+    uint8_t value = 0;  // that parameter so far, kept modulo 256
+    bool given = false; // a digit, a ';' or a quote was seen
+    uint8_t quote = 0;  // inside a "..." or '...' parameter: the mark that closes it
 };
 
 struct EscapeParser {
@@ -67,6 +69,7 @@ constexpr std::array<SequenceByte, 256> SEQUENCE_BYTES = [] {
     kind['?'] = SequenceByte::IGNORED;
     kind['='] = SequenceByte::IGNORED;
     kind[QUOTATION_MARK] = SequenceByte::QUOTE;
+    kind[APOSTROPHE] = SequenceByte::QUOTE;
     for (FinalByte final_byte : KNOWN_FINAL_BYTES)
         kind[static_cast<uint8_t>(final_byte)] = SequenceByte::FINAL;
     return kind;
@@ -82,10 +85,11 @@ enum class SequenceStep : uint8_t {
 
 // Takes one byte of an ESC [ sequence into its parameters: digits make a
 // parameter (kept modulo 256), ';' begins the next one, '?' and '=' are
-// ignored, and a "..." string is one parameter whose bytes count for nothing.
+// ignored, and a "..." or '...' string is one parameter whose bytes count
+// for nothing.
 inline SequenceStep collect_parameter_byte(ParameterCollector& collector, uint8_t c) {
-    if (collector.quoted) {
-        collector.quoted = c != QUOTATION_MARK;
+    if (collector.quote != 0) {
+        if (c == collector.quote) collector.quote = 0;
         return SequenceStep::GO_ON;
     }
     SequenceByte kind = SEQUENCE_BYTES[c];
@@ -104,7 +108,7 @@ inline SequenceStep collect_parameter_byte(ParameterCollector& collector, uint8_
     case SequenceByte::IGNORED:
         return SequenceStep::GO_ON;
     case SequenceByte::QUOTE:
-        collector.quoted = true;
+        collector.quote = c;
         collector.given = true;
         return SequenceStep::GO_ON;
     case SequenceByte::FINAL:

@@ -4,12 +4,17 @@
 
 #include "pc/pc_text.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 constexpr uint8_t STRING_LEAD = 0x00;
 constexpr uint8_t RUN_LEAD = 0xFF;
 constexpr uint8_t MONOCHROME_ATTRIBUTE = NORMAL_ATTRIBUTE;
 constexpr int32_t RUN_RECORD_BYTES = 5;
+// The most cells a run record draws: its count is a signed 16-bit number.
+constexpr size_t MOST_RUN_CELLS = 32767;
 
 // The record decoder's place in the data and on the screen.
 struct RecordDecoder {
@@ -79,6 +84,122 @@ bool draw_literal_record(RecordDecoder& decoder) {
     return true;
 }
 
+// Whether a cell's character can stand only in a string record: as a lead
+// byte it would begin a string or a run record.
+bool needs_string_record(uint8_t character) {
+    return character == STRING_LEAD || character == RUN_LEAD;
+}
+
+// Where the string record that begins at `first` can end at most: the cells
+// after it of its attribute, up to the first 0x00 (which would close it).
+size_t end_string_record(const std::vector<Cell>& cells, size_t first) {
+    size_t end = first + 1;
+    while (end < cells.size() && cells[end].attribute == cells[first].attribute &&
+           cells[end].character != STRING_LEAD)
+        ++end;
+    return end;
+}
+
+enum class RecordKind { LITERAL, STRING, RUN };
+
+// The record that begins at a cell: its kind and the cell after its last.
+struct RecordStep {
+    RecordKind kind = RecordKind::LITERAL;
+    size_t end = 0;
+};
+
+// The records of the cells, each chosen where it begins.
+struct RecordPlan {
+    std::vector<RecordStep> steps; // by the cell a record begins at
+    size_t bytes = 0;
+};
+
+// The shortest records of the cells: a literal record for every cell of
+// another character, and where a cell of 0x00 or 0xFF stands, a string
+// record that carries it and cells after it of its attribute, or a run
+// record of it and the cells after it like it. With `runs_anywhere`, a run
+// record may carry any cells that are alike. Of records of one length the
+// longer is taken.
+RecordPlan plan_records(const std::vector<Cell>& cells, bool runs_anywhere) {
+    size_t n = cells.size();
+    std::vector<size_t> bytes_from(n + 1, 0); // the shortest records from a cell on
+    RecordPlan plan;
+    plan.steps.resize(n);
+    for (size_t first = n; first-- > 0;) {
+        const Cell& cell = cells[first];
+        bool special = needs_string_record(cell.character);
+        size_t best = SIZE_MAX;
+        RecordStep chosen;
+        if (!special) {
+            best = 2 + bytes_from[first + 1];
+            chosen = {RecordKind::LITERAL, first + 1};
+        }
+        if (special) {
+            for (size_t end = end_string_record(cells, first); end > first; --end)
+                if (end - first + 3 + bytes_from[end] < best) {
+                    best = end - first + 3 + bytes_from[end];
+                    chosen = {RecordKind::STRING, end};
+                }
+        }
+        if (special || runs_anywhere) {
+            size_t end = first + 1;
+            while (end < n && end - first < MOST_RUN_CELLS &&
+                   cells[end].character == cell.character && cells[end].attribute == cell.attribute)
+                ++end;
+            for (; end > first; --end)
+                if (RUN_RECORD_BYTES + bytes_from[end] < best) {
+                    best = RUN_RECORD_BYTES + bytes_from[end];
+                    chosen = {RecordKind::RUN, end};
+                }
+        }
+        bytes_from[first] = best;
+        plan.steps[first] = chosen;
+    }
+    plan.bytes = bytes_from[0];
+    return plan;
+}
+
+// Appends the records of a plan to a file.
+void append_records(const std::vector<Cell>& cells, const RecordPlan& plan, std::string& file) {
+    for (size_t first = 0; first < cells.size(); first = plan.steps[first].end) {
+        const RecordStep& step = plan.steps[first];
+        const Cell& cell = cells[first];
+        switch (step.kind) {
+        case RecordKind::LITERAL:
+            file.push_back(static_cast<char>(cell.character));
+            file.push_back(static_cast<char>(cell.attribute));
+            break;
+        case RecordKind::STRING:
+            file.push_back(static_cast<char>(STRING_LEAD));
+            file.push_back(static_cast<char>(cell.character));
+            file.push_back(static_cast<char>(cell.attribute));
+            for (size_t further = first + 1; further < step.end; ++further)
+                file.push_back(static_cast<char>(cells[further].character));
+            file.push_back(static_cast<char>(STRING_LEAD));
+            break;
+        case RecordKind::RUN: {
+            size_t count = step.end - first;
+            file.push_back(static_cast<char>(RUN_LEAD));
+            file.push_back(static_cast<char>(cell.character));
+            file.push_back(static_cast<char>(cell.attribute));
+            file.push_back(static_cast<char>(count >> 8));
+            file.push_back(static_cast<char>(count & 0xFF));
+            break;
+        }
+        }
+    }
+}
+
+// The cells with the last `count` cells of character 0x00 or 0xFF as spaces.
+std::vector<Cell> blank_last_special_cells(std::vector<Cell> cells, size_t count) {
+    for (size_t cell = cells.size(); cell-- > 0 && count > 0;)
+        if (needs_string_record(cells[cell].character)) {
+            cells[cell].character = BLANK;
+            --count;
+        }
+    return cells;
+}
+
 } // namespace
 
 // True when the block holds at least ten bytes and begins with the header.
@@ -132,13 +253,37 @@ DisplayFileCheck check_display_file(const uint8_t* data, int32_t data_bytes, int
     return DisplayFileCheck::VALID;
 }
 
-std::string encode_display_file(const ScreenView& screen) {
-    std::string file(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
-    file.reserve(DISPLAY_HEADER_BYTES + 2 * DISPLAY_FILE_CELLS);
-    for (size_t cell = 0; cell < DISPLAY_FILE_CELLS; ++cell) {
-        Cell at = load_view_cell(screen, cell);
-        file.push_back(static_cast<char>(at.character));
-        file.push_back(static_cast<char>(at.attribute));
+DisplayFileEncoding encode_display_file(const ScreenView& screen) {
+    constexpr size_t MOST_RECORD_BYTES = LONGEST_DISPLAY_FILE - DISPLAY_HEADER_BYTES;
+    std::vector<Cell> cells(DISPLAY_FILE_CELLS);
+    for (size_t cell = 0; cell < DISPLAY_FILE_CELLS; ++cell)
+        cells[cell] = cell < view_cells(screen) ? load_view_cell(screen, cell) : Cell{BLANK, 0x00};
+    DisplayFileEncoding encoding;
+    RecordPlan plan = plan_records(cells, false);
+    // What the cells of 0x00 and 0xFF add is made up by runs of the others;
+    // failing that, the fewest of the last such cells that a bisection finds
+    // are written as spaces (with them all spaces, the records fit).
+    if (plan.bytes > MOST_RECORD_BYTES) plan = plan_records(cells, true);
+    if (plan.bytes > MOST_RECORD_BYTES) {
+        size_t special = 0;
+        for (const Cell& cell : cells)
+            special += needs_string_record(cell.character) ? 1 : 0;
+        size_t too_few = 0;
+        size_t enough = special;
+        while (enough - too_few > 1) {
+            size_t tried = too_few + (enough - too_few) / 2;
+            if (plan_records(blank_last_special_cells(cells, tried), true).bytes <=
+                MOST_RECORD_BYTES)
+                enough = tried;
+            else
+                too_few = tried;
+        }
+        cells = blank_last_special_cells(cells, enough);
+        plan = plan_records(cells, true);
+        encoding.blanked_cells = enough;
     }
-    return file;
+    encoding.bytes.assign(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
+    encoding.bytes.reserve(DISPLAY_HEADER_BYTES + plan.bytes);
+    append_records(cells, plan, encoding.bytes);
+    return encoding;
 }

@@ -26,6 +26,20 @@ void render_display_records(const ScreenView& into, const uint8_t* data, int32_t
 // Checks a file read for loading: the header over the bytes read, then the
 // file's length against the 4010 bytes a display file has at most.
 DisplayFileCheck check_display_file(const uint8_t* data, int32_t data_bytes, int64_t file_bytes);
-// The display file of a screen: the header, then its first 2000 cells
-// unchanged (cells the picture does not have are 0x00 in attribute 0).
-std::string encode_display_file(const ScreenView& screen);
+// A display file of a screen, and what was changed so that the loader takes it.
+struct DisplayFileEncoding {
+    std::string bytes;
+    // Cells of character 0x00 or 0xFF written as spaces (0x20), so that the
+    // records fit the 4000 bytes the loader takes; 0 for almost any screen.
+    size_t blanked_cells = 0;
+};
+
+// The display file of a screen's first 2000 cells, which reads back as the
+// same cells (cells the picture does not have are spaces in attribute 0):
+// a literal record for each cell, as the screen holds it, except where a cell
+// of character 0x00 or 0xFF stands, which no literal record can hold: a
+// string record begins there and also carries the cells after it of its
+// attribute up to the next 0x00. When those records would pass 4000 bytes,
+// the last cells that begin a string record are written as spaces until the
+// file fits.
+DisplayFileEncoding encode_display_file(const ScreenView& screen);

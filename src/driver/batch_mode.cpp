@@ -6,6 +6,7 @@
 
 #include "driver/batch_names.h"
 #include "driver/batch_worker.h"
+#include "driver/linux_options.h"
 #include "driver/sources.h"
 #include "platform/platform.h"
 #include "platform/status_line.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -31,6 +33,8 @@ constexpr size_t CHUNKS_AHEAD = 2;         // messages a worker has that it has 
 constexpr size_t CHUNKS_A_WORKER = 4;      // the queue is cut into this many chunks a worker
 constexpr size_t BAR_CELLS = 20;
 constexpr size_t LIST_READ_BYTES = 65536;
+constexpr char ZERO_BYTE_REASON[] =
+    "refused: a name with a zero byte; use -0 for a list of NUL-separated names";
 
 // A worker and the jobs it was sent and has not finished, chunk by chunk, in
 // the order it does them.
@@ -41,7 +45,7 @@ struct BatchWorker {
 
 // The state of a running batch.
 struct Batch {
-    const CommandLine* line = nullptr;
+    BatchSettings settings; // what each worker converts with
     std::vector<BatchFile> files;
     std::deque<size_t> queue; // files not yet sent to a worker
     std::vector<BatchWorker> workers;
@@ -80,6 +84,15 @@ std::string read_name_list(const char* name) {
     return bytes;
 }
 
+// Refuses a listed name that holds a zero byte, which no file's name holds: a
+// list of NUL-separated names read without -0. Its line shows each zero byte
+// as the '?' of a control character.
+void refuse_zero_byte(BatchFile& file) {
+    std::replace(file.source.begin(), file.source.end(), '\0', '?');
+    file.outcome = BatchOutcome::REFUSED;
+    file.lines = failure_line(file.source.c_str(), ZERO_BYTE_REASON);
+}
+
 // The files of a batch, in order: the command line's sources, then its list's.
 std::vector<BatchFile> gather_files(const CommandLine& line) {
     std::vector<BatchFile> files;
@@ -87,10 +100,51 @@ std::vector<BatchFile> gather_files(const CommandLine& line) {
         files.push_back(BatchFile{line.arguments[i], "", BatchOutcome::PENDING, ""});
     if (line.from_list != nullptr) {
         std::string list = read_name_list(line.from_list);
-        for (std::string& name : split_name_list(list, line.null_separated ? '\0' : '\n'))
+        for (std::string& name : split_name_list(list, line.null_separated ? '\0' : '\n')) {
             files.push_back(BatchFile{std::move(name), "", BatchOutcome::PENDING, ""});
+            if (files.back().source.find('\0') != std::string::npos) refuse_zero_byte(files.back());
+        }
     }
     return files;
+}
+
+// Makes the folder of --out where it is missing (its parent was there when
+// the command line was read); ends the batch when it cannot be made.
+void make_out_folder(const CommandLine& line) {
+    std::string reason;
+    if (line.out_folder == nullptr || make_target_folder(line.out_folder, reason)) return;
+    report_typed_failure(line.out_folder,
+                         fill_in_names("--out could not be made: %s", reason.c_str()).c_str());
+    exit_process(1);
+}
+
+// Makes the folders that --tree mirrors under --out, each once, before any
+// worker writes there; a file whose folder cannot be made fails, with the
+// folder and the reason.
+void make_tree_folders(const CommandLine& line, std::vector<BatchFile>& files) {
+    std::unordered_map<std::string, std::string> made; // a folder, and why it could not be made
+    std::string out = line.out_folder;
+    if (out.back() != '/') out += '/';
+    for (BatchFile& file : files) {
+        if (file.outcome != BatchOutcome::PENDING) continue;
+        std::string folder = out;
+        std::string mirrored = mirror_source_folders(file.source);
+        for (size_t start = 0; start < mirrored.size();) {
+            size_t end = mirrored.find('/', start) + 1;
+            folder += mirrored.substr(start, end - start);
+            start = end;
+            auto [at, added] = made.try_emplace(folder);
+            if (added && make_target_folder(folder.c_str(), at->second)) at->second.clear();
+            if (at->second.empty()) continue;
+            file.outcome = BatchOutcome::FAILED;
+            file.lines =
+                failure_line(file.source.c_str(),
+                             fill_in_names("not converted: its folder %s could not be made: %s",
+                                           folder.c_str(), at->second.c_str())
+                                 .c_str());
+            break;
+        }
+    }
 }
 
 // Notes what became of a file.
@@ -107,7 +161,7 @@ void end_file(Batch& batch, size_t index, BatchOutcome outcome, std::string line
 // Starts one more worker; false (the reason kept) when none can be started.
 bool add_worker(Batch& batch) {
     BatchWorker added;
-    if (!start_worker(work_on_batch, batch.line, added.worker)) {
+    if (!start_worker(work_on_batch, &batch.settings, added.worker)) {
         batch.start_failure = std::strerror(errno);
         return false;
     }
@@ -280,9 +334,10 @@ std::string describe_batch_progress(const BatchProgress& progress) {
     return text;
 }
 
-void run_batch(const CommandLine& line) {
+void run_batch(const CommandLine& line, bool colour_display) {
+    make_out_folder(line);
     Batch batch;
-    batch.line = &line;
+    batch.settings = BatchSettings{&line, colour_display};
     batch.started = Clock::now();
     // The workers are started before the list is read, so that none holds it.
     unsigned jobs = line.jobs != nullptr ? read_job_count(line.jobs) : count_usable_processors();
@@ -291,7 +346,9 @@ void run_batch(const CommandLine& line) {
     for (unsigned i = 0; i < jobs; ++i)
         if (!add_worker(batch)) break;
     batch.files = gather_files(line);
-    plan_batch_targets(batch.files, line.target_form, line.out_folder);
+    plan_batch_targets(batch.files, BatchNaming{line.target_form, line.out_folder,
+                                                line.keep_extension, line.tree});
+    if (line.tree) make_tree_folders(line, batch.files);
     // What killed runs left in the targets' folders goes once, before the workers write there.
     for (const std::string& folder : list_target_folders(batch.files))
         remove_part_folders_left_in(folder.c_str());

@@ -20,6 +20,7 @@ struct BatchProgress {
 // the time left at that pace, the failures so far.
 std::string describe_batch_progress(const BatchProgress& progress);
 // Converts each source of a batch (the command line's, then its list's) into
-// its target and ends the process: exit code 0 when every source was
-// converted (or, with --skip-done, kept), 1 otherwise.
-[[noreturn]] void run_batch(const CommandLine& line);
+// its target, with the colour flag of the display, and ends the process:
+// exit code 0 when every source was converted (or, with --skip-done, kept),
+// 1 otherwise.
+[[noreturn]] void run_batch(const CommandLine& line, bool colour_display);

@@ -2,11 +2,11 @@
 // that the names decide before anything is read or written.
 #include "driver/batch_names.h"
 
+#include "driver/failure.h"
 #include "driver/linux_options.h"
+#include "driver/source_formats.h"
 #include "platform/platform.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -73,15 +73,33 @@ std::string refusal_by_name(const std::string& source) {
             "refused: SCREEN is the screen, whose target a batch cannot name; ./%s is the file",
             source.c_str());
     std::string last = split_path(source).last;
-    if (last.empty() || last == "." || last == "..") return std::strerror(EISDIR);
+    if (last.empty() || last == "." || last == "..") return "is a folder";
+    return "";
+}
+
+// What the line of a collision adds where --keep-extension or --tree (or
+// both) would name the target of one source apart from another source and
+// from that source's target: "; --tree avoids it"; empty where neither would.
+std::string tell_parting_option(FileKeys& keys, const BatchNaming& naming, const std::string& one,
+                                const std::string& other) {
+    auto apart = [&](bool keep_extension, bool tree) {
+        BatchNaming tried = naming;
+        tried.keep_extension = naming.keep_extension || keep_extension;
+        tried.tree = naming.tree || tree;
+        std::string target = keys.key_of(name_batch_target(one, tried));
+        // A source that another file's target named: it stays where it is.
+        return target != keys.key_of(name_batch_target(other, tried)) &&
+               target != keys.key_of(other);
+    };
+    bool can_tree = naming.out_folder != nullptr && !naming.tree;
+    if (!naming.keep_extension && apart(true, false)) return "; --keep-extension avoids it";
+    if (can_tree && apart(false, true)) return "; --tree avoids it";
+    if (!naming.keep_extension && can_tree && apart(true, true))
+        return "; --keep-extension and --tree avoid it";
     return "";
 }
 
 } // namespace
-
-bool is_refusal(const std::string& reason) {
-    return reason.rfind("refused", 0) == 0;
-}
 
 std::vector<std::string> split_name_list(const std::string& bytes, char separator) {
     std::vector<std::string> names;
@@ -95,20 +113,33 @@ std::vector<std::string> split_name_list(const std::string& bytes, char separato
     return names;
 }
 
-std::string name_batch_target(const std::string& source, const char* form, const char* out_folder) {
+std::string mirror_source_folders(const std::string& source) {
+    std::string folders;
+    const std::string folder_part = split_path(source).folder;
+    for (size_t start = 0; start < folder_part.size();) {
+        size_t end = folder_part.find('/', start);
+        std::string part = folder_part.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        folders += (part == ".." ? "__" : part) + "/";
+    }
+    return folders;
+}
+
+std::string name_batch_target(const std::string& source, const BatchNaming& naming) {
     PathParts parts = split_path(source);
     size_t dot = parts.last.rfind('.');
     // A name that begins with its only dot (".hidden") has no extension.
-    std::string stem =
-        dot == std::string::npos || dot == 0 ? parts.last : parts.last.substr(0, dot);
-    std::string name = stem + "." + form;
-    if (out_folder == nullptr) return parts.folder + name;
-    std::string folder = out_folder;
+    bool no_extension = dot == std::string::npos || dot == 0 || naming.keep_extension;
+    std::string name = (no_extension ? parts.last : parts.last.substr(0, dot)) + "." + naming.form;
+    if (naming.out_folder == nullptr) return parts.folder + name;
+    std::string folder = naming.out_folder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (naming.tree) folder += mirror_source_folders(source);
     return folder + name;
 }
 
-void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const char* out_folder) {
+void plan_batch_targets(std::vector<BatchFile>& files, const BatchNaming& naming) {
     FileKeys keys;
     std::unordered_set<std::string> sources;
     for (const BatchFile& file : files)
@@ -116,24 +147,28 @@ void plan_batch_targets(std::vector<BatchFile>& files, const char* form, const c
     std::unordered_map<std::string, size_t> targets; // the first file of each target
     for (size_t i = 0; i < files.size(); ++i) {
         BatchFile& file = files[i];
+        if (file.outcome != BatchOutcome::PENDING) continue; // refused as it was listed
         std::string refusal = refusal_by_name(file.source);
         if (!refusal.empty()) {
             refuse_file(file, refusal);
             continue;
         }
-        file.target = name_batch_target(file.source, form, out_folder);
+        file.target = name_batch_target(file.source, naming);
         std::string target = keys.key_of(file.target);
         if (target == keys.key_of(file.source)) continue; // the conversion refuses it
         if (sources.count(target) != 0) {
             refuse_file(file, fill_in_names("refused: its target %s is a source of this batch",
-                                            file.target.c_str()));
+                                            file.target.c_str()) +
+                                  tell_parting_option(keys, naming, file.source, file.target));
             continue;
         }
         auto [first, added] = targets.try_emplace(target, i);
-        if (!added)
-            refuse_file(file,
-                        fill_in_names("refused: %s has the same target, %s",
-                                      files[first->second].source.c_str(), file.target.c_str()));
+        if (!added) {
+            const std::string& other = files[first->second].source;
+            refuse_file(file, fill_in_names("refused: %s has the same target, %s", other.c_str(),
+                                            file.target.c_str()) +
+                                  tell_parting_option(keys, naming, other, file.source));
+        }
     }
 }
 

@@ -1,18 +1,19 @@
 // A batch's worker: each source converted by the single-file form's own
-// path (start-up checks, guards, drawing, the target written whole), run
-// inside the worker with its end caught, so that the worker goes on to the
-// next file with what became of this one.
+// conversion (the refusals its names get, the drawing, the target written
+// whole), each on the machine made afresh, its failure a value that gives
+// what became of the file and its lines for standard error.
 #include "driver/batch_worker.h"
 
+#include "driver/conversion_mode.h"
+#include "driver/file_guards.h"
+#include "driver/run_ends.h"
 #include "driver/saved_screen.h"
-#include "driver/startup.h"
 #include "platform/platform.h"
 #include "platform/workers.h"
 
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
 
@@ -22,7 +23,6 @@ using Clock = std::chrono::steady_clock;
 constexpr size_t MOST_LINES_BYTES = 16384;
 // How often a worker sends back the results it has, at most, within a chunk.
 constexpr auto RESULTS_EVERY = std::chrono::milliseconds(100);
-constexpr char ART_TARGET_REASON[] = "refused: the target holds ANSI art; --force replaces it";
 
 // Appends a number of four bytes to a message.
 void put_number(std::string& message, uint32_t value) {
@@ -66,17 +66,16 @@ bool target_is_done(const std::string& source, const std::string& target) {
            (made.tv_sec == changed.tv_sec && made.tv_nsec > changed.tv_nsec);
 }
 
-// Whether one of a file's lines refuses it: a line that names its source or
-// its target and gives a refusal as its reason.
-bool lines_refuse(const std::string& lines, const std::string& source, const std::string& target) {
-    for (const std::string& name : {source, target}) {
-        std::string start = failure_line(name.c_str(), "");
-        start.pop_back(); // its line end
-        for (size_t at = lines.find(start); at != std::string::npos; at = lines.find(start, at + 1))
-            if ((at == 0 || lines[at - 1] == '\n') && is_refusal(lines.substr(at + start.size())))
-                return true;
-    }
-    return false;
+// Why a file's names alone refuse its conversion, as start-up refuses them:
+// a forbidden name (the source's, then the target's), a target that is the
+// source. Both names are upper-cased.
+Failure refuse_by_names(const char* source, const char* target) {
+    for (const char* name : {source, target})
+        if (names_forbidden_file(name))
+            return make_failure(FailureKind::FORBIDDEN_NAME, name, FORBIDDEN_NAME_REASON);
+    if (target_overwrites_source(source, target))
+        return make_failure(FailureKind::TARGET_IS_SOURCE, target, TARGET_IS_SOURCE_REASON);
+    return Failure{};
 }
 
 // Adds a file's result to those a worker sends back.
@@ -88,11 +87,6 @@ void add_result(std::string& results, uint32_t index, BatchOutcome outcome, std:
     put_number(results, index);
     put_number(results, static_cast<uint32_t>(outcome));
     put_text(results, lines);
-}
-
-// Runs the program on a command line (the context) as a run of its own.
-void run_one_conversion(void* context) {
-    run_command_line(*static_cast<const CommandLine*>(context));
 }
 
 } // namespace
@@ -112,36 +106,53 @@ bool read_batch_result(const std::string& message, size_t& at, BatchResult& resu
     return true;
 }
 
-BatchOutcome convert_batch_file(const CommandLine& batch, const std::string& source,
+BatchOutcome convert_batch_file(const BatchSettings& settings, const std::string& source,
                                 const std::string& target, std::string& lines) {
+    const CommandLine& line = *settings.line;
     lines.clear();
-    if (batch.skip_done && target_is_done(source, target)) return BatchOutcome::KEPT;
+    if (line.skip_done && target_is_done(source, target)) return BatchOutcome::KEPT;
     start_kept_run();
     // The batch removed what killed runs left in its folders before it began.
     sweep_part_folders_on_create(false);
+    // A FIFO or a device could keep the worker waiting for ever.
+    open_regular_sources_only(true);
     forget_saved_screen();
     // Refused before anything is touched, as the command line refuses it.
-    if (keeps_art_target(batch, source.c_str(), target.c_str())) {
-        lines = failure_line(target.c_str(), ART_TARGET_REASON);
+    std::string refusal = refuse_replaced_target(line, source.c_str(), target.c_str());
+    if (!refusal.empty()) {
+        lines = failure_line(target.c_str(), refusal.c_str());
         return BatchOutcome::REFUSED;
     }
-    // Start-up upper-cases the names in place.
-    std::vector<char> source_name(source.begin(), source.end());
-    std::vector<char> target_name(target.begin(), target.end());
-    source_name.push_back('\0');
-    target_name.push_back('\0');
-    CommandLine one = batch;
-    one.batch = false;
-    one.arguments = {batch.arguments[0], source_name.data(), target_name.data()};
-    one.help_as_usage = true;
-    int code = run_until_exit(run_one_conversion, &one);
+    // Files are opened under the spelling typed; tests and messages see upper case.
+    remember_typed_name(source.c_str());
+    remember_typed_name(target.c_str());
+    std::string upper_source = source;
+    std::string upper_target = target;
+    upper_case_in_place(upper_source.data());
+    upper_case_in_place(upper_target.data());
+    Failure failure = refuse_by_names(upper_source.c_str(), upper_target.c_str());
+    if (failure.kind == FailureKind::TARGET_IS_SOURCE) {
+        // The target as typed: both names upper-cased are one.
+        report_typed_failure(target.c_str(), failure.reason.c_str());
+    } else if (failure) {
+        report_failure(failure.name.c_str(), failure.reason.c_str());
+    } else {
+        Conversion conversion;
+        conversion.source = upper_source.c_str();
+        conversion.target = upper_target.c_str();
+        conversion.line = &line;
+        conversion.colour_display = settings.colour_display;
+        failure = convert_source(conversion);
+        if (failure) tell_failure(failure);
+    }
+    end_kept_run();
     lines = kept_error_lines();
-    if (code == 0) return BatchOutcome::CONVERTED;
-    return lines_refuse(lines, source, target) ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
+    if (!failure) return BatchOutcome::CONVERTED;
+    return failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
 }
 
 int work_on_batch(int channel, const void* context) {
-    const auto& batch = *static_cast<const CommandLine*>(context);
+    const auto& settings = *static_cast<const BatchSettings*>(context);
     keep_part_folders(true);
     std::string unread;
     std::string chunk;
@@ -158,7 +169,7 @@ int work_on_batch(int channel, const void* context) {
         while (going && take_number(chunk, at, index) && take_text(chunk, at, file.source) &&
                take_text(chunk, at, file.target)) {
             set_worker_mark(mark_converting(index));
-            BatchOutcome outcome = convert_batch_file(batch, file.source, file.target, lines);
+            BatchOutcome outcome = convert_batch_file(settings, file.source, file.target, lines);
             set_worker_mark(mark_converted(index));
             add_result(results, index, outcome, lines);
             // Results go back a chunk at a time, or as often as the status

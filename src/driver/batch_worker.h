@@ -1,5 +1,5 @@
 // A batch's worker: it converts the sources it is sent one after another, each
-// as the single-file form converts it, on the machine made afresh for each,
+// by the single-file form's conversion, on the machine made afresh for each,
 // and sends back what became of each. The messages between the batch and its
 // workers: chunks of jobs one way, one result a file the other.
 #pragma once
@@ -9,6 +9,13 @@
 
 #include <cstdint>
 #include <string>
+
+// What a batch's workers convert with: the batch's command line (its --to,
+// --from, --screen and colour options) and the display's colour flag.
+struct BatchSettings {
+    const CommandLine* line = nullptr;
+    bool colour_display = true;
+};
 
 // What a worker sends back of one file.
 struct BatchResult {
@@ -31,13 +38,14 @@ constexpr uint32_t mark_converting(uint32_t index) {
 constexpr uint32_t mark_converted(uint32_t index) {
     return 2 * index + 2;
 }
-// Converts a source into its target as the single-file form with --to would
-// (the same bytes, the same refusals, the same lines for standard error,
-// which it gives in `lines`), headless and without the hold, on the machine
-// made afresh: a target newer than its source is kept with --skip-done.
-BatchOutcome convert_batch_file(const CommandLine& batch, const std::string& source,
+// Converts a source (as typed) into its target by the single-file form's
+// conversion with --to (the same bytes, the same refusals, the same lines for
+// standard error, which it gives in `lines`), headless and without the hold,
+// on the machine made afresh: a target newer than its source is kept with
+// --skip-done. Gives what became of it.
+BatchOutcome convert_batch_file(const BatchSettings& settings, const std::string& source,
                                 const std::string& target, std::string& lines);
-// The body of a batch's worker (context: the batch's CommandLine): converts
+// The body of a batch's worker (context: the batch's BatchSettings): converts
 // each job it is sent, marking which (set_worker_mark), and sends the results
 // back, until its channel ends.
 int work_on_batch(int channel, const void* context);

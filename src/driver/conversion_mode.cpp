@@ -1,9 +1,10 @@
 // Conversion mode: the source is drawn on the screen (a display file, the
-// screen as it was, colour-code text or ANSI text), then the screen is
-// written out in the form its name asks for, and held.
+// screen as it was, colour-code text, ANSI text, binary text or XBin), then
+// the screen (or the whole drawing) is written out in the form its name
+// asks for, and held.
 #include "driver/conversion_mode.h"
 
-#include "driver/binary_sources.h"
+#include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
@@ -11,49 +12,30 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
 constexpr unsigned HOLD_SECONDS = 2;
 
-// Tells on standard error what of a binary-text or XBin picture a target
-// that holds the screen took, when the screen did not hold it all.
-void tell_target_part(const char* source, const DrawnSource& drawn, const TargetFormat& format,
-                      const ScreenView& picture, size_t line_count) {
-    static constexpr struct {
-        const char* form;
-        const char* holder;
-    } HOLDERS[] = {{"pvx", "the display file holds"},
-                   {"txt", "the colour-code text holds"},
-                   {"png", "the PNG image holds"},
-                   {"html", "the HTML page holds"}};
-    if (picture.cells == drawn.art_cells.data()) return; // the whole picture
-    const char* holder = "the target holds";
-    for (const auto& known : HOLDERS)
-        if (std::strcmp(known.form, format.name) == 0) holder = known.holder;
-    // A display file holds the whole screen, whatever the line count.
-    bool all_rows = std::strcmp(format.name, "pvx") == 0;
-    tell_screen_part(source, drawn, holder, all_rows ? picture.rows : line_count);
-}
-
 } // namespace
 
-size_t choose_line_count(const char* count_argument, size_t rows) {
-    if (count_argument == nullptr) return rows;
-    auto count = static_cast<uint8_t>(decimal_to_long(count_argument)); // its low eight bits
-    if (count == 0 || count > rows) return rows;
-    return count;
+SourceRules choose_conversion_rules(const CommandLine& line, bool colour_display) {
+    SourceRules rules;
+    rules.from = line.source_form != nullptr ? find_source_format(line.source_form) : nullptr;
+    rules.reading = line.cp437  ? TextReading::CP437
+                    : line.utf8 ? TextReading::UTF8
+                                : TextReading::AS_FOUND;
+    rules.display_colour_flag = colour_display;
+    return rules;
 }
 
-PictureColours choose_picture_colours(bool colour_display, const DrawnSource& drawn,
-                                      const CommandLine& line) {
-    PictureColours colours;
-    colours.colour_flag = colour_display;
-    colours.ice_colours = (drawn.ice_colours || line.ice_colours) && !line.blink;
-    colours.eight_foregrounds = drawn.eight_foregrounds;
-    colours.palette = drawn.palette;
-    return colours;
+TargetOptions choose_target_options(const CommandLine& line, bool colour_display) {
+    TargetOptions options;
+    options.screen_only = line.screen_only;
+    options.colour_flag = colour_display;
+    options.ice_colours = line.ice_colours;
+    options.blink = line.blink;
+    return options;
 }
 
 PictureFace choose_picture_face(const char* source, const CommandLine& line) {
@@ -78,29 +60,75 @@ PictureFace choose_picture_face(const char* source, const CommandLine& line) {
     return face;
 }
 
+size_t choose_line_count(const char* count_argument, size_t rows) {
+    if (count_argument == nullptr) return rows;
+    auto count = static_cast<uint8_t>(decimal_to_long(count_argument)); // its low eight bits
+    if (count == 0 || count > rows) return rows;
+    return count;
+}
+
+Failure draw_conversion_source(const char* source, const SourceRules& rules, Picture& picture) {
+    set_cursor_shape(CURSOR_HIDDEN);
+    set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
+    if (equal_ignoring_case(source, "SCREEN")) {
+        if (!start_screen_known())
+            return make_failure(FailureKind::SCREEN_UNKNOWN, source,
+                                "this terminal's screen cannot be read");
+    } else {
+        SourceRead read;
+        Failure failure = open_and_read_source(source, rules, read);
+        if (!failure) failure = take_source(read, rules, picture);
+        if (failure) return failure;
+        // A display file is drawn over the screen; any other kind on the
+        // cleared screen.
+        if (read.format->kind != SourceKind::DISPLAY_FILE) clear_screen();
+        draw_source(read, 0, read.length, rules, picture);
+    }
+    finish_picture(picture);
+    if (picture.title.empty()) picture.title = host_file_name(source);
+    return Failure{};
+}
+
+Failure convert_source(const Conversion& conversion) {
+    const CommandLine& line = *conversion.line;
+    Picture picture;
+    Failure failure = draw_conversion_source(
+        conversion.source, choose_conversion_rules(line, conversion.colour_display), picture);
+    if (failure) return failure;
+    const TargetFormat* named =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    const TargetFormat& format =
+        named != nullptr ? *named : choose_target_format(conversion.target);
+    // Images and pages hold the whole drawing, unless --screen asks for the
+    // last screen; display files and colour-code text hold the screen.
+    TargetOptions options = choose_target_options(line, conversion.colour_display);
+    ScreenView part = choose_target_part(picture, format, options);
+    options.line_count = choose_line_count(conversion.line_count, part.rows);
+    options.face = choose_picture_face(conversion.source, line);
+    options.utf8_text = line.utf8;
+    std::string note;
+    failure = write_target(format, conversion.target, picture, options, note);
+    if (failure) return failure;
+    // What a form of the screen took of a picture decoded at its own size,
+    // and what the form changed to hold it.
+    if (part.cells != picture.cells.data())
+        tell_screen_part(conversion.source, picture, format.holder,
+                         format.counts_lines ? options.line_count : part.rows);
+    if (!note.empty()) report_failure(conversion.target, note.c_str());
+    return Failure{};
+}
+
 // Draws the source, writes the target, holds the picture and ends the process.
 // Both names are upper case already: start-up's guard_file_name made them so.
 void run_conversion(int argc, char** argv, bool colour_display, const CommandLine& line) {
-    const char* source = argv[1];
-    const char* target = argv[2];
-    DrawnSource drawn = draw_conversion_source(source, colour_display);
-    const TargetFormat* named =
-        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
-    const TargetFormat& format = named != nullptr ? *named : choose_target_format(target);
-    // Images and pages hold the whole drawing, unless --screen asks for the
-    // last screen; display files and colour-code text hold the screen.
-    std::vector<uint8_t> drawing;
-    ScreenView picture = format.whole_drawing && !line.screen_only
-                             ? whole_drawing_view(drawn, drawing)
-                             : screen_view();
-    TargetOptions options;
-    options.line_count = choose_line_count(argc > 3 ? argv[3] : nullptr, picture.rows);
-    options.colours = choose_picture_colours(colour_display, drawn, line);
-    options.title = drawn.title;
-    options.font = drawn.font;
-    options.face = choose_picture_face(source, line);
-    write_target(format, target, picture, options);
-    tell_target_part(source, drawn, format, picture, options.line_count);
+    Conversion conversion;
+    conversion.source = argv[1];
+    conversion.target = argv[2];
+    conversion.line_count = argc > 3 ? argv[3] : nullptr;
+    conversion.line = &line;
+    conversion.colour_display = colour_display;
+    Failure failure = convert_source(conversion);
+    if (failure) end_with_failure(failure);
 
     sleep_seconds(HOLD_SECONDS);
     restore_screen();

@@ -1,29 +1,54 @@
 // Conversion mode: a source drawn on the screen, then captured into a target.
 #pragma once
 
+#include "driver/failure.h"
 #include "driver/linux_options.h"
-#include "driver/sources.h"
-#include "picture/picture_colours.h"
-#include "picture/picture_face.h"
+#include "driver/source_formats.h"
+#include "driver/targets.h"
+#include "picture/picture.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// Converts argv[1] into argv[2] (argv[3] the optional line count), the
-// colour flag of display-file sources and images that of the display, and
-// ends the process. The target's form is the one its name asks for, or the
-// form that --to names.
+// One conversion, as start-up holds it.
+struct Conversion {
+    const char* source = nullptr;     // upper-cased; SCREEN the screen, "-" standard input
+    const char* target = nullptr;     // upper-cased; "-" standard output
+    const char* line_count = nullptr; // LINES, or null
+    const CommandLine* line = nullptr;
+    bool colour_display = true; // the colour flag of display-file sources and of images
+};
+
+// How a conversion (print and info mode, a batch) tells, takes and draws its
+// sources: --from and the reading of texts as the command line asks; a name
+// that holds .PVX is a display file, a source without a name of its own is
+// told by its bytes, a text is ANSI text unless it is colour-code text;
+// display files in the display's colour flag, colour-code text and art in
+// colour, a display file over the screen. Show mode and the viewer start
+// from these rules too.
+SourceRules choose_conversion_rules(const CommandLine& line, bool colour_display);
+// Draws a conversion's source (an upper-cased name) on the screen, cursor
+// hidden and text attribute 15, and gives its picture: a display file over
+// the screen, the screen as it is (SCREEN), any other kind on the cleared
+// screen (art its top-left corner). The failure when it cannot be drawn (or
+// is the screen of a terminal whose screen cannot be read).
+Failure draw_conversion_source(const char* source, const SourceRules& rules, Picture& picture);
+// Converts a source into its target up to the hold: draws the source,
+// writes the target in the form that its name (or --to) asks for, and tells
+// on standard error what a form of the screen took of a larger picture.
+// The failure when the source cannot be drawn or the target not written.
+Failure convert_source(const Conversion& conversion);
+// Converts argv[1] into argv[2] (argv[3] the optional line count), holds the
+// picture and ends the process; a failure ends it with its message.
 [[noreturn]] void run_conversion(int argc, char** argv, bool colour_display,
                                  const CommandLine& line);
 // The rows a target of rows receives of a picture of `rows` rows: all rows
 // when the count is absent (null), 0, or above them after its low eight
 // bits are taken.
 size_t choose_line_count(const char* count_argument, size_t rows);
-// How images and pages show a source's attributes: with the display's
-// colour flag, and iCE colours when the source asked for them (--ice and
-// --blink decide instead when given).
-PictureColours choose_picture_colours(bool colour_display, const DrawnSource& drawn,
-                                      const CommandLine& line);
+// The options of a target from the command line: --screen, --ice, --blink,
+// and the display's colour flag.
+TargetOptions choose_target_options(const CommandLine& line, bool colour_display);
 // How images and pages draw a source's cells: the font --font names (one
 // that is not known, or not in code page 437, told on standard error under
 // the source's name, the VGA's or code page 437 used), 8- or 9-dot cells,

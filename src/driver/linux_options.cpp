@@ -2,7 +2,9 @@
 // nothing is drawn, nothing is written, and nothing waits.
 #include "driver/linux_options.h"
 
+#include "driver/source_formats.h"
 #include "driver/targets.h"
+#include "pc/cp437.h"
 #include "pc/pc.h"
 
 #include <cerrno>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef VORTANEX_VERSION
@@ -37,9 +38,12 @@ constexpr const char USAGE[] =
     "\n"
     "Options:\n"
     "  --to FORM   write TARGET as FORM whatever its name: FORMS\n"
-    "  --force     replace a TARGET that holds ANSI art\n"
+    "  --from KIND read every SOURCE as KIND whatever its name: KINDS\n"
+    "  --force     replace a TARGET that holds other than its form writes\n"
     "  --cp437     read every text as CP437, also one that is valid UTF-8\n"
-    "  --utf8      read every text as UTF-8, also one that is not valid UTF-8\n"
+    "  --utf8      read every text as UTF-8, also one that is not valid UTF-8, and\n"
+    "              write colour-code text in UTF-8 (LF line ends; 00 as U+2400);\n"
+    "              with --cp437, read as CP437 and write colour-code text in UTF-8\n"
     "  -h, --help  this text        -V, --version  the version\n"
     "\n"
     "Show mode draws a file that begins with the display header as a display file,\n"
@@ -51,18 +55,29 @@ constexpr const char USAGE[] =
     "never drawn). A TARGET whose name ends in .PNG receives a PNG image, one that\n"
     "ends in .HTML or .HTM an HTML page, one whose name contains .PVX a display\n"
     "file, any other colour-code text: LINES rows from the top when LINES is given.\n"
-    "Images, pages and --print hold the whole drawing of art taller than the\n"
-    "screen; display files and colour-code text hold the screen. A SOURCE - is\n"
-    "standard input, a TARGET - standard output (with --to). A text in UTF-8 is\n"
-    "read as UTF-8, any other as CP437; a line ends with CR LF or LF.\n"
+    "Images, pages and --print hold the whole drawing of a text: the rows that\n"
+    "scrolled off, then the screen, down to the last row not blank on black (an\n"
+    "animation: what stands after its last clear or cursor home); display files\n"
+    "and colour-code text hold the screen. A SOURCE - is\n"
+    "standard input, a TARGET - standard output (with --to). A SOURCE without a\n"
+    "name of its own (standard input, a pipe, a FIFO) is also a display file when\n"
+    "it begins with the display header, and binary text when its SAUCE record says\n"
+    "so; --from gives every SOURCE its kind. A text in UTF-8 (one with box\n"
+    "drawing, blocks, arrows or accented words, not a SAUCE record's CP437) is read\n"
+    "as UTF-8, any other as CP437; a line ends with CR LF or LF.\n"
     "Binary text (a SOURCE whose name ends in .BIN) and XBin (one that begins with\n"
     "XBIN and 1A, whatever its name) go whole into images, pages and --print, at\n"
     "their own width; display files, colour-code text and show mode get their\n"
-    "top-left 80 x 25.\n"
+    "top-left 80 x 25. So do PCBoard (.PCB, or a text with @X and two hex digits\n"
+    "where no name rule speaks), ArtWorx (.ADF), iCE Draw (.IDF) and TundraDraw\n"
+    "(.TND), whose colours of 24 bits images, pages and --print show, and the\n"
+    "others the nearest PC colours.\n"
     "Names with the extension .COM, .EXE, .ZIP, .ARJ, .LZH, .SDN, .DLL, .OVR or .OVL\n"
     "are refused, and so are a target that is the source itself, one that holds\n"
-    "ANSI art (unless --force), an image or document name that VORTANEX does not\n"
-    "write, and LINES that is not a number.\n"
+    "other than its form writes (unless --force: a display file, a PNG, a page of\n"
+    "VORTANEX's or colour-code text; an empty file is replaced), an image or\n"
+    "document name that VORTANEX does not write, a SOURCE that is an image, an\n"
+    "archive or a document by its first bytes, and LINES that is not a number.\n"
     "\n"
     "Options:\n"
     "  --screen   the last screen alone, not the whole drawing\n"
@@ -82,15 +97,18 @@ constexpr const char USAGE[] =
     "  --         the arguments after it are names, however they begin\n"
     "\n"
     "The viewer (--view) shows each FILE whole, drawn as a conversion draws it, from\n"
-    "the terminal's top-left corner, with a status row below: the file's name, its\n"
-    "SAUCE title and author, the rows shown and the file's place in the list. A\n"
-    "file that cannot be read is skipped, its reason shown. --baud N plays each\n"
-    "file as it would arrive at N bits a second (10 bits a byte; 0: at once); a\n"
-    "key shows the rest at once. The exit status is 1 when a file could not be read.\n"
+    "the terminal's top-left corner, with a status row below as wide as the\n"
+    "terminal: the file's name, its SAUCE title, author and group, the rows shown\n"
+    "and the file's place in the list. A FILE that is a folder stands for its art\n"
+    "files (.ANS, .ASC, .ICE, .DIZ, .NFO, .TXT, .PVX, .BIN, .XB, .PCB, .ADF, .IDF,\n"
+    ".TND), by name, hidden ones left out. A file that cannot be read is skipped,\n"
+    "its reason shown. --baud N plays each file as it would arrive at N bits a\n"
+    "second (10 bits a byte; 0: at once); q or Esc leaves, another key shows the\n"
+    "rest at once. The exit status is 1 when a file could not be read.\n"
     "Keys of the viewer:\n"
-    "  Up, Down           a row up or down (the mouse wheel: three rows)\n"
+    "  Up, Down, k, j     a row up or down (the mouse wheel: three rows)\n"
     "  PgUp, PgDn         a screen up or down (also b and Space)\n"
-    "  Home, End          the top or the bottom of the drawing\n"
+    "  Home, End, g, G    the top or the bottom of the drawing\n"
     "  <, >               half a screen left or right, where the terminal is narrow\n"
     "  n, Right           the next file\n"
     "  p, Left            the previous file\n"
@@ -98,8 +116,14 @@ constexpr const char USAGE[] =
     "  s                  the status row hidden or shown\n"
     "  h, ?               this list of keys, until a key\n"
     "  q, Esc             leave\n"
+    "\n"
     "Batch options (with --batch):\n"
-    "  --out FOLDER      put the targets in FOLDER, not beside their sources\n"
+    "  --out FOLDER      put the targets in FOLDER, not beside their sources (FOLDER\n"
+    "                    is made when missing; its parent folder must exist)\n"
+    "  --tree            with --out: each source's folders mirrored under FOLDER,\n"
+    "                    made as needed (a leading / left out, each .. as __)\n"
+    "  --keep-extension  name each target SOURCE.FORM (art.ans.png), not with its\n"
+    "                    extension replaced (art.png)\n"
     "  --from-list FILE  read the sources from FILE (- standard input), one a line\n"
     "  -0, --null        the names in that list end with a zero byte (find -print0)\n"
     "  -j, --jobs N      convert in N workers (by default one for each processor)\n"
@@ -119,7 +143,9 @@ constexpr const char USAGE[] =
     "  vortanex --view *.ans            look through a folder of art\n"
     "  vortanex --view --baud 2400 art.ans   watch it arrive as over a modem\n"
     "  cat art.ans | vortanex --to png - - >art.png   from a pipe into a pipe\n"
+    "  cat art.bin | vortanex --from bin - art.png   binary text from a pipe\n"
     "  vortanex --batch --to png --out thumbs *.ans   every art file into thumbs/\n"
+    "  vortanex --batch --to png --out t --tree */*.ans   each folder mirrored in t/\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
     "  vortanex                         the help screen\n"
     "\n"
@@ -131,17 +157,19 @@ constexpr const char USAGE[] =
 
 // Writes a text to a stream and ends the process.
 [[noreturn]] void answer(std::FILE* stream, const char* text, int code) {
-    std::fputs(text, stream);
-    std::fflush(stream);
+    bool whole = std::fputs(text, stream) >= 0 && std::fflush(stream) == 0;
+    if (!whole && stream == stdout) {
+        // The usage or the version lost (a full disk, no standard output).
+        std::fprintf(stderr, "vortanex: standard output: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
     std::exit(code);
 }
 
-// A text with no control byte that could reach a terminal.
+// A text with no byte that could act on a terminal: its controls, and its
+// bytes that are no part of a whole, shortest-form UTF-8 character, as '?'.
 std::string shown_safely(const char* text) {
-    std::string shown = text;
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return shown;
+    return mask_unsafe_bytes(text, std::strlen(text), false);
 }
 
 // Refuses a command line: the message (its first %s the argument, its
@@ -174,6 +202,7 @@ constexpr Option OPTIONS[] = {
     {"--ice", 0, &CommandLine::ice_colours},
     {"--blink", 0, &CommandLine::blink},
     {"--to", 0, nullptr, &CommandLine::target_form},
+    {"--from", 0, nullptr, &CommandLine::source_form},
     {"--force", 0, &CommandLine::force},
     {"--cp437", 0, &CommandLine::cp437},
     {"--utf8", 0, &CommandLine::utf8},
@@ -181,6 +210,8 @@ constexpr Option OPTIONS[] = {
     {"--baud", 0, nullptr, &CommandLine::baud},
     {"--batch", 0, &CommandLine::batch},
     {"--out", 0, nullptr, &CommandLine::out_folder},
+    {"--keep-extension", 0, &CommandLine::keep_extension},
+    {"--tree", 0, &CommandLine::tree},
     {"--from-list", 0, nullptr, &CommandLine::from_list},
     {"--null", '0', &CommandLine::null_separated},
     {"--jobs", 'j', nullptr, &CommandLine::jobs},
@@ -227,6 +258,12 @@ bool is_line_count(const char* argument) {
     return *p == '\0';
 }
 
+// Whether an argument that is no option looks like one: it begins with -
+// and is neither standard input's - nor a (negative) number, as LINES is.
+bool is_unknown_option(const char* argument) {
+    return argument[0] == '-' && argument[1] != '\0' && !is_line_count(argument);
+}
+
 // Refuses LINES that is not a number: most often a file name that a
 // wildcard matched.
 void check_line_count(const char* argument) {
@@ -252,7 +289,7 @@ bool target_names_source(const char* source, const char* target) {
 }
 
 // Refuses a conversion that would write what the user did not mean to: a
-// target that holds ANSI art (unless --force), a name of an image or a
+// target that holds what its form does not write (unless --force), a name of an image or a
 // document that no form writes, standard output without its form.
 void check_conversion_target(const CommandLine& line) {
     const char* source = line.arguments[1];
@@ -266,12 +303,14 @@ void check_conversion_target(const CommandLine& line) {
                target);
     if (names_standard_stream(target)) return;
     const char* unwritten = line.target_form == nullptr ? find_unwritten_form(target) : nullptr;
-    if (unwritten != nullptr)
-        refuse("vortanex: %s: cannot write %s; targets are display files (.PVX), PNG, HTML, or "
-               "colour-code text\n",
-               target, unwritten);
-    if (keeps_art_target(line, source, target))
-        refuse("vortanex: %s: refused: the target holds ANSI art; --force replaces it\n", target);
+    if (unwritten != nullptr) {
+        // The forms that are written, as the table lists them.
+        std::string message = "vortanex: %s: cannot write %s; targets are %s\n";
+        message.replace(message.rfind("%s"), 2, list_target_kinds());
+        refuse(message.c_str(), target, unwritten);
+    }
+    std::string refusal = refuse_replaced_target(line, source, target);
+    if (!refusal.empty()) refuse(("vortanex: %s: " + refusal + "\n").c_str(), target);
 }
 
 // Whether --baud's value is a rate: digits alone, at most 4,294,967,295.
@@ -308,8 +347,9 @@ void check_view_form(const CommandLine& line) {
 
 // Refuses a batch that cannot be run as given: another form beside it, no
 // form for its targets, no source, standard input as a source, a list's
-// separator without the list, a count of workers that is none, a folder for
-// the targets that is not there.
+// separator without the list, a count of workers that is none, --tree
+// without --out, a folder for the targets that is not there and cannot be
+// made.
 void check_batch_form(const CommandLine& line) {
     if (line.print || line.info)
         refuse("vortanex: --batch and %s are two forms; give one of them\n",
@@ -328,20 +368,34 @@ void check_batch_form(const CommandLine& line) {
         refuse("vortanex: %s: given without --from-list; vortanex --help tells the forms\n", "-0");
     if (line.jobs != nullptr && read_job_count(line.jobs) == 0)
         refuse("vortanex: %s: --jobs takes a number of workers from 1 to 1024\n", line.jobs);
-    if (line.out_folder != nullptr) {
-        struct stat folder {};
-        if (::stat(line.out_folder, &folder) != 0)
-            refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
-                   std::strerror(errno));
-        if (!S_ISDIR(folder.st_mode))
-            refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
-                   std::strerror(ENOTDIR));
+    if (line.tree && line.out_folder == nullptr)
+        refuse("vortanex: %s: needs --out FOLDER, under which the sources' folders are "
+               "mirrored\n",
+               "--tree");
+    std::string reason;
+    bool missing = false;
+    if (line.out_folder != nullptr && *line.out_folder == '\0')
+        refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
+               std::strerror(ENOENT));
+    // A folder that is missing is made as the batch starts.
+    if (line.out_folder != nullptr && !reaches_target_folder(line.out_folder, reason, &missing)) {
+        // A link on its way that the link rule refuses, or no folder there.
+        if (reason.rfind("refused", 0) == 0)
+            refuse("vortanex: %s: --out %s\n", line.out_folder, reason.c_str());
+        if (missing)
+            refuse("vortanex: %s: --out is made when missing, but its parent folder must "
+                   "exist: %s\n",
+                   line.out_folder, reason.c_str());
+        refuse("vortanex: %s: --out needs a folder that exists: %s\n", line.out_folder,
+               reason.c_str());
     }
 }
 
 // Refuses the options of a batch given without --batch.
 void refuse_batch_options(const CommandLine& line) {
     const char* given = line.out_folder != nullptr  ? "--out"
+                        : line.keep_extension       ? "--keep-extension"
+                        : line.tree                 ? "--tree"
                         : line.from_list != nullptr ? "--from-list"
                         : line.null_separated       ? "-0"
                         : line.jobs != nullptr      ? "--jobs"
@@ -380,16 +434,14 @@ void check_forms(const CommandLine& line) {
             refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--info");
         if (given > 1) refuse_extra_arguments(); // --info SOURCE
     }
-    if (line.cp437 && line.utf8)
-        answer(stderr,
-               "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex --help "
-               "tells the forms\n",
-               1);
     check_face_options(line);
     check_view_form(line);
     if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
         refuse("vortanex: %s: unknown form for --to; the forms are %s\n", line.target_form,
                list_target_forms().c_str());
+    if (line.source_form != nullptr && find_source_format(line.source_form) == nullptr)
+        refuse("vortanex: %s: unknown kind for --from; the kinds are %s\n", line.source_form,
+               list_source_forms().c_str());
     if (line.batch) {
         check_batch_form(line);
         return;
@@ -435,10 +487,6 @@ std::string fill_in_names(const char* message, const char* name, const char* oth
     return line;
 }
 
-bool names_standard_stream(const char* name) {
-    return std::strcmp(name, "-") == 0;
-}
-
 unsigned read_job_count(const char* text) {
     unsigned count = 0;
     for (const char* digit = text; *digit != '\0'; ++digit) {
@@ -462,8 +510,15 @@ bool wants_pc_colours(const CommandLine& line) {
            (std::strcmp(colour_term, "truecolor") == 0 || std::strcmp(colour_term, "24bit") == 0);
 }
 
-bool keeps_art_target(const CommandLine& line, const char* source, const char* target) {
-    return !line.force && !target_names_source(source, target) && target_holds_ansi_art(target);
+std::string refuse_replaced_target(const CommandLine& line, const char* source,
+                                   const char* target) {
+    if (line.force || target_names_source(source, target)) return "";
+    std::string upper = target;
+    upper_case_in_place(upper.data());
+    const TargetFormat* named =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    return judge_target_content(named != nullptr ? *named : choose_target_format(upper.c_str()),
+                                target);
 }
 
 bool writes_standard_output(const CommandLine& line) {
@@ -474,6 +529,7 @@ bool writes_standard_output(const CommandLine& line) {
 std::string usage_text() {
     std::string usage = USAGE;
     usage.replace(usage.find("FORMS"), 5, list_target_forms());
+    usage.replace(usage.find("KINDS"), 5, list_source_forms());
     return usage;
 }
 
@@ -510,8 +566,8 @@ CommandLine read_command_line(int argc, char** argv) {
         }
         const Option* option = options_ended ? nullptr : find_option(argument);
         if (option == nullptr) {
-            if (!options_ended && std::strncmp(argument, "--", 2) == 0)
-                refuse("vortanex: %s: unknown option; vortanex --help tells the forms\n", argument);
+            if (!options_ended && is_unknown_option(argument))
+                refuse("vortanex: unknown option %s; try --help\n", argument);
             line.arguments.push_back(argument);
             continue;
         }
@@ -520,6 +576,10 @@ CommandLine read_command_line(int argc, char** argv) {
         else
             line.*(option->flag) = true;
     }
+    // --to takes its form in any letter case; the form's own name is used.
+    const TargetFormat* form =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    if (form != nullptr) line.target_form = form->name;
     check_forms(line);
     return line;
 }

@@ -22,6 +22,7 @@ struct CommandLine {
     bool ice_colours = false;          // --ice: the blink bit as a bright background
     bool blink = false;                // --blink: the blink bit as blink, whatever SAUCE says
     const char* target_form = nullptr; // --to FORM: the target's form, whatever its name
+    const char* source_form = nullptr; // --from KIND: every source's kind, whatever it holds
     bool force = false;                // --force: a target that holds ANSI art may be replaced
     bool cp437 = false;                // --cp437: every text read as CP437
     bool utf8 = false;                 // --utf8: every text read as UTF-8
@@ -29,6 +30,8 @@ struct CommandLine {
     const char* baud = nullptr;        // --baud N: the viewer plays them at N bits a second
     bool batch = false;                // --batch: each source into a target named after it
     const char* out_folder = nullptr;  // --out FOLDER: where a batch puts its targets
+    bool keep_extension = false;       // --keep-extension: art.ans into art.ans.png
+    bool tree = false;                 // --tree: the sources' folders mirrored under --out
     const char* from_list = nullptr;   // --from-list FILE: a batch's sources, one a line
     bool null_separated = false;       // -0, --null: the list's names end with a zero byte
     const char* jobs = nullptr;        // -j, --jobs N: a batch's workers
@@ -58,15 +61,13 @@ CommandLine read_command_line(int argc, char** argv);
 // A message with its first %s the name and its second the other, each with
 // its control characters shown as '?'.
 std::string fill_in_names(const char* message, const char* name, const char* other = "");
-// Whether a name stands for standard input (as a source) or standard output
-// (as a target): "-".
-bool names_standard_stream(const char* name);
 // Whether standard output carries the picture: --print, or the target "-".
 bool writes_standard_output(const CommandLine& line);
-// Whether a conversion may not replace its target because the target holds
-// ANSI art (and --force is not given); a target that is its source is
-// refused in other words.
-bool keeps_art_target(const CommandLine& line, const char* source, const char* target);
+// Why a conversion may not replace its target (as typed), unless --force is
+// given: it holds what the form written (--to's, or its name's) does not
+// write (judge_target_content); empty when it may. A target that is its
+// source is refused in other words.
+std::string refuse_replaced_target(const CommandLine& line, const char* source, const char* target);
 // The most workers of a batch.
 constexpr unsigned MOST_JOBS = 1024;
 // The count of workers that --jobs gives: digits alone, from 1 to MOST_JOBS;

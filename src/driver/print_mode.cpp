@@ -3,28 +3,30 @@
 // so the bytes are the same whether standard output is a terminal or not.
 #include "driver/print_mode.h"
 
-#include "driver/binary_sources.h"
 #include "driver/conversion_mode.h"
+#include "driver/run_ends.h"
 #include "driver/saved_screen.h"
-#include "driver/sources.h"
 #include "picture/print_text.h"
 #include "platform/platform.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 // Draws the source, prints the drawing as text and ends the process.
 void run_print(int argc, char** argv, bool colour_display, const CommandLine& line) {
-    DrawnSource drawn = draw_conversion_source(argv[1], colour_display);
-    std::vector<uint8_t> drawing;
-    ScreenView picture = line.screen_only ? screen_view() : whole_drawing_view(drawn, drawing);
-    size_t rows = choose_line_count(argc > 2 ? argv[2] : nullptr, picture.rows);
-    if (line.screen_only) tell_screen_part(argv[1], drawn, "the printed text holds", rows);
-    PictureColours colours = choose_picture_colours(colour_display, drawn, line);
+    Picture picture;
+    Failure failure =
+        draw_conversion_source(argv[1], choose_conversion_rules(line, colour_display), picture);
+    if (failure) end_with_failure(failure);
+    TargetOptions options = choose_target_options(line, colour_display);
+    ScreenView part = line.screen_only ? picture.screen : view_whole_picture(picture);
+    size_t rows = choose_line_count(argc > 2 ? argv[2] : nullptr, part.rows);
+    if (line.screen_only) tell_screen_part(argv[1], picture, "the printed text holds", rows);
+    PictureColours colours = choose_picture_colours(picture, options);
     colours.true_colour = wants_pc_colours(line);
-    std::string text = encode_print_text(picture, rows, colours);
+    colours.true_colours = find_true_colours(picture, part);
+    std::string text = encode_print_text(part, rows, colours);
     restore_screen();
     if (!write_standard_output(text.data(), text.size())) {
         // A full disk, a closed pipe, or no standard output at all: the

@@ -10,6 +10,7 @@
 #include "driver/print_mode.h"
 #include "driver/saved_screen.h"
 #include "driver/show_mode.h"
+#include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "driver/view_mode.h"
 #include "platform/platform.h"
@@ -22,27 +23,10 @@ namespace {
 
 constexpr uint16_t MONOCHROME_EQUIPMENT_BITS = 0x0030; // bits 5-4 both set
 
-// True when a conversion's target would overwrite its source: the same name,
-// or the very file the source names (a link, or another path to it). The
-// keyword SCREEN names no file that is read, and "-" (standard input or
-// output) none at all.
-bool target_overwrites_source(const char* source, const char* target) {
-    if (names_standard_stream(source) || names_standard_stream(target)) return false;
-    if (equal_ignoring_case(source, target)) return true;
-    if (std::strlen(target) <= 2 || equal_ignoring_case(source, "SCREEN")) return false;
-    return names_same_file(source, target);
-}
-
 // Help mode: the help screen, or the usage where no terminal shows it.
 [[noreturn]] void show_help(const CommandLine& line, const StartupValues& values) {
     if (line.help_as_usage) show_usage_for_help();
     show_help_screen(values.built_in_screen, values.colour_display);
-}
-
-// How texts are read, as the options say.
-TextReading choose_reading(const CommandLine& line) {
-    if (line.cp437) return TextReading::CP437;
-    return line.utf8 ? TextReading::UTF8 : TextReading::AS_FOUND;
 }
 
 } // namespace
@@ -66,7 +50,6 @@ void run_vortanex(int argc, char** argv) {
 
 // Start-up checks, then the run mode chosen by the arguments.
 void run_command_line(const CommandLine& line) {
-    if (line.batch) run_batch(line); // each file runs through here on its own
     // The PC's forms see the arguments that are not options.
     std::vector<char*> words = line.arguments;
     words.push_back(nullptr);
@@ -75,7 +58,6 @@ void run_command_line(const CommandLine& line) {
     int arguments = argc - 1;
     // Where standard output carries the picture, it carries nothing else.
     if (writes_standard_output(line)) send_messages_to_standard_error();
-    choose_text_reading(choose_reading(line));
     show_pc_colours(wants_pc_colours(line));
 
     register_exit_hook(restore_cursor_at_exit);
@@ -96,6 +78,8 @@ void run_command_line(const CommandLine& line) {
 
     StartupValues values = choose_display(equipment);
     select_screen_segment(values.screen_segment);
+    // A batch converts each of its files as a conversion of its own.
+    if (line.batch) run_batch(line, values.colour_display);
     // The viewer opens its files under the names as typed, each in turn.
     if (line.view) view_files(line, values.colour_display);
 
@@ -111,18 +95,18 @@ void run_command_line(const CommandLine& line) {
     save_screen();
 
     if (line.print) run_print(argc, argv, values.colour_display, line);
-    if (line.info) show_source_info(argv[1]);
+    if (line.info) show_source_info(argv[1], line);
     if (arguments < 2) show_help(line, values);
 
     if (target_overwrites_source(argv[1], argv[2])) {
         print_line("\nVORTANEX refuses to overwrite your original file!\n");
-        report_typed_failure(typed_target.c_str(), "refused: the target is the source itself");
+        report_typed_failure(typed_target.c_str(), TARGET_IS_SOURCE_REASON);
         exit_process(1);
     }
 
     if (std::strlen(argv[2]) > 2 || names_standard_stream(argv[2]))
         run_conversion(argc, argv, values.colour_display, line);
-    if (equal_ignoring_case(argv[2], "/C")) show_file(open_source(argv[1]), true);
-    if (equal_ignoring_case(argv[2], "/M")) show_file(open_source(argv[1]), false);
+    if (equal_ignoring_case(argv[2], "/C")) show_file(open_source(argv[1]), true, line);
+    if (equal_ignoring_case(argv[2], "/M")) show_file(open_source(argv[1]), false, line);
     show_help(line, values);
 }

@@ -10,6 +10,7 @@
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
+#include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "pc/cp437.h"
 #include "pc/pc_text.h"
@@ -17,7 +18,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -45,17 +49,28 @@ struct Rows {
     }
 };
 
+// A file read for the viewer: its bytes taken to be drawn, at once or as
+// they would arrive, and its picture; or why it cannot be shown.
+struct ViewedFile {
+    SourceRead read;
+    Picture picture;
+    std::string reason; // empty when it can be shown
+};
+
 // How the window lies on the terminal: the rows and columns of the picture
-// that it shows, and the status row below them (1) or none (0).
+// that it shows, and the status row below them (1) or none (0), as wide as
+// the terminal.
 struct Layout {
     size_t rows = 0;
     size_t columns = 0;
     size_t status_rows = 0;
+    size_t width = 0; // the terminal's columns
 };
 
 // The viewer's state: the files, the one shown and its drawing, the window.
 struct Viewer {
-    std::vector<const char*> names; // as typed
+    std::vector<std::string> names; // as typed, a folder's files in its place
+    std::vector<bool> empty_folder; // a folder named that holds no art files
     const CommandLine* line = nullptr;
     bool colour_display = true;
     uint32_t baud = 0;
@@ -73,10 +88,13 @@ struct Viewer {
     bool playing = false;
     bool follows_cursor = false; // in playback: the console draws it, the window follows its cursor
     bool any_failed = false;
+    bool leaving = false;       // a key left it while a file kept it waiting
     std::vector<bool> reported; // each file's failure told once on standard error
+    SourceRules rules;          // how its files are told, taken and drawn
+    ViewedFile file;            // the file read last
     bool standard_input_read = false;
-    ViewedSource standard_input; // read once, and kept
-    std::vector<uint8_t> frame;  // the picture sent to the display
+    ViewedFile standard_input;  // read once, and kept
+    std::vector<uint8_t> frame; // the picture sent to the display
 };
 
 // Gives the user's screen back and ends the run.
@@ -85,33 +103,29 @@ struct Viewer {
     exit_process(viewer.any_failed ? 1 : 0);
 }
 
-// A name as the status row shows it, in CP437: a name in UTF-8 as its
-// glyphs, and every control character, and every character that the code
-// page has not, as '?'.
+// A name as the status row shows it, in CP437: each whole UTF-8 character
+// as its glyph, and every control character, every character that the code
+// page has not, and every byte that is no part of a whole, shortest-form
+// UTF-8 character, as '?'.
 std::string status_name(const char* name) {
     std::string typed = name;
-    bool utf8 = holds_utf8_text(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     std::string shown;
     for (size_t at = 0; at < typed.size();) {
-        int character = static_cast<unsigned char>(typed[at]);
-        if (utf8) {
-            char32_t point = take_utf8(typed, at);
-            character = point < 0x80 ? static_cast<int>(point) : cp437_character(point, false);
-        } else {
-            ++at;
-        }
+        char32_t point = take_utf8(typed, at);
+        int character = point < 0x80 ? static_cast<int>(point) : cp437_character(point, false);
         bool control = character < 0x20 || character == 0x7F;
         shown.push_back(control ? '?' : static_cast<char>(character));
     }
     return shown;
 }
 
-// The file's SAUCE title and author as the status row shows them: "title"
-// by author; empty when its record has neither.
-std::string title_and_author(const SauceRecord& sauce) {
+// The file's SAUCE title, author and group as the status row shows them:
+// "title" by author (group); empty when its record has none of them.
+std::string describe_art(const SauceRecord& sauce) {
     std::string text;
     if (!sauce.title.empty()) text += "\"" + sauce.title + "\"";
     if (!sauce.author.empty()) text += (text.empty() ? "by " : " by ") + sauce.author;
+    if (!sauce.group.empty()) text += (text.empty() ? "(" : " (") + sauce.group + ")";
     return text;
 }
 
@@ -165,6 +179,7 @@ Layout lay_out(const Viewer& viewer, const Rows& picture) {
     layout.status_rows = status ? 1 : 0;
     layout.rows = std::min(rows - layout.status_rows, picture.rows);
     layout.columns = std::min(columns, picture.columns);
+    layout.width = columns;
     return layout;
 }
 
@@ -211,19 +226,54 @@ std::string fit_row(std::string left, std::string right, size_t width) {
     return row + right;
 }
 
-// The status row's text, in CP437: on the left the file's name and its
-// SAUCE title and author (or why it could not be read); on the right the
-// rows shown, the columns where the terminal cuts the picture, the file's
-// place in the list, iCE colours, playback and the key of the list. A notice
-// takes the row but for the file's place.
+// A name shortened to `room` cells at most by its start: "..." and its end.
+std::string shorten_name(const std::string& name, size_t room) {
+    if (name.size() <= room) return name;
+    if (room <= 3) return name.substr(name.size() - room);
+    return "..." + name.substr(name.size() - (room - 3));
+}
+
+// Fits the parts of the status row into `width` cells: the name first (never
+// dropped: shortened by its start where the rest leaves too little room, to
+// half the row at least), then `right`, then as much of `about` as room
+// allows, then `hint` where all of it fits.
+std::string fit_status_row(std::string name, const std::string& about, std::string right,
+                           const std::string& hint, size_t width) {
+    constexpr size_t FRAME = 4; // a blank at each end, two between the parts
+    size_t half = std::max<size_t>(width / 2, 1);
+    if (FRAME + name.size() + right.size() > width) {
+        size_t room = width > FRAME + right.size() ? width - FRAME - right.size() : 0;
+        name = shorten_name(name, std::max(room, std::min(name.size(), half)));
+        size_t right_room = width > FRAME + name.size() ? width - FRAME - name.size() : 0;
+        if (right.size() > right_room) right.resize(right_room);
+    }
+    size_t room =
+        width > FRAME + name.size() + right.size() ? width - FRAME - name.size() - right.size() : 0;
+    std::string left = name;
+    if (!about.empty() && room >= 2 + about.size() + hint.size()) {
+        left += "  " + about;
+        right += hint;
+    } else if (!about.empty() && room > 2 + 3) {
+        left += "  " + about.substr(0, room - 2);
+    } else if (about.empty() && room >= hint.size()) {
+        right += hint;
+    }
+    return fit_row(left, right, width);
+}
+
+// The status row's text, in CP437, as wide as the terminal: on the left the
+// file's name and its SAUCE title, author and group as room allows (or why
+// it could not be read); on the right the rows shown, the columns where the
+// terminal cuts the picture, the file's place in the list, iCE colours,
+// playback and the key of the list. A notice takes the row but for the file's
+// place.
 std::string status_text(const Viewer& viewer, const Rows& picture, const Layout& layout) {
     auto number = [](size_t n) { return std::to_string(n); };
     std::string place = "file " + number(viewer.current + 1) + " of " + number(viewer.names.size());
-    if (!viewer.notice.empty()) return fit_row(viewer.notice, place, layout.columns);
-    std::string left = status_name(viewer.names[viewer.current]);
+    if (!viewer.notice.empty()) return fit_row(viewer.notice, place, layout.width);
+    std::string name = status_name(viewer.names[viewer.current].c_str());
     bool failed = !viewer.failure.empty();
-    std::string about = failed ? viewer.failure : title_and_author(viewer.sauce);
-    if (!about.empty()) left += (failed ? ": " : "  ") + about;
+    std::string about = failed ? viewer.failure : describe_art(viewer.sauce);
     std::string right;
     if (!failed && layout.rows > 0)
         right = "rows " + number(viewer.top + 1) + "-" + number(viewer.top + layout.rows) + " of " +
@@ -237,11 +287,8 @@ std::string status_text(const Viewer& viewer, const Rows& picture, const Layout&
     if (viewer.playing)
         right += "  " + std::string(1, static_cast<char>(PLAYING_MARK)) + " " +
                  number(viewer.baud) + " bit/s";
-    // The key of the list, where the name fits beside it.
-    std::string hint = "  h: keys";
-    size_t name_room = std::min<size_t>(left.size(), 20);
-    if (right.size() + hint.size() + name_room + 4 <= layout.columns) right += hint;
-    return fit_row(left, right, layout.columns);
+    if (failed) name += ":";
+    return fit_status_row(name, about, right, "  h: keys", layout.width);
 }
 
 // Stores a text into one row of a picture in one attribute, blanks after it.
@@ -254,31 +301,40 @@ void store_text_row(const ScreenView& picture, size_t row, const std::string& te
 }
 
 // Makes the picture that the display shows: the window onto the picture,
-// then the status row; gives its view and how many status rows it has.
-ScreenView compose_window(Viewer& viewer, const Rows& picture, size_t& status_rows) {
+// then the status row; gives its view, how many status rows it has and how
+// many columns the window has (the status row may be wider).
+ScreenView compose_window(Viewer& viewer, const Rows& picture, size_t& status_rows,
+                          size_t& window_columns) {
     Layout layout = lay_out(viewer, picture);
     if (viewer.playing) follow_drawing(viewer, picture, layout);
     keep_window_on(viewer, picture, layout);
     size_t rows = layout.rows + layout.status_rows;
-    viewer.frame.assign(2 * rows * layout.columns, 0);
-    ScreenView frame{viewer.frame.data(), rows, layout.columns, nullptr};
+    // The status row is the terminal's width; the window, the picture's at most.
+    size_t columns =
+        layout.status_rows > 0 ? std::max(layout.width, layout.columns) : layout.columns;
+    viewer.frame.assign(2 * rows * columns, 0);
+    ScreenView frame{viewer.frame.data(), rows, columns, nullptr};
     for (size_t row = 0; row < layout.rows; ++row) {
         const uint8_t* cells = picture.row(viewer.top + row) + 2 * viewer.left;
         for (size_t column = 0; column < layout.columns; ++column)
-            store_view_cell(frame, row * layout.columns + column, cells[2 * column],
+            store_view_cell(frame, row * columns + column, cells[2 * column],
                             cells[2 * column + 1]);
     }
     if (layout.status_rows > 0)
         store_text_row(frame, layout.rows, status_text(viewer, picture, layout), STATUS_ATTRIBUTE);
     status_rows = layout.status_rows;
+    window_columns = layout.columns;
     return frame;
 }
 
-// Shows the window onto a picture.
+// Shows the window onto a picture; beside a window narrower than the status
+// row the terminal keeps its own colours.
 void paint_window(Viewer& viewer, const Rows& picture) {
     size_t status_rows = 0;
-    ScreenView frame = compose_window(viewer, picture, status_rows);
-    show_picture(frame, viewer.ice_colours, static_cast<int>(status_rows));
+    size_t window_columns = 0;
+    ScreenView frame = compose_window(viewer, picture, status_rows, window_columns);
+    show_picture(frame, viewer.ice_colours, static_cast<int>(status_rows),
+                 frame.columns > window_columns ? window_columns : 0);
 }
 
 // Shows the list of keys alone, bright white on blue, until a key (which it
@@ -314,53 +370,118 @@ void show_key_list(const Viewer& viewer) {
     }
 }
 
-// Reads file i for the viewer: standard input once, and as it was after that.
-ViewedSource read_file_for_viewer(Viewer& viewer, size_t i) {
-    const char* name = viewer.names[i];
-    if (names_forbidden_file(name)) {
-        ViewedSource refused;
-        refused.reason = FORBIDDEN_NAME_REASON;
-        return refused;
+// Whether the viewer is to be left while a file keeps it waiting (a FIFO
+// whose writer stays and writes nothing): a key that leaves it, or a
+// hang-up; any other key is let go.
+bool leave_while_waiting(void* context) {
+    auto& viewer = *static_cast<Viewer*>(context);
+    if (!viewer.leaving) {
+        KeyPress key = wait_key_press(0);
+        viewer.leaving = key.name == KeyName::HANG_UP || key.name == KeyName::ESCAPE_KEY ||
+                         (key.name == KeyName::CHARACTER && fold_letter(key.character) == 'Q');
     }
-    if (!names_standard_stream(name)) return read_viewed_source(name);
+    return viewer.leaving;
+}
+
+// Reads and takes a file for the viewer, which a key may leave while the
+// file keeps it waiting; notes why when it cannot be shown.
+void take_file_to_view(Viewer& viewer, const char* name, ViewedFile& file) {
+    file = ViewedFile{};
+    if (names_forbidden_file(name)) {
+        file.reason = FORBIDDEN_NAME_REASON;
+        return;
+    }
+    watch_input_waits(leave_while_waiting, &viewer);
+    Failure failure = open_and_read_source(name, viewer.rules, file.read);
+    watch_input_waits(nullptr, nullptr);
+    if (viewer.leaving) leave_viewer(viewer);
+    if (!failure) failure = take_source(file.read, viewer.rules, file.picture);
+    if (failure) file.reason = failure.reason;
+}
+
+// Reads file i for the viewer: standard input once, and as it was after that;
+// a folder with no art files in it is none.
+ViewedFile& read_file_for_viewer(Viewer& viewer, size_t i) {
+    const char* name = viewer.names[i].c_str();
+    if (viewer.empty_folder[i]) {
+        viewer.file = ViewedFile{};
+        viewer.file.reason = "a folder with no art files in it";
+        return viewer.file;
+    }
+    if (!names_standard_stream(name)) {
+        take_file_to_view(viewer, name, viewer.file);
+        return viewer.file;
+    }
     if (!viewer.standard_input_read) {
-        viewer.standard_input = read_viewed_source(name);
+        take_file_to_view(viewer, name, viewer.standard_input);
         viewer.standard_input_read = true;
     }
     return viewer.standard_input;
+}
+
+// Draws a file as it stands once its first `bytes` bytes have arrived (all
+// of them: as a conversion draws it), cursor hidden, the rows that scroll off
+// the top kept for the whole drawing. An ANSI text drawn up to `drawn_before`
+// bytes already takes only the rest, through the console as it stands; with
+// none drawn before, and for any other kind, the drawing starts afresh on a
+// cleared screen with the console reset.
+void draw_viewed_file(const Viewer& viewer, ViewedFile& file, size_t drawn_before, size_t bytes) {
+    bytes = std::min(bytes, file.read.length);
+    bool goes_on = file.read.format->kind == SourceKind::ANSI_TEXT && drawn_before > 0 &&
+                   drawn_before <= bytes;
+    if (!goes_on) {
+        set_cursor_shape(CURSOR_HIDDEN);
+        set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
+        reset_console();
+        clear_screen();
+        drawn_before = 0;
+    }
+    draw_source(file.read, drawn_before, bytes, viewer.rules, file.picture);
+}
+
+// Whether the file drawn asks for iCE colours, or the command line does.
+bool shows_ice_colours(const Viewer& viewer, const ViewedFile& file) {
+    TargetOptions options = choose_target_options(*viewer.line, viewer.colour_display);
+    return choose_picture_colours(file.picture, options).ice_colours;
 }
 
 // Notes file i that could not be read: said in the status row, and once on
 // standard error (at the end of the run).
 void note_failure(Viewer& viewer, size_t i, const std::string& reason) {
     viewer.any_failed = true;
-    if (!viewer.reported[i]) report_typed_failure(viewer.names[i], reason.c_str());
+    if (!viewer.reported[i]) report_typed_failure(viewer.names[i].c_str(), reason.c_str());
     viewer.reported[i] = true;
-    viewer.notice = status_name(viewer.names[i]) + ": " + reason + "; skipped";
+    viewer.notice = status_name(viewer.names[i].c_str()) + ": " + reason + "; skipped";
 }
 
-// Draws a source as its bytes would arrive at the baud rate, each picture
-// showing what has come; a key shows the rest at once (and is taken), a
-// hang-up leaves the viewer. The window is left where the drawing ends.
-// Gives what the drawing told of the source.
-DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
+// Whether a key is one that leaves the viewer: q or Esc.
+bool leaves(const KeyPress& key) {
+    return key.name == KeyName::ESCAPE_KEY ||
+           (key.name == KeyName::CHARACTER && fold_letter(key.character) == 'Q');
+}
+
+// Draws a file as its bytes would arrive at the baud rate, each picture
+// showing what has come; q, Esc and a hang-up leave the viewer at once, any
+// other key shows the rest at once (and is taken). The window is left where
+// the drawing ends.
+void play_source(Viewer& viewer, ViewedFile& file) {
+    size_t length = file.read.length;
     viewer.playing = true;
-    viewer.follows_cursor = source.kind == ViewedKind::ANSI_TEXT;
+    viewer.follows_cursor = file.read.format->kind == SourceKind::ANSI_TEXT;
     uint64_t start_ms = clock_now_ms();
     size_t drawn = 0;
-    DrawnSource told = draw_viewed_source(source, 0, 0, viewer.colour_display);
-    while (drawn < source.length) {
+    draw_viewed_file(viewer, file, 0, 0);
+    while (drawn < length) {
         uint64_t elapsed_ms = clock_now_ms() - start_ms;
         size_t due = static_cast<size_t>(
-            std::min<uint64_t>(source.length, elapsed_ms * viewer.baud / BYTE_MS_BITS));
+            std::min<uint64_t>(length, elapsed_ms * viewer.baud / BYTE_MS_BITS));
         if (due > drawn) {
-            told = draw_viewed_source(source, drawn, due, viewer.colour_display);
+            draw_viewed_file(viewer, file, drawn, due);
             drawn = due;
         }
-        viewer.ice_colours =
-            choose_picture_colours(viewer.colour_display, told, *viewer.line).ice_colours;
+        viewer.ice_colours = shows_ice_colours(viewer, file);
         paint_window(viewer, drawing_so_far());
-        if (drawn >= source.length) break;
+        if (drawn >= length) break;
         // The time at which the next byte has come, but not sooner than a
         // picture's time from now.
         uint64_t next_ms = ((drawn + 1) * BYTE_MS_BITS + viewer.baud - 1) / viewer.baud;
@@ -368,9 +489,9 @@ DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
         int wait_ms = static_cast<int>(
             std::clamp<uint64_t>(next_ms > now_ms ? next_ms - now_ms : 0, FRAME_MS, INT32_MAX));
         KeyPress key = wait_key_press(wait_ms);
-        if (key.name == KeyName::HANG_UP) leave_viewer(viewer);
+        if (key.name == KeyName::HANG_UP || leaves(key)) leave_viewer(viewer);
         if (key.name != KeyName::NONE) {
-            told = draw_viewed_source(source, drawn, source.length, viewer.colour_display);
+            draw_viewed_file(viewer, file, drawn, length);
             break;
         }
     }
@@ -378,18 +499,14 @@ DrawnSource play_source(Viewer& viewer, const ViewedSource& source) {
     Rows picture = drawing_so_far();
     follow_drawing(viewer, picture, lay_out(viewer, picture));
     viewer.playing = false;
-    return told;
 }
 
 // Keeps the whole drawing of the file just drawn (with --screen, the last
 // screen alone): binary text and XBin at their own size.
-void keep_drawing(Viewer& viewer, DrawnSource& told) {
-    std::vector<uint8_t> storage;
-    ScreenView picture = screen_view();
-    if (viewer.line->screen_only)
-        take_scrolled_rows();
-    else
-        picture = whole_drawing_view(told, storage);
+void keep_drawing(Viewer& viewer, ViewedFile& file) {
+    finish_picture(file.picture);
+    ScreenView picture =
+        viewer.line->screen_only ? file.picture.screen : view_whole_picture(file.picture);
     viewer.drawing.assign(picture.cells, picture.cells + 2 * view_cells(picture));
     viewer.drawing_rows = picture.rows;
     viewer.drawing_columns = picture.columns;
@@ -399,22 +516,22 @@ void keep_drawing(Viewer& viewer, DrawnSource& told) {
 // rate, with the window at its top; gives why it cannot (noted as a
 // failure), empty when it can.
 std::string open_file(Viewer& viewer, size_t i) {
-    ViewedSource source = read_file_for_viewer(viewer, i);
-    if (!source.reason.empty()) {
-        note_failure(viewer, i, source.reason);
-        return source.reason;
+    ViewedFile& file = read_file_for_viewer(viewer, i);
+    if (!file.reason.empty()) {
+        note_failure(viewer, i, file.reason);
+        return file.reason;
     }
     viewer.current = i;
     viewer.failure.clear();
-    viewer.sauce = source.sauce;
+    viewer.sauce = file.picture.sauce;
     viewer.top = 0;
     viewer.left = 0;
-    DrawnSource told = viewer.baud > 0
-                           ? play_source(viewer, source)
-                           : draw_viewed_source(source, 0, source.length, viewer.colour_display);
-    viewer.ice_colours =
-        choose_picture_colours(viewer.colour_display, told, *viewer.line).ice_colours;
-    keep_drawing(viewer, told);
+    if (viewer.baud > 0)
+        play_source(viewer, file);
+    else
+        draw_viewed_file(viewer, file, 0, file.read.length);
+    viewer.ice_colours = shows_ice_colours(viewer, file);
+    keep_drawing(viewer, file);
     return "";
 }
 
@@ -442,13 +559,34 @@ void move_window(Viewer& viewer, long rows, long columns) {
     keep_window_on(viewer, picture, lay_out(viewer, picture));
 }
 
-// Carries out a character key; false for the one that leaves.
-bool take_character(Viewer& viewer, uint8_t character, const Layout& layout) {
+// Moves the window to the bottom of the picture.
+void move_to_bottom(Viewer& viewer, const Rows& picture) {
+    viewer.top = picture.rows;
+    move_window(viewer, 0, 0);
+}
+
+// Carries out a character key; false for the one that leaves. Letters are
+// taken in either case, but g (the top) and G (the bottom), as in less.
+bool take_character(Viewer& viewer, uint8_t character, const Rows& picture, const Layout& layout) {
     auto page = static_cast<long>(std::max<size_t>(layout.rows, 1));
     auto half_width = static_cast<long>(std::max<size_t>(layout.columns / 2, 1));
+    if (character == 'g') {
+        viewer.top = 0;
+        return true;
+    }
+    if (character == 'G') {
+        move_to_bottom(viewer, picture);
+        return true;
+    }
     switch (fold_letter(character)) {
     case 'Q':
         return false;
+    case 'J':
+        move_window(viewer, 1, 0);
+        break;
+    case 'K':
+        move_window(viewer, -1, 0);
+        break;
     case ' ':
         move_window(viewer, page, 0);
         break;
@@ -491,7 +629,7 @@ bool take_key(Viewer& viewer, const KeyPress& key) {
     auto wheel = static_cast<long>(WHEEL_ROWS);
     switch (key.name) {
     case KeyName::CHARACTER:
-        return take_character(viewer, key.character, layout);
+        return take_character(viewer, key.character, picture, layout);
     case KeyName::ESCAPE_KEY:
     case KeyName::HANG_UP:
         return false;
@@ -511,8 +649,7 @@ bool take_key(Viewer& viewer, const KeyPress& key) {
         viewer.top = 0;
         break;
     case KeyName::END:
-        viewer.top = picture.rows;
-        move_window(viewer, 0, 0);
+        move_to_bottom(viewer, picture);
         break;
     case KeyName::WHEEL_UP:
         move_window(viewer, -wheel, 0);
@@ -533,6 +670,47 @@ bool take_key(Viewer& viewer, const KeyPress& key) {
     return true;
 }
 
+// Whether a folder's entry is a file of the art kinds the program reads, by
+// its name (as the source table's kinds name their files). Hidden files are
+// left out.
+bool names_viewed_art(const std::string& entry) {
+    if (entry.empty() || entry[0] == '.') return false;
+    std::string upper = entry;
+    upper_case_in_place(upper.data());
+    return names_usual_source(upper.c_str());
+}
+
+// Adds a name the user gave to the files viewed: a folder (not standard
+// input) by its art files, sorted by name; one with none as itself, told as
+// such when it comes to be shown.
+void add_viewed_names(Viewer& viewer, const char* typed) {
+    struct stat info {};
+    if (names_standard_stream(typed) || ::stat(typed, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        viewer.names.emplace_back(typed);
+        viewer.empty_folder.push_back(false);
+        return;
+    }
+    std::vector<std::string> files;
+    if (DIR* folder = ::opendir(typed)) {
+        std::string prefix = typed;
+        if (prefix.back() != '/') prefix += '/';
+        while (const dirent* entry = ::readdir(folder)) {
+            struct stat file {};
+            std::string path = prefix + entry->d_name;
+            if (names_viewed_art(entry->d_name) && ::stat(path.c_str(), &file) == 0 &&
+                S_ISREG(file.st_mode))
+                files.push_back(path);
+        }
+        ::closedir(folder);
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) files.emplace_back(typed);
+    for (const std::string& file : files) {
+        viewer.names.push_back(file);
+        viewer.empty_folder.push_back(file == typed);
+    }
+}
+
 } // namespace
 
 void view_files(const CommandLine& line, bool colour_display) {
@@ -548,10 +726,17 @@ void view_files(const CommandLine& line, bool colour_display) {
     set_cursor_shape(CURSOR_HIDDEN);
 
     Viewer viewer;
-    viewer.names.assign(line.arguments.begin() + 1, line.arguments.end());
+    for (size_t i = 1; i < line.arguments.size(); ++i)
+        add_viewed_names(viewer, line.arguments[i]);
     viewer.line = &line;
     viewer.colour_display = colour_display;
     viewer.baud = viewer_baud_rate(line);
+    // As a conversion reads its files, but a display file by its header too,
+    // and each drawn on a black screen.
+    viewer.rules = choose_conversion_rules(line, colour_display);
+    viewer.rules.display_headers = true;
+    viewer.rules.art_colour_flag = colour_display;
+    viewer.rules.on_black = true;
     viewer.reported.assign(viewer.names.size(), false);
     viewer.failure = open_file(viewer, 0);
     if (!viewer.failure.empty()) move_to_file(viewer, 1);

@@ -57,46 +57,203 @@ int cp437_character(char32_t point, bool controls) {
     return -1;
 }
 
+size_t measure_utf8_character(const uint8_t* bytes, size_t n) {
+    if (n == 0) return 0;
+    uint8_t lead = bytes[0];
+    if (lead < 0x80) return 1;
+    // The second byte's range, which rules out overlong forms, surrogates
+    // and code points past U+10FFFF; the others are 80 to BF.
+    size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (length == 0 || length > n || bytes[1] < low || bytes[1] > high) return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((bytes[k] & 0xC0) != 0x80) return 0;
+    return length;
+}
+
 char32_t take_utf8(const std::string& text, size_t& at, bool* broken) {
-    auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    char32_t point = extra < 0 ? 0 : lead & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
-            extra = -1;
-            break;
-        }
-        point = (point << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data()) + at;
+    size_t length = measure_utf8_character(bytes, text.size() - at);
+    if (broken != nullptr) *broken = length == 0;
+    if (length == 0) { // a byte of no whole character stands for itself alone
+        ++at;
+        return REPLACEMENT_CHARACTER;
     }
-    if (broken != nullptr) *broken = extra < 0;
-    return extra < 0 ? REPLACEMENT_CHARACTER : point;
+    at += length;
+    if (length == 1) return bytes[0];
+    char32_t point = bytes[0] & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+        point = (point << 6) | (bytes[k] & 0x3F);
+    return point;
 }
 
 bool holds_utf8_text(const uint8_t* text, size_t n) {
     bool multi_byte = false;
     for (size_t at = 0; at < n;) {
-        uint8_t lead = text[at];
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        // The second byte's range, which rules out overlong forms, surrogates
-        // and code points past U+10FFFF; the others are 80 to BF.
-        size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                        : lead >= 0xE0 && lead <= 0xEF ? 3
-                        : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                       : 0;
-        uint8_t low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-        uint8_t high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-        if (length == 0 || at + length > n || text[at + 1] < low || text[at + 1] > high)
-            return false;
-        for (size_t k = 2; k < length; ++k)
-            if ((text[at + k] & 0xC0) != 0x80) return false;
-        multi_byte = true;
+        size_t length = measure_utf8_character(text + at, n - at);
+        if (length == 0) return false;
+        multi_byte = multi_byte || length > 1;
         at += length;
     }
     return multi_byte;
+}
+
+namespace {
+
+// What a character of more than one byte says about a text that is valid
+// UTF-8. A text in CP437 whose high bytes happen to form UTF-8 decodes to
+// characters of its own: two glyphs (a box or block piece, then a shade, a
+// box piece or an accented letter) give one of U+0080 to U+07FF, which are
+// mostly C1 controls, IPA, combining marks, Hebrew, Arabic and NKo, or an
+// accented Latin letter standing between box pieces rather than in a word.
+enum class Utf8Sign {
+    ART,      // box drawing, blocks, shapes, arrows, punctuation, symbols, emoji
+    LATIN,    // an accented Latin letter
+    SCRIPT,   // a letter of another script, Greek, Cyrillic or CJK among them
+    NEUTRAL,  // a sign that says nothing either way: the no-break space, ©, °
+    UNLIKELY, // a character that a text in UTF-8 hardly holds
+};
+
+// How a character of more than one byte counts; `script` tells the letters
+// of one script from those of another.
+Utf8Sign classify_utf8_character(char32_t point, uint32_t& script) {
+    script = point >> 7;                         // by blocks of 128 by default
+    if (point < 0xA0) return Utf8Sign::UNLIKELY; // C1 controls
+    if (point < 0xC0 || point == 0xD7 || point == 0xF7) return Utf8Sign::NEUTRAL;
+    if (point < 0x250 || (point >= 0x1E00 && point < 0x1F00)) return Utf8Sign::LATIN;
+    if (point < 0x2B0) return Utf8Sign::UNLIKELY; // IPA
+    if (point < 0x300) return Utf8Sign::NEUTRAL;  // modifier letters
+    if (point < 0x370) return Utf8Sign::UNLIKELY; // combining marks
+    if (point < 0x400 || (point >= 0x1F00 && point < 0x2000)) {
+        script = 0x370; // Greek
+        return Utf8Sign::SCRIPT;
+    }
+    if (point < 0x530) {
+        script = 0x400; // Cyrillic
+        return Utf8Sign::SCRIPT;
+    }
+    if (point < 0x900) return Utf8Sign::UNLIKELY; // Armenian, Hebrew, Arabic, Syriac, NKo
+    if (point < 0x2000) return Utf8Sign::SCRIPT;  // the scripts of India and Asia
+    if (point < 0x2010) return Utf8Sign::NEUTRAL; // spaces and marks
+    if (point < 0x2C00) return Utf8Sign::ART;
+    if (point >= 0x2E00 && point < 0x2E80) return Utf8Sign::NEUTRAL; // punctuation
+    if ((point >= 0x2E80 && point < 0xA000) || (point >= 0xAC00 && point < 0xD7B0) ||
+        (point >= 0xF900 && point < 0xFB00) || (point >= 0xFF00 && point < 0xFFF0) ||
+        (point >= 0x20000 && point < 0x40000)) {
+        script = 0x3000; // CJK
+        return point < 0x3040 ? Utf8Sign::NEUTRAL : Utf8Sign::SCRIPT;
+    }
+    if ((point >= 0xFE00 && point < 0xFE10) || point == 0xFEFF) return Utf8Sign::NEUTRAL;
+    if (point >= 0x1F000 && point < 0x1FC00) return Utf8Sign::ART;
+    return Utf8Sign::UNLIKELY;
+}
+
+// Whether a byte is an ASCII letter.
+bool is_ascii_letter(uint8_t byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+// How the character at `at` of a valid UTF-8 text stands in a word.
+enum class WordPart {
+    OTHER,
+    ASCII_LETTER,
+    LATIN_LETTER,   // an accented letter whose bytes are CP437's lead and letter
+    BOX_LIKE_LATIN, // one whose last byte is a CP437 box piece or shade (B0 to BF)
+};
+
+// The part of a word that the character at `at` is.
+WordPart find_word_part(const std::string& text, size_t at) {
+    if (at >= text.size()) return WordPart::OTHER;
+    auto lead = static_cast<uint8_t>(text[at]);
+    if (lead < 0x80) return is_ascii_letter(lead) ? WordPart::ASCII_LETTER : WordPart::OTHER;
+    size_t after = at;
+    char32_t point = take_utf8(text, after);
+    uint32_t script = 0;
+    if (classify_utf8_character(point, script) != Utf8Sign::LATIN) return WordPart::OTHER;
+    if (point >= 0x800 || static_cast<uint8_t>(text[at + 1]) < 0xB0) return WordPart::LATIN_LETTER;
+    return WordPart::BOX_LIKE_LATIN;
+}
+
+// Whether an accented Latin letter counts as one of a word: after an ASCII
+// letter or a letter that counted. A CP437 box piece or shade as its last
+// byte makes it a piece of a box as often: of U+0100 and above (after a
+// CP437 ─, ┼, ╞ ...) it never counts, of Latin-1 (after a CP437 ├) only
+// before a letter.
+bool counts_as_latin_letter(const std::string& text, size_t first, size_t after,
+                            bool after_letter) {
+    if (!after_letter) return false;
+    WordPart part = find_word_part(text, first);
+    if (part == WordPart::LATIN_LETTER) return true;
+    if (static_cast<uint8_t>(text[first]) != 0xC3) return false;
+    WordPart next = find_word_part(text, after);
+    return next == WordPart::ASCII_LETTER || next == WordPart::LATIN_LETTER;
+}
+
+} // namespace
+
+bool looks_like_utf8_text(const uint8_t* text, size_t n) {
+    if (!holds_utf8_text(text, n)) return false;
+    if (measure_byte_order_mark(text, n) > 0) return true;
+    std::string bytes(reinterpret_cast<const char*>(text), n);
+    bool art = false;
+    size_t latin_in_words = 0;
+    size_t long_letters = 0;   // letters of three bytes or more, of one script
+    uint32_t other_script = 0; // 0: none yet
+    bool after_letter = false; // the character before was a letter of a word
+    for (size_t at = 0; at < n;) {
+        size_t first = at;
+        char32_t point = take_utf8(bytes, at);
+        if (point < 0x80) {
+            after_letter = is_ascii_letter(static_cast<uint8_t>(point));
+            continue;
+        }
+        uint32_t script = 0;
+        Utf8Sign sign = classify_utf8_character(point, script);
+        bool letter = false;
+        switch (sign) {
+        case Utf8Sign::UNLIKELY:
+            return false;
+        case Utf8Sign::ART:
+            art = true;
+            break;
+        case Utf8Sign::LATIN:
+            letter = counts_as_latin_letter(bytes, first, at, after_letter);
+            latin_in_words += letter ? 1 : 0;
+            break;
+        case Utf8Sign::SCRIPT:
+            if (other_script != 0 && other_script != script) return false; // a mix
+            other_script = script;
+            if (point >= 0x800) ++long_letters;
+            break;
+        case Utf8Sign::NEUTRAL:
+            break;
+        }
+        after_letter = letter;
+    }
+    return art || latin_in_words >= 2 || long_letters >= 3;
+}
+
+std::string mask_unsafe_bytes(const char* bytes, size_t n, bool keep_line_ends) {
+    std::string shown;
+    const auto* from = reinterpret_cast<const uint8_t*>(bytes);
+    for (size_t at = 0; at < n;) {
+        size_t length = measure_utf8_character(from + at, n - at);
+        uint8_t lead = from[at];
+        bool line_end = lead == '\n' || lead == '\r';
+        bool control =
+            length == 1 && (lead < 0x20 || lead == 0x7F) && !(keep_line_ends && line_end);
+        bool c1 = length == 2 && lead == 0xC2 && from[at + 1] < 0xA0;
+        if (length == 0 || control || c1)
+            shown.push_back('?');
+        else
+            shown.append(bytes + at, length);
+        at += length == 0 ? 1 : length;
+    }
+    return shown;
 }
 
 void append_utf8(std::string& out, char32_t point) {
@@ -130,4 +287,8 @@ std::string cp437_text_to_utf8(const std::string& text) {
     for (char c : text)
         append_cp437_utf8(out, static_cast<uint8_t>(c));
     return out;
+}
+
+size_t measure_byte_order_mark(const uint8_t* text, size_t n) {
+    return n >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF ? 3 : 0;
 }

@@ -13,13 +13,43 @@ char32_t cp437_code_point(uint8_t character);
 // code page has none. Line feed and carriage return are found only when
 // `controls` is true, since they may stand for line ends.
 int cp437_character(char32_t point, bool controls);
-// Decodes the UTF-8 sequence at `at` of a text and moves `at` past what it
-// took; U+FFFD for a broken sequence, which `broken` (when given) tells.
+// The length of the whole, shortest-form UTF-8 character that begins n
+// bytes: 1 for ASCII, 2 to 4 for a longer one; 0 when those bytes begin none
+// (a lone continuation byte, an overlong form, a surrogate, a code point past
+// U+10FFFF, a sequence cut short).
+size_t measure_utf8_character(const uint8_t* bytes, size_t n);
+// Decodes the UTF-8 character at `at` of a text and moves `at` past it;
+// U+FFFD for a byte that begins no whole, shortest-form character (which
+// `broken`, when given, tells), `at` then moved past that byte alone.
 char32_t take_utf8(const std::string& text, size_t& at, bool* broken = nullptr);
+// Text as it may reach a terminal: each byte that is not part of a whole,
+// shortest-form UTF-8 character, and each control character (C0, DEL, C1),
+// as '?'; line feeds and carriage returns kept when `keep_line_ends`.
+std::string mask_unsafe_bytes(const char* bytes, size_t n, bool keep_line_ends);
 // Whether a text is valid UTF-8 (no overlong form, no surrogate, nothing past
 // U+10FFFF) that holds at least one sequence of more than one byte: a text
 // written as UTF-8 rather than in a code page of one byte a character.
 bool holds_utf8_text(const uint8_t* text, size_t n);
+// Whether a text is UTF-8 by a rule that CP437 art does not meet by chance:
+// valid UTF-8 (holds_utf8_text) that begins with a byte order mark, or whose
+// characters of more than one byte hold no C1 control, IPA, combining mark,
+// Armenian, Hebrew, Arabic, Syriac or NKo, no private or unassigned
+// character, and letters of one script besides Latin, and that holds
+//   - a character of U+2010 to U+2BFF (punctuation, arrows, box drawing,
+//     blocks, shapes, symbols, braille) or U+1F000 to U+1FBFF (emoji, the
+//     legacy computing blocks),
+//   - two accented Latin letters within words (after an ASCII letter or
+//     another such letter; one whose second byte is a CP437 box piece or
+//     shade also before a letter, and not at all of U+0100 and above), or
+//   - three letters of three bytes (CJK, the scripts of India).
+// Two CP437 glyphs never meet it; nor does art of box pieces, blocks and
+// shades alone. A text whose only characters of more than one byte are Greek
+// or Cyrillic letters does not meet it either: their lead bytes are CP437's
+// box pieces.
+bool looks_like_utf8_text(const uint8_t* text, size_t n);
+// The bytes of the UTF-8 byte order mark (EF BB BF) that begin a text: 3, or
+// 0 when it does not begin with one.
+size_t measure_byte_order_mark(const uint8_t* text, size_t n);
 // Appends the UTF-8 bytes of a Unicode code point (below U+10000).
 void append_utf8(std::string& out, char32_t point);
 // Appends the UTF-8 bytes of a CP437 character's glyph.

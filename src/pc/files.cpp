@@ -25,6 +25,9 @@ void fail_with(int host_errno, const std::string& reason = {}) {
     machine.last_failure_text = reason;
 }
 
+// The reason of a source that a batch refuses because it could wait for ever.
+constexpr char NOT_A_REGULAR_SOURCE[] =
+    "refused: not a regular file; a batch reads regular files only";
 // True when a name is the upper-cased form of a typed spelling.
 bool names_typed(const std::string& typed, const char* name) {
     size_t i = 0;
@@ -118,7 +121,12 @@ int open_read_binary(const char* name) {
     }
     if (S_ISDIR(info.st_mode)) { // DOS answers access denied for a directory
         ::close(fd);
-        fail_with(EISDIR);
+        fail_with(EISDIR, "is a folder");
+        return -1;
+    }
+    if (machine.regular_sources_only && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fail_with(EINVAL, NOT_A_REGULAR_SOURCE);
         return -1;
     }
     // Reads of a regular file never wait; those of a FIFO or a device wait again.
@@ -158,7 +166,8 @@ int32_t read_file(int handle, void* buffer, uint32_t n) {
     uint32_t total = 0;
     while (total < n) {
         ssize_t got = ::pread(handle, into + total, n - total, static_cast<off_t>(total));
-        if (got < 0 && errno == ESPIPE) got = ::read(handle, into + total, n - total);
+        if (got < 0 && errno == ESPIPE)
+            got = wait_for_bytes(handle) ? ::read(handle, into + total, n - total) : -1;
         if (got < 0) {
             if (errno == EINTR) continue;
             fail_with(errno);
@@ -174,25 +183,37 @@ void close_file(int handle) {
     if (handle >= 0) ::close(handle);
 }
 
+void open_regular_sources_only(bool only) {
+    machine.regular_sources_only = only;
+}
+
+void watch_input_waits(bool (*stop)(void* context), void* context) {
+    machine.stop_input_wait = stop;
+    machine.stop_input_context = context;
+}
+
 // ---- Output streams --------------------------------------------------------------
 
 // An output stream. A regular or new target is written as a part file of the
 // target's own name inside a part folder beside it, which is renamed over
 // the target once everything is written and synced. A target that must keep
-// its file (more names than one, an owner that a new file could not have, a
-// folder that takes no new file, a rename that is refused) is written in
-// place, a named copy of its older bytes kept meanwhile; any other target
-// (a device, a FIFO) is written in place as it is.
+// its file (more names than one, an owner or attributes that a new file could
+// not have, a folder that takes no new file, a rename that is refused) is
+// written in place, a named copy of its older bytes kept meanwhile; any other
+// target (a device, a FIFO) is written in place as it is. The target is found
+// once, by a walk under the link rule, and every step after works on what
+// that walk opened: the folder's descriptor and the file it checked.
 struct Stream {
     int fd = -1;
     bool text_mode = false;
     bool failed = false;
     std::string name;        // the name it was created under, for notes
-    std::string target;      // the file written: the name, or where its links lead
-    std::string part_folder; // the part folder; empty when written in place
-    std::string part_file;   // the part file in it
+    TargetPlace place;       // the target's folder, its name there and its file
     int part_folder_fd = -1; // the part folder, locked while it is used
-    int folder_fd = -1;      // the target's folder, held shared while the part folder is in it
+    std::string part_folder; // its name in the target's folder; empty when written in place
+    bool part_file_made =
+        false;               // the part file (the target's own name in the part folder) is there
+    int folder_lock_fd = -1; // the target's folder, held shared while the part folder is in it
     bool regular = false;    // the target is (or becomes) a regular file
     int older_fd = -1;       // written in place: the named copy of the older bytes
     std::string older_file;  // its path
@@ -202,20 +223,43 @@ struct Stream {
 
 namespace {
 
+// The program's reason when the target's file changed between the walk that
+// checked it and its open (another user swapping its name).
+constexpr char CHANGED_TARGET[] = "refused: the target changed while it was being opened";
+// How often a part file is made again in a fresh part folder when its kept
+// part folder went meanwhile.
+constexpr int PART_FILE_TRIES = 2;
+
 // What a signal handler needs to leave the disk as it was: the part file and
-// its folder, or the target written in place and the copy of its bytes.
-char signal_part_file[PATH_MAX];
-char signal_part_folder[PATH_MAX];
+// its folder (by their names in the folders held open), or the target
+// written in place and the copy of its bytes.
+char signal_part_file[NAME_MAX + 1];
+char signal_part_folder[NAME_MAX + 1];
 volatile sig_atomic_t signal_part_set = 0;
+volatile sig_atomic_t signal_folder_fd = -1; // the target's folder
+volatile sig_atomic_t signal_part_fd = -1;   // the part folder
 volatile sig_atomic_t signal_in_place_fd = -1;
 volatile sig_atomic_t signal_older_fd = -1;
 char signal_older_file[PATH_MAX];
 
-// Copies a path into a buffer a signal handler may read; false when too long.
-bool keep_for_signal(char* buffer, const std::string& path) {
-    if (path.size() >= PATH_MAX) return false;
-    std::memcpy(buffer, path.c_str(), path.size() + 1);
+// Copies a name or a path into a buffer a signal handler may read; false
+// when too long.
+bool keep_for_signal(char* buffer, size_t room, const std::string& text) {
+    if (text.size() >= room) return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
     return true;
+}
+
+// Tells the signal handlers of a part folder and the part file in it.
+void tell_part_to_signal(int folder_fd, int part_fd, const std::string& part_folder,
+                         const std::string& part_file) {
+    signal_part_set = 0;
+    if (keep_for_signal(signal_part_file, sizeof signal_part_file, part_file) &&
+        keep_for_signal(signal_part_folder, sizeof signal_part_folder, part_folder)) {
+        signal_folder_fd = folder_fd;
+        signal_part_fd = part_fd;
+        signal_part_set = 1;
+    }
 }
 
 // Forgets the part file that a signal handler would have removed.
@@ -226,10 +270,12 @@ void forget_part_for_signal() {
 // The part folder that a batch's worker keeps beside the targets of one
 // folder for the next of them (keep_part_folders): locked while it is kept,
 // known to the signal handlers all that time, and empty between targets.
+// It is found again by the folder's descriptor, whatever that folder's
+// name has become.
 struct KeptPartFolder {
     bool keeping = false;
-    std::string folder; // the folder it is in
-    std::string path;
+    int folder_fd = -1; // the folder it is in (a descriptor of its own)
+    std::string name;   // its name there
     int fd = -1;
 };
 KeptPartFolder kept_part;
@@ -237,12 +283,27 @@ KeptPartFolder kept_part;
 // Removes the kept part folder, if there is one, and lets its lock go.
 void remove_kept_part_folder() {
     if (kept_part.fd < 0) return;
-    ::rmdir(kept_part.path.c_str());
     forget_part_for_signal();
+    if (part_folder_is_there(kept_part.folder_fd, kept_part.name, kept_part.fd))
+        ::unlinkat(kept_part.folder_fd, kept_part.name.c_str(), AT_REMOVEDIR);
     ::close(kept_part.fd);
-    kept_part.fd = -1;
-    kept_part.folder.clear();
-    kept_part.path.clear();
+    ::close(kept_part.folder_fd);
+    kept_part = KeptPartFolder{kept_part.keeping, -1, {}, -1};
+}
+
+// Whether two open folders are one.
+bool same_folder(int one_fd, int two_fd) {
+    struct stat one {};
+    struct stat two {};
+    return ::fstat(one_fd, &one) == 0 && ::fstat(two_fd, &two) == 0 && one.st_dev == two.st_dev &&
+           one.st_ino == two.st_ino;
+}
+
+// Whether the kept part folder can take a part file for a target in this
+// folder: it is that folder's, and it is still there.
+bool kept_part_serves(int folder_fd) {
+    return kept_part.fd >= 0 && same_folder(kept_part.folder_fd, folder_fd) &&
+           part_folder_is_there(kept_part.folder_fd, kept_part.name, kept_part.fd);
 }
 
 // Forgets the write in place that a signal handler would have undone.
@@ -286,80 +347,100 @@ void flush_stream(Stream* stream) {
     stream->pending.clear();
 }
 
-// Gives a new file the owner, group and mode of the file it replaces; false
-// (errno EPERM) when the owner or the group cannot be had.
-bool keep_owner_and_mode(int fd, const struct stat& older) {
+// Gives a new file the owner, group, extended attributes (an ACL among them)
+// and mode of the file it replaces; false (errno EPERM) when the owner, the
+// group or an attribute cannot be had.
+bool keep_owner_and_mode(int fd, const TargetPlace& older) {
     struct stat made {};
     if (::fstat(fd, &made) != 0) return false;
-    if ((made.st_uid != older.st_uid || made.st_gid != older.st_gid) &&
-        ::fchown(fd, older.st_uid, older.st_gid) != 0) {
+    if ((made.st_uid != older.file.st_uid || made.st_gid != older.file.st_gid) &&
+        ::fchown(fd, older.file.st_uid, older.file.st_gid) != 0) {
         errno = EPERM;
         return false;
     }
-    // After the owner, whose change clears the set-ID bits; the umask does
-    // not apply to a kept mode.
-    ::fchmod(fd, older.st_mode & 07777);
+    if (!keep_extended_attributes(older, fd)) return false;
+    // After the owner, whose change clears the set-ID bits, and the ACL; the
+    // umask does not apply to a kept mode.
+    ::fchmod(fd, older.file.st_mode & 07777);
     return true;
 }
 
 // Removes a stream's part folder (and its part file, unless it was renamed
-// over the target) and lets its lock go.
+// over the target) and lets its lock go; a kept part folder stays, empty.
 void drop_part_folder(Stream* stream) {
-    if (!stream->part_file.empty()) ::unlink(stream->part_file.c_str());
-    if (stream->part_folder_fd < 0 || stream->part_folder_fd != kept_part.fd) {
-        ::rmdir(stream->part_folder.c_str());
-        if (stream->part_folder_fd >= 0) ::close(stream->part_folder_fd);
+    if (stream->part_file_made) ::unlinkat(stream->part_folder_fd, stream->place.last.c_str(), 0);
+    stream->part_file_made = false;
+    if (stream->part_folder_fd >= 0 && stream->part_folder_fd != kept_part.fd) {
         forget_part_for_signal();
+        if (part_folder_is_there(stream->place.folder_fd, stream->part_folder,
+                                 stream->part_folder_fd))
+            ::unlinkat(stream->place.folder_fd, stream->part_folder.c_str(), AT_REMOVEDIR);
+        ::close(stream->part_folder_fd);
     }
     stream->part_folder_fd = -1;
     stream->part_folder.clear();
-    if (stream->folder_fd >= 0) ::close(stream->folder_fd);
-    stream->folder_fd = -1;
+    if (stream->folder_lock_fd >= 0) ::close(stream->folder_lock_fd);
+    stream->folder_lock_fd = -1;
 }
 
-// Opens the part file of the target inside a new part folder beside it, with
-// the mode (and the owner) the target has, or a new file would get; part
-// folders that killed runs left there go first. It bears the target's own
-// name, so that a name the file system refuses is refused here. -1 (errno
-// set) when that cannot be had; EPERM too when the owner cannot be kept.
-int open_part_file(Stream* stream, const struct stat* existing) {
-    std::string folder = folder_of(stream->target);
-    if (machine.sweeps_part_folders) stream->folder_fd = hold_folder_of_parts(folder);
-    // The signal handlers know the part folder from the moment it is made, so
-    // that a kill then leaves none behind.
+// Finds the part folder for a stream's target: the kept one of its folder
+// while it is there, or a new one (kept, when part folders are kept), known
+// to the signal handlers from the moment it is made, so that a kill then
+// leaves none behind. False (errno set) when none can be had.
+bool take_part_folder(Stream* stream) {
+    int folder_fd = stream->place.folder_fd;
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     ::sigprocmask(SIG_BLOCK, &all, &before);
-    if (kept_part.fd >= 0 && kept_part.folder == folder) {
-        stream->part_folder = kept_part.path;
+    if (kept_part_serves(folder_fd)) {
+        stream->part_folder = kept_part.name;
         stream->part_folder_fd = kept_part.fd;
     } else {
-        remove_kept_part_folder();
-        stream->part_folder_fd = make_part_folder(folder, stream->part_folder);
-        if (kept_part.keeping && stream->part_folder_fd >= 0)
-            kept_part = KeptPartFolder{true, folder, stream->part_folder, stream->part_folder_fd};
+        remove_kept_part_folder(); // another folder's, or gone
+        stream->part_folder_fd = make_part_folder(folder_fd, stream->part_folder);
+        int kept_folder_fd = -1;
+        if (kept_part.keeping && stream->part_folder_fd >= 0 &&
+            (kept_folder_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0)) >= 0)
+            kept_part =
+                KeptPartFolder{true, kept_folder_fd, stream->part_folder, stream->part_folder_fd};
     }
-    std::string last_part = last_part_of(stream->target);
     if (stream->part_folder_fd >= 0) {
-        stream->part_file = stream->part_folder + "/" + last_part;
-        if (keep_for_signal(signal_part_file, stream->part_file) &&
-            keep_for_signal(signal_part_folder, stream->part_folder))
-            signal_part_set = 1;
+        bool kept = stream->part_folder_fd == kept_part.fd;
+        tell_part_to_signal(kept ? kept_part.folder_fd : folder_fd, stream->part_folder_fd,
+                            stream->part_folder, stream->place.last);
     }
     int saved_errno = errno;
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     errno = saved_errno;
-    if (stream->part_folder_fd < 0) {
-        if (stream->folder_fd >= 0) ::close(stream->folder_fd);
-        stream->folder_fd = -1;
-        errno = saved_errno;
-        return -1;
+    return stream->part_folder_fd >= 0;
+}
+
+// Opens the part file of the target inside a part folder beside it, with
+// the mode (the owner and the attributes) that the target has, or a new file
+// would get; part folders that killed runs left there go first. It bears the
+// target's own name, so that a name the file system refuses is refused here.
+// -1 (errno set) when that cannot be had; EPERM too when the owner or an
+// attribute cannot be kept.
+int open_part_file(Stream* stream, bool existing) {
+    if (machine.sweeps_part_folders)
+        stream->folder_lock_fd = hold_folder_of_parts(stream->place.folder_fd);
+    mode_t mode = existing ? stream->place.file.st_mode & 07777 : 0666;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < PART_FILE_TRIES; ++attempt) {
+        if (!take_part_folder(stream)) break;
+        fd = ::openat(stream->part_folder_fd, stream->place.last.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+        // A kept part folder removed meanwhile: a new one is made.
+        if (fd < 0 && errno == ENOENT && stream->part_folder_fd == kept_part.fd) {
+            remove_kept_part_folder();
+            stream->part_folder_fd = -1;
+            continue;
+        }
+        break;
     }
-    mode_t mode = existing != nullptr ? existing->st_mode & 07777 : 0666;
-    int fd = ::openat(stream->part_folder_fd, last_part.c_str(),
-                      O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd >= 0 && existing != nullptr && !keep_owner_and_mode(fd, *existing)) {
+    stream->part_file_made = fd >= 0;
+    if (fd >= 0 && existing && !keep_owner_and_mode(fd, stream->place)) {
         ::close(fd);
         fd = -1;
         errno = EPERM;
@@ -373,21 +454,25 @@ int open_part_file(Stream* stream, const struct stat* existing) {
     return fd;
 }
 
-// Opens an existing regular target to be written in place: locked against
-// other runs writing it, the copies of its older bytes that killed runs left
-// settled, and its bytes kept in a named copy in the temporary folder so that
-// a failed write can put them back and a kill cannot lose them. The file
-// keeps its bytes until the new ones are written. -1 (errno set, `refusal`
-// the program's reason where it has one) when that cannot be had.
+// Opens an existing regular target to be written in place, through the very
+// file that the walk checked: locked against other runs writing it, the
+// copies of its older bytes that killed runs left settled, and its bytes
+// kept in a named copy in the temporary folder so that a failed write can
+// put them back and a kill cannot lose them. The file keeps its bytes until
+// the new ones are written. -1 (errno set, `refusal` the program's reason
+// where it has one) when that cannot be had.
 int open_in_place(Stream* stream, std::string& refusal) {
-    int fd = ::open(stream->target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
+    int fd = open_checked_file(stream->place, O_RDWR);
+    if (fd < 0) {
+        if (errno == EAGAIN) refusal = CHANGED_TARGET;
+        return -1;
+    }
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     struct stat info {};
     int older = -1;
     if (::fstat(fd, &info) == 0) {
-        settle_older_bytes_of_killed_runs(stream->target, info, stream->name.c_str());
+        settle_older_bytes_of_killed_runs(fd, info, stream->name.c_str());
         older = keep_older_bytes(fd, info, stream->older_file, refusal);
     }
     if (older < 0) {
@@ -397,7 +482,7 @@ int open_in_place(Stream* stream, std::string& refusal) {
         return -1;
     }
     stream->older_fd = older;
-    if (keep_for_signal(signal_older_file, stream->older_file)) {
+    if (keep_for_signal(signal_older_file, sizeof signal_older_file, stream->older_file)) {
         signal_older_fd = older;
         signal_in_place_fd = fd;
     }
@@ -410,15 +495,18 @@ int open_in_place(Stream* stream, std::string& refusal) {
 bool end_stream(Stream* stream, int& error);
 
 // Writes a finished part file into its target in place, for a target that
-// cannot be renamed over; false (errno set) when that fails, the target then
-// as it was.
+// cannot be renamed over; only into the file that the walk checked, never
+// into what the name holds now. False (errno set) when that fails, the
+// target then as it was.
 bool write_part_in_place(Stream* stream) {
+    if (stream->place.file_fd < 0) return false; // there was no file to write in place
     Stream in_place;
     in_place.name = stream->name;
-    in_place.target = stream->target;
+    in_place.place = stream->place; // the stream's descriptors, left by the stream
     in_place.regular = true;
     std::string refusal;
     in_place.fd = open_in_place(&in_place, refusal);
+    in_place.place = TargetPlace{};
     if (in_place.fd < 0) return false;
     struct stat part {};
     if (::fstat(stream->fd, &part) == 0 && copy_file_bytes(stream->fd, in_place.fd))
@@ -463,8 +551,9 @@ bool end_stream(Stream* stream, int& error) {
         error = errno;
     }
     if (good && !stream->part_folder.empty()) {
-        if (::rename(stream->part_file.c_str(), stream->target.c_str()) == 0) {
-            stream->part_file.clear(); // it is the target now
+        const char* last = stream->place.last.c_str();
+        if (::renameat(stream->part_folder_fd, last, stream->place.folder_fd, last) == 0) {
+            stream->part_file_made = false; // it is the target now
         } else {
             // A target that cannot be renamed over (a bind mount's EBUSY, a
             // sticky folder's EPERM) but may be written takes the bytes in place.
@@ -472,7 +561,7 @@ bool end_stream(Stream* stream, int& error) {
             good = false;
             if (error == EBUSY || error == EPERM) {
                 good = write_part_in_place(stream);
-                if (!good) error = errno;
+                if (!good && errno != 0) error = errno;
             }
         }
     }
@@ -481,7 +570,7 @@ bool end_stream(Stream* stream, int& error) {
         good = false;
         error = errno;
     }
-    if (!stream->part_folder.empty()) drop_part_folder(stream);
+    if (stream->part_folder_fd >= 0) drop_part_folder(stream);
     return good;
 }
 
@@ -499,35 +588,36 @@ Stream* create_stream(const char* name, bool text_mode) {
     stream->name = name;
     std::string refusal;
     auto fail_create = [stream, &refusal](int host_errno) {
+        if (host_errno == EAGAIN && refusal.empty()) refusal = CHANGED_TARGET;
+        leave_target(stream->place);
         delete stream;
         fail_with(host_errno, refusal);
         return nullptr;
     };
     std::string typed = host_file_name(name);
     if (typed.empty()) return fail_create(ENOENT);
-    if (!follow_target_links(typed, stream->target, refusal)) return fail_create(errno);
-
-    struct stat info {};
-    bool exists = ::stat(stream->target.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) return fail_create(EISDIR);
-    if (exists && !S_ISREG(info.st_mode)) {
+    if (!reach_target(typed, stream->place, refusal)) return fail_create(errno);
+    const TargetPlace& place = stream->place;
+    bool exists = place.file_fd >= 0;
+    if (exists && S_ISDIR(place.file.st_mode)) return fail_create(EISDIR);
+    if (exists && !S_ISREG(place.file.st_mode)) {
         // A device, FIFO or the like is written in place, as it always was;
         // opened without waiting, so that a FIFO no one reads is refused at once.
-        stream->fd =
-            ::open(stream->target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        stream->fd = open_checked_file(place, O_WRONLY | O_NONBLOCK);
         if (stream->fd < 0) return fail_create(errno);
         int flags = ::fcntl(stream->fd, F_GETFL);
         if (flags >= 0) ::fcntl(stream->fd, F_SETFL, flags & ~O_NONBLOCK);
         return stream;
     }
-    if (exists && ::access(stream->target.c_str(), W_OK) != 0) return fail_create(errno);
+    if (exists && !may_write_checked_file(place)) return fail_create(errno);
     stream->regular = true;
     // A file of several names is written in place, so that every name sees
     // the new picture; so is a writable file in a folder where no new file
-    // may be made, and one whose owner or group a new file could not have.
-    bool in_place = exists && info.st_nlink > 1;
+    // may be made, one whose owner, group or attributes a new file could not
+    // have, and one reached through /proc with no folder to write beside.
+    bool in_place = exists && (place.file.st_nlink > 1 || place.folder_fd < 0);
     if (!in_place) {
-        stream->fd = open_part_file(stream, exists ? &info : nullptr);
+        stream->fd = open_part_file(stream, exists);
         in_place =
             stream->fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS);
     }
@@ -556,6 +646,7 @@ bool close_stream(Stream* stream) {
     int error = 0;
     bool good = end_stream(stream, error);
     if (!good) fail_with(error);
+    leave_target(stream->place);
     delete stream;
     return good;
 }
@@ -570,8 +661,8 @@ void discard_stream(Stream* stream) {
 
 void clean_up_output_from_signal() {
     if (signal_part_set) {
-        ::unlink(signal_part_file);
-        ::rmdir(signal_part_folder);
+        ::unlinkat(signal_part_fd, signal_part_file, 0);
+        ::unlinkat(signal_folder_fd, signal_part_folder, AT_REMOVEDIR);
     }
     if (signal_in_place_fd >= 0 && signal_older_fd >= 0 &&
         put_older_back(signal_in_place_fd, signal_older_fd))
@@ -590,7 +681,106 @@ void sweep_part_folders_on_create(bool sweep) {
 }
 
 void remove_part_folders_left_in(const char* folder) {
-    remove_abandoned_part_folders(folder);
+    std::string refusal;
+    int fd = open_folder_by_rule(folder, refusal);
+    if (fd < 0) return;
+    remove_abandoned_part_folders(fd);
+    ::close(fd);
+}
+
+namespace {
+
+// A folder's path without the slashes that end it ("/" stays), and the
+// folder it is in with its last part.
+struct FolderPath {
+    std::string path;
+    std::string parent;
+    std::string last;
+};
+
+FolderPath split_folder_path(const char* folder) {
+    FolderPath split{folder, ".", ""};
+    while (split.path.size() > 1 && split.path.back() == '/')
+        split.path.pop_back();
+    size_t slash = split.path.rfind('/');
+    split.last = slash == std::string::npos ? split.path : split.path.substr(slash + 1);
+    if (slash != std::string::npos) split.parent = slash == 0 ? "/" : split.path.substr(0, slash);
+    return split;
+}
+
+// Reaches a folder under the link rule and closes it again; false with the
+// reason (errno kept) when it cannot be reached.
+bool reach_and_leave_folder(const std::string& path, std::string& reason) {
+    std::string refusal;
+    int fd = reach_folder(path, refusal);
+    if (fd < 0) {
+        int error = errno;
+        reason = refusal.empty() ? std::strerror(error) : refusal;
+        errno = error;
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Whether the last failed reach found no folder of that name, and nothing it
+// refused on the way.
+bool reach_found_nothing(const std::string& reason) {
+    return errno == ENOENT && reason.rfind("refused", 0) != 0;
+}
+
+} // namespace
+
+bool reaches_target_folder(const char* folder, std::string& reason, bool* missing) {
+    FolderPath split = split_folder_path(folder);
+    if (reach_and_leave_folder(split.path, reason)) return true;
+    if (missing == nullptr || !reach_found_nothing(reason)) return false;
+    *missing = true;
+    return reach_and_leave_folder(split.parent, reason);
+}
+
+bool make_target_folder(const char* folder, std::string& reason) {
+    FolderPath split = split_folder_path(folder);
+    if (reach_and_leave_folder(split.path, reason)) return true;
+    if (!reach_found_nothing(reason)) return false;
+    std::string refusal;
+    int parent = reach_folder(split.parent, refusal);
+    if (parent < 0) {
+        reason = refusal.empty() ? std::strerror(errno) : refusal;
+        return false;
+    }
+    // A name made meanwhile by another run is a folder as well as this one.
+    int made = ::mkdirat(parent, split.last.c_str(), 0777);
+    int error = errno;
+    ::close(parent);
+    if (made != 0 && error != EEXIST) {
+        reason = std::strerror(error);
+        return false;
+    }
+    return reach_and_leave_folder(split.path, reason);
+}
+
+int32_t read_target_start(const char* name, void* buffer, uint32_t n) {
+    TargetPlace place;
+    std::string refusal;
+    int32_t got = -1;
+    // Only a regular file that the link rule allows is looked at, through the
+    // descriptor that the walk checked: never a device, a FIFO or what
+    // another user's link points to.
+    if (reach_target(host_file_name(name), place, refusal) && place.file_fd >= 0 &&
+        S_ISREG(place.file.st_mode)) {
+        int fd = open_checked_file(place, O_RDONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ssize_t read_bytes = -1;
+            do {
+                read_bytes = ::read(fd, buffer, n);
+            } while (read_bytes < 0 && errno == EINTR);
+            got = static_cast<int32_t>(read_bytes);
+            ::close(fd);
+        }
+    }
+    leave_target(place);
+    return got;
 }
 
 void add_file_note(const std::string& name, const std::string& text) {

@@ -1,6 +1,6 @@
-// Inputs that are not opened by their name: standard input as a source, the
-// wait for the first bytes of a pipe or FIFO, and a look at the first bytes
-// of a file that leaves the last error number as it was.
+// Inputs that are not opened by their name: the standard descriptors held
+// when they are closed, standard input as a source, and the wait for the
+// first bytes of a pipe or FIFO.
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -9,6 +9,36 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// How often a wait for input asks its watcher whether to give up.
+constexpr int INPUT_WAIT_STEP_MS = 100;
+
+// Waits until an open file has bytes to read or has ended, or, while input
+// waits are watched, until the watcher gives up; false then.
+bool poll_for_bytes(int handle) {
+    int step_ms = machine.stop_input_wait != nullptr ? INPUT_WAIT_STEP_MS : -1;
+    pollfd input{handle, POLLIN, 0};
+    for (;;) {
+        int ready = ::poll(&input, 1, step_ms);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+        if (ready == 0 && machine.stop_input_wait(machine.stop_input_context)) return false;
+    }
+}
+
+} // namespace
+
+void hold_standard_descriptors() {
+    for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard) {
+        if (::fcntl(standard, F_GETFD) >= 0 || errno != EBADF) continue;
+        int stand_in = ::open("/dev/null", standard == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (stand_in >= 0 && stand_in != standard) {
+            ::dup2(stand_in, standard);
+            ::close(stand_in);
+        }
+    }
+}
 
 int open_standard_input() {
     machine.last_file_name.assign(1, '-');
@@ -28,21 +58,11 @@ void wait_for_input(int handle) {
     if (handle < 0 || ::fstat(handle, &info) != 0 || !S_ISFIFO(info.st_mode)) return;
     // A FIFO opened before its writer reads as ended until one comes: poll
     // tells of bytes, or of an end, only once a writer has been there.
-    pollfd input{handle, POLLIN, 0};
-    while (::poll(&input, 1, -1) < 0 && errno == EINTR) {
-    }
+    poll_for_bytes(handle);
 }
 
-int32_t read_file_start(const char* name, void* buffer, uint32_t n) {
-    int fd = ::open(host_file_name(name), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat info {};
-    ssize_t got = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        do {
-            got = ::read(fd, buffer, n);
-        } while (got < 0 && errno == EINTR);
-    }
-    ::close(fd);
-    return static_cast<int32_t>(got);
+bool wait_for_bytes(int handle) {
+    if (machine.stop_input_wait == nullptr || poll_for_bytes(handle)) return true;
+    errno = ECANCELED;
+    return false;
 }

@@ -107,20 +107,12 @@ void exit_process(int code) {
         machine.exit_hooks.pop_back();
         hook();
     }
+    code = machine.exit_code; // a hook may have found the run failed after all
     if (machine.exit_throws) throw ProcessExit{code};
     std::fflush(stdout);
     std::exit(code);
 }
 
-int run_until_exit(void (*body)(void* context), void* context) {
-    bool throws_before = machine.exit_throws;
-    machine.exit_throws = true;
-    int code = -1;
-    try {
-        body(context);
-    } catch (const ProcessExit& end) {
-        code = end.code;
-    }
-    machine.exit_throws = throws_before;
-    return code;
+void fail_ending_run() {
+    if (machine.exit_code == 0) machine.exit_code = 1;
 }

@@ -35,6 +35,10 @@ struct Machine {
     // kept, in order, each of the screen's width.
     bool keeping_scrolled_rows = false;
     std::vector<uint8_t> scrolled_rows;
+    // After a cursor home while rows are kept: the bytes of the rows kept
+    // before it, which the next glyph drawn lets go of.
+    bool home_before_glyph = false;
+    size_t scrolled_bytes_at_home = 0;
 
     // Keyboard: when keys_scripted, keys are taken from `keys` and the end of
     // the script counts as a key; otherwise a key is a byte of standard input.
@@ -55,7 +59,11 @@ struct Machine {
     bool output_captured = false;
 
     // Files.
-    bool sweeps_part_folders = true; // a new stream first removes those killed runs left
+    bool sweeps_part_folders = true;   // a new stream first removes those killed runs left
+    bool regular_sources_only = false; // a source that is no regular file is refused (a batch)
+    // Asked while a read or the wait for a FIFO's writer waits: whether to give up.
+    bool (*stop_input_wait)(void* context) = nullptr;
+    void* stop_input_context = nullptr;
     int16_t last_error = 0;
     int last_errno = 0;         // the host's errno behind last_error
     std::string last_file_name; // the name the last open or create was given

@@ -78,6 +78,13 @@ std::vector<uint8_t> take_scrolled_rows();
 // The rows kept so far, in order, as they go on being kept (for a look at a
 // drawing while it is drawn).
 const std::vector<uint8_t>& kept_scrolled_rows();
+// The drawing starts over, so that the rows kept are those of its last
+// frame: a clear of the whole screen lets go of the rows kept so far; a
+// cursor home lets go of those kept before it once a glyph is drawn after it
+// (a home with nothing drawn after it, which parks the cursor, keeps them).
+void drop_scrolled_rows_on_clear();
+void note_cursor_home();
+void note_glyph_drawn();
 // How many cells have been stored since start: by store_cell and
 // clear_screen, and by the block copy and the fill into video memory.
 uint64_t cells_stored();
@@ -141,6 +148,16 @@ const char* last_file_name();
 
 // Opens an existing file for reading, bytes unchanged; -1 on failure.
 int open_read_binary(const char* name);
+// Whether open_read_binary refuses a file that is no regular file (a FIFO,
+// a device, a socket) with "refused: not a regular file; a batch reads
+// regular files only", as a batch's worker does: such a source may wait for
+// ever. At start it does not.
+void open_regular_sources_only(bool only);
+// While `stop` is set, each read of a file that waits (a pipe, a FIFO, a
+// device) and the wait for a FIFO's writer ask it every tenth of a second
+// whether to give up: a read given up fails (ECANCELED), a wait ends. Null
+// (as at start): they wait as long as it takes.
+void watch_input_waits(bool (*stop)(void* context), void* context);
 // Length of an open file in bytes, whole (each caller cuts it down as its
 // format says); 0 for a pipe or a device, -1 on failure.
 int64_t file_length(int handle);
@@ -150,6 +167,11 @@ bool is_regular_file(int handle);
 int32_t read_file(int handle, void* buffer, uint32_t n);
 // Closes an open file.
 void close_file(int handle);
+// Gives each of the three standard descriptors that is closed a stand-in on
+// /dev/null that fails as a closed one does (standard input open for
+// writing, standard output and error for reading: EBADF at the first use),
+// so that no file or socket the program opens takes their numbers.
+void hold_standard_descriptors();
 // Opens standard input as a source (a handle of its own); -1 on failure,
 // with the last error number set as for a failed open.
 int open_standard_input();
@@ -157,10 +179,15 @@ int open_standard_input();
 // ended; a FIFO that no writer has opened yet waits for one. Any other file
 // is not waited for.
 void wait_for_input(int handle);
-// Reads up to n bytes from the start of the regular file a name names, for a
-// look at it; -1 when it is no regular file or cannot be read. The last error
-// number is left as it was.
-int32_t read_file_start(const char* name, void* buffer, uint32_t n);
+// While input waits are watched (watch_input_waits), waits until an open file
+// has bytes to read or has ended; false (errno ECANCELED) when the watcher
+// gives up first. Unwatched, returns at once.
+bool wait_for_bytes(int handle);
+// Reads up to n bytes from the start of an existing target, for a look at
+// it: only a regular file that the link rule of create_stream lets be
+// written, through the descriptor that rule checked; -1 when it is none, or
+// cannot be read. The last error number is left as it was.
+int32_t read_target_start(const char* name, void* buffer, uint32_t n);
 
 struct Stream;
 // Creates or truncates a file for writing: text mode stores "\n" as CR LF.
@@ -189,8 +216,21 @@ void sweep_part_folders_on_create(bool sweep);
 // kept one is removed. At start it is not kept.
 void keep_part_folders(bool keep);
 // Removes the part folders in a folder that no running write holds: those
-// that killed runs left there.
+// that killed runs left there (the folder reached as create_stream reaches
+// a target's).
 void remove_part_folders_left_in(const char* folder);
+// Whether a folder may take targets: a folder, reached under the link rule
+// of create_stream (every link on its way judged as the kernel's link
+// protection would judge it); false with the reason, the program's own or the
+// system's, when it may not. Given `missing`, a folder that is not there is
+// noted in it, and the answer is then whether its parent folder is reached
+// so (the reason that of the parent): whether make_target_folder can make it.
+bool reaches_target_folder(const char* folder, std::string& reason, bool* missing = nullptr);
+// Makes a folder for targets where it is missing, in its parent folder
+// reached under the link rule (mkdirat on the parent's descriptor, so never
+// through a link the rule refuses); true when it is there then, false with
+// the reason when it cannot be had.
+bool make_target_folder(const char* folder, std::string& reason);
 // Takes the oldest note that the file layer keeps for standard error (a
 // folder of TMPDIR that failed, the older bytes that a killed run left): the
 // name it concerns and what it says of it; false when none is left.
@@ -208,10 +248,10 @@ int32_t decimal_to_long(const char* text);
 void register_exit_hook(void (*hook)());
 // Ends the process with an exit code, after running the exit hooks.
 [[noreturn]] void exit_process(int code);
-// Runs body(context) as a run of its own inside this process: where it ends
-// the process (exit_process), the exit hooks run and the exit code comes
-// back here instead; -1 when the body returns.
-int run_until_exit(void (*body)(void* context), void* context);
+// From an exit hook: the run ends with exit code 1 where it would have ended
+// with 0 (it lost what it was to give, a message that standard output did
+// not take).
+void fail_ending_run();
 
 // ---- Names -----------------------------------------------------------------------
 

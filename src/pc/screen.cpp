@@ -4,6 +4,8 @@
 #include "pc/pc.h"
 #include "pc/pc_text.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 ScreenGeometry get_screen_geometry() {
@@ -82,6 +84,7 @@ void scroll_screen_up_one_row() {
 
 void start_keeping_scrolled_rows(size_t most_rows) {
     machine.keeping_scrolled_rows = true;
+    machine.home_before_glyph = false;
     machine.scrolled_rows.clear();
     // Untouched room costs no memory until rows are kept in it.
     machine.scrolled_rows.reserve((most_rows + machine.rows) * machine.columns * 2);
@@ -89,6 +92,7 @@ void start_keeping_scrolled_rows(size_t most_rows) {
 
 std::vector<uint8_t> take_scrolled_rows() {
     machine.keeping_scrolled_rows = false;
+    machine.home_before_glyph = false;
     std::vector<uint8_t> rows;
     rows.swap(machine.scrolled_rows);
     return rows;
@@ -96,6 +100,24 @@ std::vector<uint8_t> take_scrolled_rows() {
 
 const std::vector<uint8_t>& kept_scrolled_rows() {
     return machine.scrolled_rows;
+}
+
+void drop_scrolled_rows_on_clear() {
+    machine.scrolled_rows.clear();
+    machine.home_before_glyph = false;
+}
+
+void note_cursor_home() {
+    machine.home_before_glyph = machine.keeping_scrolled_rows;
+    machine.scrolled_bytes_at_home = machine.scrolled_rows.size();
+}
+
+void note_glyph_drawn() {
+    if (!machine.home_before_glyph) return;
+    machine.home_before_glyph = false;
+    std::vector<uint8_t>& rows = machine.scrolled_rows;
+    size_t dropped = std::min(machine.scrolled_bytes_at_home, rows.size());
+    rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 uint64_t cells_stored() {

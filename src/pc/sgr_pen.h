@@ -2,6 +2,7 @@
 // change that the terminal painter and the coloured text of --print share.
 #pragma once
 
+#include "pc/pc_colours.h"
 #include "pc/pc_text.h"
 
 #include <cstdint>
@@ -18,3 +19,8 @@ int ansi_colour(int pc_colour);
 // terminal's theme makes of its sixteen; without one, the terminal's.
 void append_pen_change(std::string& out, int from, uint8_t to, bool ice_colours = false,
                        const RgbColour* palette = nullptr);
+// Appends the whole pen of attribute `to`, as from an unknown pen, with a
+// cell's own colours of 24 bits (38;2;R;G;B and 48;2;R;G;B) in place of the
+// attribute's where it has them.
+void append_whole_pen(std::string& out, uint8_t to, bool ice_colours, const RgbColour* palette,
+                      const CellColours& own);

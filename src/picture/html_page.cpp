@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
-
-constexpr int NO_ATTRIBUTE = -1;
 
 // The page before the picture: its head up to the title, then the style
 // sheet's rules after the face's (see append_face_style).
@@ -154,27 +153,39 @@ void append_face_style(std::string& out, const PictureFace& face, const RgbColou
     out += rule;
 }
 
-// The background colour of an attribute: bits 4-6, and bit 7 too with iCE colours.
-int background_of(uint8_t attribute, bool ice_colours) {
-    return ice_colours ? attribute >> 4 : (attribute & BACKGROUND_MASK) >> 4;
-}
-
-// Appends the start of a span for an attribute.
-void append_span_start(std::string& out, uint8_t attribute, bool ice_colours) {
-    char start[48];
+// Appends the start of a span for a pen: the classes of its attribute, and a
+// style of its own colours of 24 bits over them.
+void append_span_start(std::string& out, const CellPen& pen, bool ice_colours) {
+    char start[96];
+    auto attribute = static_cast<uint8_t>(pen.attribute);
     bool blink = !ice_colours && (attribute & BLINK_BIT) != 0;
-    std::snprintf(start, sizeof start, "<span class=\"f%d b%d%s\">", attribute & FOREGROUND_MASK,
-                  background_of(attribute, ice_colours), blink ? " blink" : "");
+    std::snprintf(start, sizeof start, "<span class=\"f%d b%d%s\"", attribute & FOREGROUND_MASK,
+                  background_index(attribute, ice_colours), blink ? " blink" : "");
     out += start;
+    if (pen.own != nullptr && (pen.own->has_foreground || pen.own->has_background)) {
+        out += " style=\"";
+        if (pen.own->has_foreground) {
+            std::snprintf(start, sizeof start, "color: #%06x;", pack_colour(pen.own->foreground));
+            out += start;
+        }
+        if (pen.own->has_background) {
+            std::snprintf(start, sizeof start, "%sbackground-color: #%06x;",
+                          pen.own->has_foreground ? " " : "", pack_colour(pen.own->background));
+            out += start;
+        }
+        out += '"';
+    }
+    out += '>';
 }
 
 // How many cells of a row come before the blanks on black that end it.
 size_t count_kept_cells(const ScreenView& picture, size_t row, const PictureColours& colours) {
     size_t kept = picture.columns;
     while (kept > 0) {
-        Cell at = load_view_cell(picture, row * picture.columns + kept - 1);
-        uint8_t attribute = choose_shown_attribute(at.attribute, colours);
-        if (!cp437_is_blank(at.character) || background_of(attribute, colours.ice_colours) != 0)
+        size_t cell = row * picture.columns + kept - 1;
+        Cell at = load_view_cell(picture, cell);
+        if (!cp437_is_blank(at.character) ||
+            !shows_black_background(find_cell_pen(picture, cell, colours), colours))
             break;
         --kept;
     }
@@ -196,24 +207,37 @@ std::string encode_html(const ScreenView& picture, size_t rows, const PictureCol
     rows = std::min(rows, picture.rows);
     for (size_t row = 0; row < rows; ++row) {
         size_t kept = count_kept_cells(picture, row, colours);
-        int in_span = NO_ATTRIBUTE;
+        CellPen in_span;
         for (size_t column = 0; column < kept; ++column) {
-            Cell at = load_view_cell(picture, row * picture.columns + column);
-            uint8_t attribute = choose_shown_attribute(at.attribute, colours);
+            size_t cell = row * picture.columns + column;
+            Cell at = load_view_cell(picture, cell);
+            CellPen pen = find_cell_pen(picture, cell, colours);
             // A blank shows only its background: it joins a span of that background.
-            bool blank_fits = in_span != NO_ATTRIBUTE && cp437_is_blank(at.character) &&
-                              background_of(static_cast<uint8_t>(in_span), ice_colours) ==
-                                  background_of(attribute, ice_colours);
-            if (in_span != attribute && !blank_fits) {
-                if (in_span != NO_ATTRIBUTE) page += "</span>";
-                append_span_start(page, attribute, ice_colours);
-                in_span = attribute;
+            bool blank_fits = in_span.attribute != NO_PEN && cp437_is_blank(at.character) &&
+                              same_background(in_span, pen, ice_colours);
+            if (!same_cell_pen(in_span, pen) && !blank_fits) {
+                if (in_span.attribute != NO_PEN) page += "</span>";
+                append_span_start(page, pen, ice_colours);
+                in_span = pen;
             }
             append_glyph(page, at.character);
         }
-        if (in_span != NO_ATTRIBUTE) page += "</span>";
+        if (in_span.attribute != NO_PEN) page += "</span>";
         page += '\n';
     }
     page += PAGE_TAIL;
     return page;
+}
+
+bool begins_as_html_page(const uint8_t* bytes, size_t n) {
+    std::string_view text(reinterpret_cast<const char*>(bytes), n);
+    if (!text.starts_with(PAGE_HEAD)) return false;
+    // A title is escaped, so that its end is the first "</title>".
+    constexpr std::string_view STYLE_START = "</title>\n<style>\n";
+    size_t style = text.find(STYLE_START);
+    if (style == std::string_view::npos) return false;
+    std::string_view sheet = text.substr(style + STYLE_START.size());
+    std::string_view notice = FONT_NOTICE;
+    return sheet.starts_with(notice.substr(0, notice.find("%s"))) ||
+           sheet.find("pre.vortanex {") != std::string_view::npos;
 }

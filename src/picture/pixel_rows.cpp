@@ -41,6 +41,10 @@ void look_up_row(PixelRows& pixels, size_t row) {
     for (size_t column = 0; column < columns; ++column) {
         uint8_t character = cells[2 * column];
         uint8_t attribute = cells[2 * column + 1];
+        if (pixels.rgb)
+            pixels.rgb_colours[column] = choose_shown_colours(
+                attribute, find_cell_colours(pixels.colours, columns * row + column),
+                pixels.colours);
         uint8_t shown = choose_shown_attribute(attribute, pixels.colours);
         // With iCE colours the blink bit is the background's bright bit.
         auto background = static_cast<uint8_t>(
@@ -128,6 +132,25 @@ void pack_by_pixels(const PixelRows& pixels, const uint16_t* bits, uint8_t* out)
     }
 }
 
+// Packs a pixel row of an RGB image, a pixel at a time: the cell's own
+// colours of 24 bits, or its attribute's in the palette.
+void pack_by_colours(const PixelRows& pixels, const uint16_t* bits, uint8_t* out) {
+    const size_t columns = pixels.picture.columns;
+    const size_t scale = pixels.face.scale;
+    for (size_t column = 0; column < columns; ++column) {
+        const CellColours& colours = pixels.rgb_colours[column];
+        for (size_t pixel = 0; pixel < pixels.cell_width; ++pixel) {
+            const RgbColour& rgb =
+                (bits[column] & (0x8000U >> pixel)) != 0 ? colours.foreground : colours.background;
+            for (size_t copy = 0; copy < scale; ++copy) {
+                *out++ = rgb.red;
+                *out++ = rgb.green;
+                *out++ = rgb.blue;
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool is_whole_font(const GlyphFont& font) {
@@ -155,21 +178,26 @@ bool begin_pixel_rows(PixelRows& pixels, const ScreenView& picture, size_t rows,
         font.height_pixels != 0 ? font.height_pixels : pixels.rom_font->height_pixels;
     pixels.width_pixels = picture.columns * pixels.cell_width * face.scale;
     pixels.height_pixels = stretch_rows(rows * pixels.cell_height, pixels.stretch) * face.scale;
-    pixels.row_bytes = (pixels.width_pixels + 1) / 2;
+    // Cells with colours of 24 bits make an RGB image; else a palette of sixteen.
+    pixels.rgb = colours.true_colours != nullptr && colours.colour_flag;
+    pixels.row_bytes = pixels.rgb ? 3 * pixels.width_pixels : (pixels.width_pixels + 1) / 2;
     pixels.looked_up = 0;
     pixels.foregrounds.assign(picture.columns, 0);
     pixels.backgrounds.assign(picture.columns, 0);
     pixels.glyph_bits.assign(picture.columns * pixels.cell_height, 0);
+    pixels.rgb_colours.assign(pixels.rgb ? picture.columns : 0, CellColours{});
     pixels.masks.clear();
     pixels.cell_bytes = 0;
-    if (pixels.cell_width * face.scale % 2 == 0) make_masks(pixels);
+    if (!pixels.rgb && pixels.cell_width * face.scale % 2 == 0) make_masks(pixels);
     return true;
 }
 
 void pack_pixel_row(PixelRows& pixels, size_t row, size_t glyph_row, uint8_t* out) {
     if (pixels.looked_up != row + 1) look_up_row(pixels, row);
     const uint16_t* bits = &pixels.glyph_bits[glyph_row * pixels.picture.columns];
-    if (pixels.cell_bytes == 4)
+    if (pixels.rgb)
+        pack_by_colours(pixels, bits, out);
+    else if (pixels.cell_bytes == 4)
         pack_by_masks_of_four(pixels, bits, out);
     else if (!pixels.masks.empty())
         pack_by_masks(pixels, bits, out);

@@ -1,7 +1,8 @@
 // The pixel rows of a picture's image: each cell a glyph of the face's font
 // (or the picture's own) in the cell's foreground colour on its background,
 // as palette indexes of four bits, two a byte, the left pixel in the high
-// four bits. A row of cells is looked up once (its colours and glyph rows),
+// four bits; or, where the cells have colours of 24 bits, as red, green and
+// blue bytes. A row of cells is looked up once (its colours and glyph rows),
 // then each of its pixel rows is packed by a table of the glyph row's bits.
 #pragma once
 
@@ -27,7 +28,8 @@ struct PixelRows {
     size_t cell_height = 0;   // in pixels, before the aspect and the scale
     size_t width_pixels = 0;  // of the image: columns x cell width x scale
     size_t height_pixels = 0; // of the image: the rows of cells, stretched and scaled
-    size_t row_bytes = 0;     // of a packed pixel row: two pixels a byte
+    bool rgb = false;         // red, green and blue bytes, not palette indexes
+    size_t row_bytes = 0;     // of a packed pixel row: two pixels a byte, or three bytes a pixel
     // The row of cells looked up last (its number + 1, 0 for none), and of
     // each of its cells the colours, as a byte of two pixels, and the glyph
     // rows (glyph row after glyph row, a cell's bits with the left pixel in
@@ -35,10 +37,11 @@ struct PixelRows {
     size_t looked_up = 0;
     std::vector<uint8_t> foregrounds;
     std::vector<uint8_t> backgrounds;
+    std::vector<CellColours> rgb_colours; // of each cell, in an RGB image
     std::vector<uint16_t> glyph_bits;
     // By a cell's glyph row (the top 8 or 9 bits), the bytes of its pixels as
     // masks: a four-bit 0xF for each lit pixel. Empty where a cell is not a
-    // whole number of bytes (9-dot cells at an odd scale).
+    // whole number of bytes (9-dot cells at an odd scale) and in an RGB image.
     std::vector<uint8_t> masks;
     size_t cell_bytes = 0; // bytes of a cell's pixels in `masks`
 };

@@ -21,10 +21,15 @@
 // background is bits 4-6 of the attribute (bits 4-7 with iCE colours), the
 // foreground bits 0-3 (0-2 with eight foregrounds); blink is not drawn, so a
 // blinking cell shows its visible phase. With the colour flag false every
-// cell is drawn in attribute 7. A font of the picture's own, when given, draws
-// the glyphs instead, and its height takes the place of the face's. Gives
-// false, with `png` empty, when there is no row, the font is not whole, the
-// scale is not 1 to 4, or libpng fails.
+// cell is drawn in attribute 7. Where the colours give the cells colours of
+// 24 bits (and the colour flag is on), the image is RGB, eight bits a level,
+// and a cell is drawn in its own colours where it has them. A font of the
+// picture's own, when given, draws the glyphs instead, and its height takes
+// the place of the face's. Gives false, with `png` empty, when there is no
+// row, the font is not whole, the scale is not 1 to 4, or the image would be
+// wider or taller than PNG allows.
 bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& colours,
                 std::string& png, const GlyphFont& font = GlyphFont{},
                 const PictureFace& face = PictureFace{});
+// Whether the first n bytes of a file are the signature that begins a PNG.
+bool has_png_signature(const uint8_t* bytes, size_t n);

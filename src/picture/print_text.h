@@ -19,6 +19,7 @@
 // in attribute 7; with iCE colours the blink bit is a bright background
 // (100-107) and nothing blinks; with eight foregrounds no foreground is
 // bright. The terminal's own sixteen colours are used, or with true_colour
-// the palette's own as 24-bit SGR (38;2;R;G;B and 48;2;R;G;B).
+// the palette's own as 24-bit SGR (38;2;R;G;B and 48;2;R;G;B); a cell's own
+// colours of 24 bits, where the colours give them, are always 38;2 and 48;2.
 std::string encode_print_text(const ScreenView& picture, size_t rows,
                               const PictureColours& colours);

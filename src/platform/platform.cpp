@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 #include "console/console.h"
+#include "pc/cp437.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "platform/signals.h"
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -42,6 +44,7 @@ struct PlatformState {
     bool messages_to_stderr = false;  // standard output carries a picture
     char last_message_byte = '\n';    // the last byte of a message sent there
     bool waits_held = false;          // tones and waits are not heard or felt
+    int lost_output_errno = 0;        // why a message did not reach standard output
 };
 
 PlatformState platform;
@@ -71,47 +74,20 @@ void draw_on_console(const char* bytes, size_t n, bool shown_as_text) {
 
 // Bytes that may reach a terminal as they stand: a control byte of a name
 // would move the cursor, clear the screen or retitle the window, so every
-// control (C0, DEL, and C1 in UTF-8 or as a lone byte) but the line moves of
-// the messages themselves becomes '?'; UTF-8 letters pass.
+// control (C0, DEL and C1) but the line moves of the messages themselves,
+// and every byte that is no part of a whole, shortest-form UTF-8 character,
+// becomes '?'; UTF-8 letters pass.
 std::string terminal_safe(const char* bytes, size_t n) {
-    std::string text;
-    for (size_t i = 0; i < n;) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            bool line_move = c == '\n' || c == '\r';
-            text.push_back((c < 0x20 && !line_move) || c == 0x7F ? '?' : static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-        bool whole = length > 0 && i + length <= n;
-        for (size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-        bool c1 = whole && c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) < 0xA0;
-        if (!whole || c1) {
-            text.push_back('?');
-            i += whole ? length : 1;
-            continue;
-        }
-        text.append(bytes + i, length);
-        i += length;
-    }
-    return text;
+    return mask_unsafe_bytes(bytes, n, true);
 }
 
 // A name as every message shows it, whatever standard output is: each of its
-// control characters (C0 and DEL, line ends among them) becomes '?', since
-// on its way to a terminal (through a pipe, a file shown later) it would move
-// the cursor, clear the screen or retitle the window. Bytes of the upper half
-// (a name in UTF-8 or in code page 437) pass; on a terminal terminal_safe
-// treats them as it treats the rest of the message.
+// control characters (C0, DEL and C1, line ends among them) and each byte
+// that is no part of a whole, shortest-form UTF-8 character becomes '?',
+// since on its way to a terminal (through a pipe, a file shown later) it
+// would move the cursor, clear the screen or retitle the window.
 std::string name_shown(const char* name) {
-    std::string shown(name);
-    for (char& c : shown) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return shown;
+    return mask_unsafe_bytes(name, std::strlen(name), false);
 }
 
 // The text of a message: the format's own bytes as they are, each %s a name
@@ -149,12 +125,15 @@ void deliver_to_stdout(const char* bytes, size_t n) {
         std::string text = terminal_safe(bytes, n);
         write_tty_as_stdout(text.data(), text.size());
     } else if (!machine.output_captured) {
+        bool whole = true;
         if (::isatty(STDOUT_FILENO)) {
             std::string text = terminal_safe(bytes, n);
-            write_all_bytes(STDOUT_FILENO, text.data(), text.size());
+            whole = write_all_bytes(STDOUT_FILENO, text.data(), text.size());
         } else {
-            write_all_bytes(STDOUT_FILENO, bytes, n);
+            whole = write_all_bytes(STDOUT_FILENO, bytes, n);
         }
+        // Told at the end of the run, which then fails.
+        if (!whole && platform.lost_output_errno == 0) platform.lost_output_errno = errno;
     }
     platform.output_written = true;
     platform.last_output_byte = bytes[n - 1];
@@ -262,6 +241,14 @@ void write_error_lines() {
     platform.error_lines.clear();
 }
 
+// Adds the notes that the file layer kept to the lines for standard error.
+void report_file_notes() {
+    std::string note_name;
+    std::string note_text;
+    while (take_file_note(note_name, note_text))
+        report_failure(note_name.c_str(), note_text.c_str());
+}
+
 // Exit hook, the last to run: the terminal as the user had it, the last line
 // of output ended on a terminal, what the terminal could not show, and the
 // lines for standard error.
@@ -287,10 +274,13 @@ void end_platform() {
                platform.last_output_byte != '\n') {
         deliver_to_stdout("\n", 1);
     }
-    std::string note_name;
-    std::string note_text;
-    while (take_file_note(note_name, note_text))
-        report_failure(note_name.c_str(), note_text.c_str());
+    report_file_notes();
+    // A message that standard output did not take (a full disk, no standard
+    // output at all) fails a run that would have ended well.
+    if (platform.lost_output_errno != 0) {
+        report_typed_failure("standard output", std::strerror(platform.lost_output_errno));
+        fail_ending_run();
+    }
     end_stderr_message_line();
     write_error_lines_now();
 }
@@ -350,8 +340,7 @@ void report_typed_failure(const char* typed_name, const char* reason) {
 }
 
 std::string failure_line(const char* typed_name, const char* reason) {
-    std::string typed = typed_name;
-    std::string line = "vortanex: " + terminal_safe(typed.data(), typed.size()) + ": " + reason;
+    std::string line = "vortanex: " + name_shown(typed_name) + ": " + reason;
     for (char& c : line)
         if (c == '\n' || c == '\r') c = '?';
     return line + "\n";
@@ -459,12 +448,14 @@ bool display_size(int& rows, int& columns) {
     return true;
 }
 
-void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_rows) {
+void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_rows,
+                  size_t window_columns) {
     if (!platform.display_open) return;
     PaintScreen screen{
         picture.cells, static_cast<int>(picture.rows), static_cast<int>(picture.columns), 1, 1,
         false};
-    paint_terminal_picture(screen, ice_colours, still_bottom_rows);
+    paint_terminal_picture(screen, ice_colours, still_bottom_rows,
+                           static_cast<int>(std::min<size_t>(window_columns, picture.columns)));
 }
 
 void show_pc_colours(bool pc_colours) {
@@ -533,6 +524,11 @@ void start_kept_run() {
     reset_machine();
     reset_platform();
     machine.output_captured = true;
+}
+
+void end_kept_run() {
+    report_file_notes();
+    write_error_lines_now();
 }
 
 const std::string& kept_error_lines() {

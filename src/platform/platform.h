@@ -92,8 +92,12 @@ bool display_size(int& rows, int& columns);
 // Shows a picture (of any size) in place of the screen, from the display's
 // top-left corner as far as the display reaches: with iCE colours the blink
 // bit as a bright background; its `still_bottom_rows` bottom rows (a status
-// row) stay where they are when the rows above them scroll.
-void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_rows);
+// row) stay where they are when the rows above them scroll. Of the rows above
+// those, only the first `window_columns` columns are shown when it is not 0
+// (a window onto a picture narrower than the status row below it): the rest
+// of them keeps the display's own colours.
+void show_picture(const ScreenView& picture, bool ice_colours, int still_bottom_rows,
+                  size_t window_columns = 0);
 // Chooses how the display shows colours: the PC's own exactly (24-bit), or
 // the terminal's sixteen as its theme sets them.
 void show_pc_colours(bool pc_colours);
@@ -131,6 +135,10 @@ bool open_display();
 // shown or waited for, and the run's messages and its lines for standard
 // error are kept rather than written.
 void start_kept_run();
+// Ends a kept run that returned rather than ended the process: the file
+// layer's notes and the run's lines for standard error are kept as its end
+// would keep them.
+void end_kept_run();
 // The lines for standard error that the kept run gave so far (all of them
 // once it has ended).
 const std::string& kept_error_lines();

@@ -316,15 +316,20 @@ void append_screen_update(std::string& out, PaintState& state, const PaintScreen
     bool visible = screen.cursor_visible && cursor_inside;
     // Hidden first, so that the cursor does not run across the picture.
     if (!visible || state.cursor_visible != 1) set_cursor_visible(out, state, false);
+    // The rows above the still ones, and how many of their columns are painted.
+    int window_rows = screen.rows - std::max(state.still_bottom_rows, 0);
+    int window_columns =
+        state.window_columns > 0 ? std::min(columns, state.window_columns) : columns;
     if (state.cells_known && state.row_offset >= 0) {
         // The rows that scroll: those shown, above the rows that stay.
-        ShownArea area{std::min(rows, screen.rows - std::max(state.still_bottom_rows, 0)), columns};
+        ShownArea area{std::min(rows, window_rows), window_columns};
         if (int count = find_scroll(state, screen, area); count != 0)
             append_terminal_scroll(out, state, screen, area, count);
     }
 
     for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
+        int row_columns = row < window_rows ? window_columns : columns;
+        for (int column = 0; column < row_columns; ++column) {
             size_t cell = static_cast<size_t>(row) * static_cast<size_t>(screen.columns) +
                           static_cast<size_t>(column);
             uint8_t character = screen.cells[2 * cell];
@@ -337,7 +342,7 @@ void append_screen_update(std::string& out, PaintState& state, const PaintScreen
                                   state.pc_colours ? PC_PALETTE : nullptr);
                 state.pen = attribute;
             }
-            if (erase_blank_row_end(out, state, screen, row, column, columns)) break;
+            if (erase_blank_row_end(out, state, screen, row, column, row_columns)) break;
             append_cp437_utf8(out, character);
             state.shown[cell] = key;
             // At the terminal's last column the cursor waits to wrap: its place is unsure.

@@ -25,6 +25,10 @@ struct PaintState {
     // (a status row).
     bool ice_colours = false;
     int still_bottom_rows = 0;
+    // Of the rows above those, how many columns are the picture's (0: every
+    // column); the rest of those rows is not painted and keeps the
+    // terminal's own colours (a status row wider than the picture above it).
+    int window_columns = 0;
     // The PC's own colours as 24-bit SGR, not the terminal's sixteen
     // (forget_shown when it changes).
     bool pc_colours = false;

@@ -5,6 +5,7 @@
 #include "terminal/pane_cells.h"
 
 #include "pc/cp437.h"
+#include "pc/pc_colours.h"
 #include "pc/pc_text.h"
 #include "pc/rendition.h"
 #include "terminal/glyph_cells.h"
@@ -35,21 +36,12 @@ struct Rgb {
     int blue;
 };
 
-// The PC colour (0-15, or 0-7 for a background) nearest to a colour.
+// The PC colour (0-15, or 0-7 for a background) nearest to a colour, its
+// levels taken to 0 to 255 first.
 int nearest_pc_colour(const Rgb& colour, int count) {
-    int best = 0;
-    long best_distance = -1;
-    for (int pc = 0; pc < count; ++pc) {
-        long dr = colour.red - PC_PALETTE[pc].red;
-        long dg = colour.green - PC_PALETTE[pc].green;
-        long db = colour.blue - PC_PALETTE[pc].blue;
-        long distance = dr * dr + dg * dg + db * db;
-        if (best_distance < 0 || distance < best_distance) {
-            best = pc;
-            best_distance = distance;
-        }
-    }
-    return best;
+    auto level = [](int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); };
+    return find_nearest_pc_colour(
+        RgbColour{level(colour.red), level(colour.green), level(colour.blue)}, count);
 }
 
 // The colour of an entry of the 256-colour palette: the sixteen ANSI colours,

@@ -47,6 +47,7 @@ struct TerminalState {
     // painted, and whether a signal asked for it to be painted afresh.
     int picture_rows = 0;
     int picture_columns = 0;
+    int picture_window_columns = 0;
     bool picture_repaint = false;
 };
 
@@ -382,7 +383,8 @@ void choose_terminal_colours(bool pc_colours) {
     terminal.paint.pc_colours = pc_colours;
 }
 
-void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows) {
+void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows,
+                            int window_columns) {
     if (!terminal.open || terminal.released) return;
     if (!terminal.taken_over)
         take_over();
@@ -390,18 +392,21 @@ void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int st
         take_over_again();
     take_picture_repaint_request();
     if (terminal.picture_repaint || picture.rows != terminal.picture_rows ||
-        picture.columns != terminal.picture_columns) {
+        picture.columns != terminal.picture_columns ||
+        window_columns != terminal.picture_window_columns) {
         // What a larger picture showed before is not left beside a smaller one.
         forget_shown(terminal.paint);
         terminal.out += CLEAR_SCREEN;
         terminal.picture_repaint = false;
         terminal.picture_rows = picture.rows;
         terminal.picture_columns = picture.columns;
+        terminal.picture_window_columns = window_columns;
     } else if (ice_colours != terminal.paint.ice_colours) {
         forget_shown(terminal.paint);
     }
     terminal.paint.ice_colours = ice_colours;
     terminal.paint.still_bottom_rows = still_bottom_rows;
+    terminal.paint.window_columns = window_columns;
     append_screen_update(terminal.out, terminal.paint, picture);
     send_update();
 }

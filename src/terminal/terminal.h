@@ -67,8 +67,12 @@ void read_terminal_window(int& rows, int& columns);
 // terminal's top-left corner as far as the terminal reaches (takes the
 // terminal over first): the blink bit as a bright background with iCE
 // colours, and the picture's `still_bottom_rows` rows left in place when the
-// rows above them scroll. A picture of another size is painted afresh.
-void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows);
+// rows above them scroll. Of the rows above those, only the first
+// `window_columns` columns are painted when it is not 0: the rest keeps the
+// terminal's own colours. A picture of another size, or of another window
+// width, is painted afresh.
+void paint_terminal_picture(const PaintScreen& picture, bool ice_colours, int still_bottom_rows,
+                            int window_columns = 0);
 // Chooses how the terminal shows colours from now on: the PC's own as 24-bit
 // SGR, or the terminal's sixteen (what is shown is painted again in them).
 void choose_terminal_colours(bool pc_colours);

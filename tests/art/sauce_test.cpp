@@ -22,8 +22,8 @@ std::string sauce_record(const std::string& title, uint8_t comments, uint8_t fla
     field(date, 8);
     for (int i = 0; i < 4; ++i)
         record.push_back(static_cast<char>((file_size >> (8 * i)) & 0xFF));
-    record.push_back(1); // character data
-    record.push_back(1); // ANSI
+    record.push_back(1);                          // character data
+    record.push_back(1);                          // ANSI
     record += std::string("\x50\x00\x17\x00", 4); // 80 columns, 23 lines
     record += std::string(4, '\0');
     record.push_back(static_cast<char>(comments));
@@ -59,28 +59,28 @@ TEST(Sauce, WhereTheArtEnds) {
     } cases[] = {
         {"no record", art, 0, false, art.size(), 0, 0},
         {"a file shorter than a record", "SAUCE00", 0, false, 7, 0, 0},
-        {"with the end-of-file byte before it", art + "\x1a" + sauce_record("x", 0, 0, 13), 0,
-         true, art.size() + 1, 0, 0},
+        {"with the end-of-file byte before it", art + "\x1a" + sauce_record("x", 0, 0, 13), 0, true,
+         art.size() + 1, 0, 0},
         {"without the end-of-file byte", art + sauce_record("x", 0, 0, 12), 0, true, art.size(), 0,
          0},
-        {"the record's last byte not read", art + sauce_record("x", 0, 0, 12), 1, true,
-         art.size(), 0, 0},
+        {"the record's last byte not read", art + sauce_record("x", 0, 0, 12), 1, true, art.size(),
+         0, 0},
         {"a comment block of two lines",
          art + "\x1a" + comment_block({"first", "second"}) + sauce_record("x", 2, 0, 13), 0, true,
          art.size() + 1, 2, 0},
         {"an ESC where the end-of-file byte should be",
          art + "\x1b" + comment_block({"one"}) + sauce_record("x", 1, 0, 13), 0, true,
          art.size() + 1, 1, 0},
-        {"comments counted but no block before the record",
-         art + sauce_record("x", 3, 0, 12), 0, true, art.size(), 0, 1},
+        {"comments counted but no block before the record", art + sauce_record("x", 3, 0, 12), 0,
+         true, art.size(), 0, 1},
         {"comments counted beyond the start of the file", "A" + sauce_record("x", 200, 0, 1), 0,
          true, 1, 0, 1},
         {"a file size larger than the file", art + sauce_record("x", 0, 0, 99999), 0, true,
          art.size(), 0, 1},
         {"a date that is not one", art + sauce_record("x", 0, 0, 12, "July 17!"), 0, true,
          art.size(), 0, 1},
-        {"another record's name", art + "SAUCE01" + sauce_record("x", 0, 0, 12).substr(7), 0,
-         false, art.size() + 128, 0, 0},
+        {"another record's name", art + "SAUCE01" + sauce_record("x", 0, 0, 12).substr(7), 0, false,
+         art.size() + 128, 0, 0},
     };
     for (const auto& c : cases) {
         SauceRecord record = read_all(c.file, c.missing_at_end);

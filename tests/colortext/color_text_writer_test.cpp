@@ -6,6 +6,7 @@
 // screen that the file draws back.
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
+#include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/targets.h"
 #include "support/screen_picture.h"
@@ -178,6 +179,30 @@ void draw_random_screen(unsigned seed) {
                        static_cast<uint8_t>(random() % 256) & 0x8F);
 }
 
+// Expects the cells drawn back from a file to be those of the screen
+// written: the same characters and backgrounds in every cell, and the same
+// attribute in every cell that is not blank (00, 20 or FF, which blending
+// changes); the first five that differ are told.
+void expect_cells_back(const std::vector<uint8_t>& original, const uint8_t* drawn, size_t cells) {
+    int differences = 0;
+    for (size_t cell = 0; cell < cells && differences < 5; ++cell) {
+        uint8_t character = original[2 * cell];
+        uint8_t attribute = original[2 * cell + 1];
+        uint8_t drawn_character = drawn[2 * cell];
+        uint8_t drawn_attribute = drawn[2 * cell + 1];
+        bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
+        bool same = drawn_character == character &&
+                    (drawn_attribute & 0x70) == (attribute & 0x70) &&
+                    (blank || drawn_attribute == attribute);
+        if (!same) {
+            ++differences;
+            ADD_FAILURE() << "row " << cell / 80 << " column " << cell % 80 << ": was "
+                          << int(character) << " in " << int(attribute) << ", drawn back "
+                          << int(drawn_character) << " in " << int(drawn_attribute);
+        }
+    }
+}
+
 // Writing a screen and drawing the file back on a cleared screen gives the
 // same characters and backgrounds in every cell, and the same attribute in
 // every cell that is not blank.
@@ -196,24 +221,81 @@ TEST(WriteColorText, RandomScreensComeBackFromTheirFiles) {
         render_color_text(reinterpret_cast<const uint8_t*>(file.data()), true,
                           static_cast<int16_t>(file.size()), file.size());
 
-        int differences = 0;
-        for (size_t cell = 0; cell < screen_cells() && differences < 5; ++cell) {
-            uint8_t character = original[2 * cell];
-            uint8_t attribute = original[2 * cell + 1];
-            uint8_t drawn_character = screen_buffer()[2 * cell];
-            uint8_t drawn_attribute = screen_buffer()[2 * cell + 1];
-            bool blank = character == 0x20 || character == 0xFF;
-            bool same = drawn_character == character &&
-                        (drawn_attribute & 0x70) == (attribute & 0x70) &&
-                        (blank || drawn_attribute == attribute);
-            if (!same) {
-                ++differences;
-                ADD_FAILURE() << "row " << cell / 80 << " column " << cell % 80 << ": was "
-                              << int(character) << " in " << int(attribute) << ", drawn back "
-                              << int(drawn_character) << " in " << int(drawn_attribute);
-            }
-        }
+        expect_cells_back(original, screen_buffer(), screen_cells());
         EXPECT_EQ(event_log(), std::vector<std::string>{}) << "no bell, no scroll";
+    }
+}
+
+// The same in UTF-8, with cells of 00, LF, CR and 1A among them: the file,
+// read back as a conversion reads a text (found to be UTF-8 by itself),
+// gives the same characters, 00 included, and backgrounds in every cell.
+TEST(WriteColorText, RandomScreensComeBackFromTheirFilesInUtf8) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        prepare_test_machine();
+        draw_random_screen(seed);
+        std::mt19937 random(seed);
+        for (uint8_t control : {0x00, 0x0A, 0x0D, 0x1A, 0x0D, 0x0A})
+            store_cell(random() % screen_cells(), control, static_cast<uint8_t>(random()));
+        store_cell(200, 0x0D, 0x1F); // CR then LF: two glyphs, no line end
+        store_cell(201, 0x0A, 0x1F);
+        std::vector<uint8_t> original(screen_buffer(), screen_buffer() + 2 * screen_cells());
+        TempFolder folder;
+        TargetOptions options;
+        options.line_count = machine.rows;
+        options.utf8_text = true;
+        Picture screen;
+        screen.screen = screen_view();
+        std::string note;
+        EXPECT_FALSE(write_target(*find_target_format("txt"), "OUT.TXT", screen, options, note));
+        std::string file = read_bytes(folder.file("OUT.TXT"));
+        EXPECT_EQ(file.find('\r'), std::string::npos) << "lines end in LF alone";
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"OUT.TXT", "OUT.PVX"}), 0);
+        std::string drawn = display_file_cells(read_bytes(folder.file("OUT.PVX")));
+
+        expect_cells_back(original, reinterpret_cast<const uint8_t*>(drawn.data()), 2000);
+    }
+}
+
+// How cells are written in UTF-8: each glyph as its Unicode character, 00 as
+// ␀, FF as the no-break space, lines ended by LF; a byte order mark where
+// nothing else tells UTF-8.
+TEST(WriteColorText, CellsAsUtf8) {
+    const struct {
+        const char* what;
+        std::string row; // row 1, in 1F; the other rows blank in 07
+        std::string file_start;
+    } cases[] = {
+        {"the glyphs of 01 to 1F and 7F", "\x01\x02\x0A\x0D\x1A\x1B\x1F\x7F",
+         "@1F@☺☻◙♪→←▼⌂@07@\n\n"},
+        {"00 before other cells, and FF",
+         std::string("A\0B\xFF"
+                     "C",
+                     5),
+         "@1F@A␀B\xC2\xA0"
+         "C@07@\n"},
+        {"box drawing, blocks and shades", "\xC9\xCD\xBB\xB0\xB1\xB2\xDB", "@1F@╔═╗░▒▓█@07@\n"},
+        {"accents alone get a byte order mark", "caf\x82", "\xEF\xBB\xBF@1F@café@07@\n"},
+        {"ASCII alone is the same in both", "plain", "@1F@plain@07@\n"},
+    };
+    for (const auto& c : cases) {
+        prepare_test_machine();
+        draw_rows({}, 0x07);
+        for (size_t column = 0; column < c.row.size(); ++column)
+            store_cell(column, static_cast<uint8_t>(c.row[column]), 0x1F);
+        std::string text = encode_color_text(screen_view(), 25, ColorTextEncoding::UTF8);
+        EXPECT_EQ(text.substr(0, c.file_start.size()), c.file_start) << c.what;
+        EXPECT_EQ(text.size() - text.find("@07@\n"), 5u + 24) << c.what << ": 24 more lines";
+        // Read back as a conversion reads a text, it draws the row again.
+        TempFolder folder;
+        write_bytes(folder.file("OUT.TXT"), text);
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"OUT.TXT", "OUT.PVX"}), 0) << c.what;
+        std::string drawn = display_file_cells(read_bytes(folder.file("OUT.PVX")));
+        for (size_t column = 0; column < c.row.size(); ++column)
+            EXPECT_EQ(drawn.substr(2 * column, 2), c.row.substr(column, 1) + "\x1F")
+                << c.what << ", column " << column + 1;
     }
 }
 

@@ -1,6 +1,8 @@
 // Display files: the header test, the record decoder with its bounds, and the
 // loader and writer with their failures.
 #include "display/display_file.h"
+#include "driver/conversion_mode.h"
+#include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
@@ -259,9 +261,8 @@ TEST(WriteDisplayFile, WritesTheHeaderAndTheFirst4000BytesUnchanged) {
     prepare_saved_users_screen();
     machine.rows = 50; // rows below the 25th are not written
     draw_rows({"Top row"}, 0x1E);
-    store_cell(0, 0x00, 0x4F);
-    store_cell(1, 0xFF, 0x4F);
-    store_cell(2000, 'Z', 0x07);
+    store_cell(1, 0xFE, 0x4F);
+    store_cell(2000, 0x00, 0x07);
     EXPECT_EQ(catch_exit_code([] { write_display_file("SHOT.PVX"); }), -1);
     std::string written = read_bytes(folder.file("SHOT.PVX"));
     ASSERT_EQ(written.size(), 4010u);
@@ -269,6 +270,198 @@ TEST(WriteDisplayFile, WritesTheHeaderAndTheFirst4000BytesUnchanged) {
     EXPECT_EQ(written.substr(10),
               std::string(reinterpret_cast<const char*>(screen_buffer()), 4000));
     EXPECT_EQ(machine.console_output, "");
+}
+
+// A screen of 2000 cells of one attribute, some of them set.
+std::vector<uint8_t> screen_cells_with(uint8_t attribute, const std::vector<Cell>& first_cells) {
+    std::vector<uint8_t> cells(2 * DISPLAY_FILE_CELLS);
+    for (size_t cell = 0; cell < DISPLAY_FILE_CELLS; ++cell) {
+        Cell at = cell < first_cells.size() ? first_cells[cell] : Cell{' ', attribute};
+        cells[2 * cell] = at.character;
+        cells[2 * cell + 1] = at.attribute;
+    }
+    return cells;
+}
+
+// The cells that a display file's records draw, as bytes.
+std::vector<uint8_t> decode_display_cells(const std::string& file) {
+    std::string cells = display_file_cells(file);
+    return std::vector<uint8_t>(cells.begin(), cells.end());
+}
+
+TEST(EncodeDisplayFile, CellsOf00AndFFGoIntoStringAndRunRecordsAndReadBack) {
+    const std::string spaces = "\xFF\x20\x07";
+    const struct {
+        const char* what;
+        std::vector<Cell> cells; // the first cells; then spaces in 07
+        std::string records;     // the records of those cells, as they begin
+    } cases[] = {
+        {"the cells after 00 of its attribute go with it, up to the next 00",
+         {{0x00, 0x4F},
+          {'x', 0x4F},
+          {0xFF, 0x4F},
+          {'y', 0x4F},
+          {0x00, 0x4F},
+          {'a', 0x4F},
+          {'b', 0x4F},
+          {'z', 0x07}},
+         std::string("\0\0\x4Fx\xFFy\0\0\0\x4F"
+                     "ab\0z\x07 \x07",
+                     17)},
+        {"FF begins a record; the spaces after it of its attribute join it",
+         {{'C', 0x07}, {0xFF, 0x07}, {0xFF, 0x07}},
+         std::string("C\x07\0\xFF\x07\xFF  ", 8)},
+        {"cells of 00 alike: a run record",
+         {{0x00, 0x1E}, {0x00, 0x1E}, {0x00, 0x1E}},
+         std::string("\xFF\0\x1E\0\x03 \x07", 7)},
+        // 00 alone in its attribute takes two bytes more than a literal
+        // record: runs of the other cells make up for them.
+        {"00 between cells of other attributes",
+         {{'A', 0x1F}, {0x00, 0x4F}, {'B', 0x1F}},
+         std::string("A\x1F\0\0\x4F\0B\x1F", 8) + spaces + "\x07\xCD"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> cells = screen_cells_with(0x07, c.cells);
+        ScreenView screen{cells.data(), 25, 80, nullptr};
+        DisplayFileEncoding file = encode_display_file(screen);
+        EXPECT_EQ(file.blanked_cells, 0u) << c.what;
+        EXPECT_LE(file.bytes.size(), 4010u) << c.what;
+        EXPECT_EQ(file.bytes.substr(0, 10), HEADER) << c.what;
+        EXPECT_EQ(file.bytes.substr(10, c.records.size()), c.records) << c.what;
+        EXPECT_EQ(decode_display_cells(file.bytes), cells) << c.what;
+    }
+}
+
+TEST(EncodeDisplayFile, ASpecialLastCellReadsBack) {
+    for (uint8_t character : {0x00, 0xFF}) {
+        std::vector<uint8_t> cells = screen_cells_with(0x07, {});
+        cells[2 * 1999] = character;
+        cells[2 * 1999 + 1] = 0x4E;
+        ScreenView screen{cells.data(), 25, 80, nullptr};
+        DisplayFileEncoding file = encode_display_file(screen);
+        EXPECT_EQ(file.blanked_cells, 0u);
+        EXPECT_EQ(decode_display_cells(file.bytes), cells) << int(character);
+    }
+}
+
+TEST(EncodeDisplayFile, RecordsThatWouldPass4000BytesHaveTheLastOf00AndFFWrittenAsSpaces) {
+    // Cell by cell: 'a' 00 in 07 and 'b' A in 1F, in turn; 'c' 00, each in
+    // another attribute than the one before; 'x' a run of x in 07; 'y' A and
+    // B in 07, in turn.
+    const struct {
+        const char* what;
+        std::string cells; // 2000 letters
+        size_t blanked_cells;
+    } cases[] = {
+        {"cells of 00 alone among others, five bytes over",
+         repeat_bytes("ab", 500) + std::string(500, 'x') + repeat_bytes("y", 500), 3},
+        {"2000 cells of 00 alone", std::string(2000, 'c'), 2000},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> cells(2 * DISPLAY_FILE_CELLS);
+        for (size_t cell = 0; cell < DISPLAY_FILE_CELLS; ++cell) {
+            char letter = c.cells[cell];
+            uint8_t character = letter == 'a' || letter == 'c' ? 0x00
+                                : letter == 'b'                ? 'A'
+                                : letter == 'x'                ? 'x'
+                                                               : "AB"[cell % 2];
+            uint8_t attribute = letter == 'b'   ? 0x1F
+                                : letter == 'c' ? 0x07 + 0x10 * (cell % 2)
+                                                : 0x07;
+            cells[2 * cell] = character;
+            cells[2 * cell + 1] = attribute;
+        }
+        ScreenView screen{cells.data(), 25, 80, nullptr};
+        DisplayFileEncoding file = encode_display_file(screen);
+        EXPECT_LE(file.bytes.size(), 4010u) << c.what;
+        EXPECT_EQ(file.blanked_cells, c.blanked_cells) << c.what;
+        // The file reads back as the screen with the last cells of 00 as spaces.
+        std::vector<uint8_t> expected = cells;
+        size_t blanked = 0;
+        for (size_t cell = DISPLAY_FILE_CELLS; cell-- > 0 && blanked < c.blanked_cells;)
+            if (expected[2 * cell] == 0x00) {
+                expected[2 * cell] = ' ';
+                ++blanked;
+            }
+        EXPECT_EQ(decode_display_cells(file.bytes), expected) << c.what;
+    }
+}
+
+TEST(EncodeDisplayFile, ASmallerScreenIsFollowedBySpaces) {
+    std::vector<uint8_t> cells(2 * 80 * 20, 0x00); // cells of 00 in 00
+    ScreenView screen{cells.data(), 20, 80, nullptr};
+    DisplayFileEncoding file = encode_display_file(screen);
+    EXPECT_EQ(file.blanked_cells, 0u);
+    std::vector<uint8_t> read = decode_display_cells(file.bytes);
+    EXPECT_EQ(std::vector<uint8_t>(read.begin(), read.begin() + 3200), cells);
+    for (size_t cell = 1600; cell < DISPLAY_FILE_CELLS; ++cell)
+        EXPECT_EQ(read[2 * cell] << 8 | read[2 * cell + 1], ' ' << 8) << "cell " << cell;
+}
+
+// A conversion tells which cells it wrote as spaces, and the file reads back
+// as it says.
+TEST(WriteDisplayFile, AConversionTellsTheCellsWrittenAsSpaces) {
+    TempFolder folder;
+    // Colour-code text of 00, A and B in 4E, then 1997 cells of 00, each in
+    // another attribute than the one before.
+    std::string many = "@4E@" + std::string(1, '\0') + "AB";
+    for (size_t cell = 3; cell < 2000; ++cell)
+        many += (cell % 2 == 0 ? "@07@" : "@17@") + std::string(1, '\0');
+    write_bytes(folder.file("many.txt"), many + "\r\n");
+    write_bytes(folder.file("few.txt"), "@4E@" + std::string(1, '\0') + "AB\r\n");
+    const struct {
+        const char* source;
+        const char* errors;
+    } cases[] = {
+        {"few.txt", ""},
+        {"many.txt",
+         "vortanex: out.pvx: 1997 cells of character 00 or FF written as spaces (20): "
+         "the records of every such cell would pass the 4010 bytes of a display file\n"},
+    };
+    for (const auto& c : cases) {
+        BinaryRun run = run_binary({c.source, "out.pvx"}, "", folder.path);
+        EXPECT_EQ(run.exit_code, 0) << c.source;
+        EXPECT_EQ(run.errors, c.errors) << c.source;
+        std::string file = read_bytes(folder.file("out.pvx"));
+        EXPECT_LE(file.size(), 4010u) << c.source;
+        std::vector<uint8_t> read = decode_display_cells(file);
+        const std::string top = {'\0', '\x4E', 'A', '\x4E', 'B', '\x4E'};
+        EXPECT_EQ(std::string(read.begin(), read.begin() + 6), top) << c.source;
+    }
+}
+
+// Every file of the ANSI art corpus: the display file of the screen it
+// draws reads back as that screen, and so does the display file written of
+// that display file.
+TEST(WriteDisplayFile, TheCorpusReadsBackCellForCell) {
+    std::string corpus = std::string(VORTANEX_SOURCE_DIR) + "/../shared/corpus/ansi";
+    std::vector<std::string> files = folder_entries(corpus);
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    for (const std::string& name : files) {
+        if (name == "SOURCES.md") continue;
+        TempFolder folder;
+        bool binary = name.size() > 4 && (name.substr(name.size() - 4) == ".bin" ||
+                                          name.substr(name.size() - 4) == ".BIN");
+        std::string source = binary ? "ART.BIN" : "ART.ANS";
+        write_bytes(folder.file(source), read_bytes(corpus + "/" + name));
+        prepare_test_machine();
+        save_screen();
+        Picture picture;
+        ASSERT_FALSE(draw_conversion_source(source.c_str(),
+                                            choose_conversion_rules(CommandLine{}, true), picture))
+            << name;
+        std::vector<uint8_t> drawn(screen_buffer(), screen_buffer() + 4000);
+        DisplayFileEncoding file = encode_display_file(screen_view());
+        EXPECT_EQ(file.blanked_cells, 0u) << name;
+        EXPECT_EQ(decode_display_cells(file.bytes), drawn) << name;
+
+        prepare_test_machine();
+        ASSERT_EQ(run_program({source, "A.PVX"}), 0) << name;
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"A.PVX", "B.PVX"}), 0) << name;
+        EXPECT_EQ(decode_display_cells(read_bytes("A.PVX")), drawn) << name;
+        EXPECT_EQ(decode_display_cells(read_bytes("B.PVX")), drawn) << name;
+    }
 }
 
 TEST(WriteDisplayFile, ReadsBackAsTheSameScreen) {

@@ -8,13 +8,13 @@ set -u
 binary=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 
-printf 'the older picture' >shot.pvx
+printf '@07@the older picture' >shot.pvx
 output=$( (ulimit -f 2 && exec setsid -w "$binary" SCREEN shot.pvx) </dev/null)
 code=$?
 [ "$code" -eq 1 ] || fail "file-size limit: exit code $code, not 1"
 [ "$output" = $'\nVORTANEX was unable to write output file SHOT.PVX!' ] ||
     fail "file-size limit: printed '$output'"
-[ "$(cat shot.pvx)" = "the older picture" ] || fail "file-size limit: the older target changed"
+[ "$(cat shot.pvx)" = "@07@the older picture" ] || fail "file-size limit: the older target changed"
 [ "$(ls -A | wc -l)" -eq 1 ] || fail "file-size limit: files left beside the target: $(ls -A)"
 
 if [ -w /dev/full ]; then

@@ -8,6 +8,7 @@
 #include "colortext/color_text.h"
 #include "colortext/color_text_writer.h"
 #include "display/display_file.h"
+#include "driver/run_ends.h"
 #include "driver/targets.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"

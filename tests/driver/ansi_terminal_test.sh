@@ -63,7 +63,10 @@ for name in "${files[@]}"; do
     i=$((i + 1))
     [ "$(cat "done$i" 2>/dev/null)" = 0 ] || { fail "$name: exit code $(cat "done$i" 2>/dev/null)"; continue; }
     "$capture" "$name" "expected$i.pvx" 2>/dev/null || { fail "$name: ansi_capture failed"; continue; }
-    cmp -s "out$i.pvx" "expected$i.pvx" || fail "$name: the terminal conversion differs from the emulated drawing"
+    # The capture holds the cells one a record: the display file written is
+    # read back by the same tool to compare its cells.
+    "$capture" "out$i.pvx" "cells$i.pvx" 2>/dev/null || { fail "$name: ansi_capture of out$i.pvx failed"; continue; }
+    cmp -s "cells$i.pvx" "expected$i.pvx" || fail "$name: the terminal conversion differs from the emulated drawing"
     setsid "$binary" "$name" "headless$i.pvx" </dev/null >"printed$i.txt" 2>/dev/null ||
         fail "$name: the headless conversion failed"
     cmp -s "out$i.pvx" "headless$i.pvx" || fail "$name: the headless conversion differs from the terminal's"

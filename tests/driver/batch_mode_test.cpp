@@ -171,6 +171,14 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
          0,
          summary(2, 2, 0, 0, 0),
          ""},
+        {"--to in capitals names the targets by the form's own name",
+         {{"a.ans", ART}},
+         "PNG",
+         {"a.ans"},
+         {{"a.ans", "a.png"}},
+         0,
+         summary(1, 1, 0, 0, 0),
+         ""},
         {"--out given with its slash, --jobs 1",
          {{"a.ans", ART}, {"out/", ""}},
          "html",
@@ -194,7 +202,16 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
          {{"a.ans", "a.png"}},
          1,
          summary(2, 1, 0, 1, 0),
-         "vortanex: a.asc: refused: a.ans has the same target, a.png\n"},
+         "vortanex: a.asc: refused: a.ans has the same target, a.png; --keep-extension avoids "
+         "it\n"},
+        {"--keep-extension keeps them apart",
+         {{"a.ans", ART}, {"a.asc", ART_B}, {"README", ART}},
+         "png",
+         {"--keep-extension", "a.ans", "a.asc", "README"},
+         {{"a.ans", "a.ans.png"}, {"a.asc", "a.asc.png"}, {"README", "README.png"}},
+         0,
+         summary(3, 3, 0, 0, 0),
+         ""},
         {"one folder spelled two ways",
          {{"a.ans", ART}},
          "png",
@@ -210,7 +227,34 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
          {{"x/a.ans", "out/a.pvx"}},
          1,
          summary(2, 1, 0, 1, 0),
-         "vortanex: y/a.ans: refused: x/a.ans has the same target, out/a.pvx\n"},
+         "vortanex: y/a.ans: refused: x/a.ans has the same target, out/a.pvx; --tree avoids "
+         "it\n"},
+        {"two folders and two extensions into one --out",
+         {{"x/a.ans", ART}, {"y/a.asc", ART_B}, {"out/", ""}},
+         "pvx",
+         {"--out", "out", "x/a.ans", "y/a.asc", "--keep-extension"},
+         {{"x/a.ans", "out/a.ans.pvx"}, {"y/a.asc", "out/a.asc.pvx"}},
+         0,
+         summary(2, 2, 0, 0, 0),
+         ""},
+        {"the same name twice, in two folders and with two extensions",
+         {{"x/a.ans", ART}, {"y/a.asc", ART_B}, {"out/", ""}},
+         "pvx",
+         {"--out", "out", "x/a.ans", "y/a.asc", "x/a.ans"},
+         {{"x/a.ans", "out/a.pvx"}},
+         1,
+         summary(3, 1, 0, 2, 0),
+         "vortanex: y/a.asc: refused: x/a.ans has the same target, out/a.pvx; --keep-extension "
+         "avoids it\n"
+         "vortanex: x/a.ans: refused: x/a.ans has the same target, out/a.pvx\n"},
+        {"two folders into one --out, mirrored by --tree",
+         {{"x/a.ans", ART}, {"y/a.ans", ART_B}, {"out/x/", ""}, {"out/y/", ""}},
+         "pvx",
+         {"--out", "out", "--tree", "x/a.ans", "./y/a.ans"},
+         {{"x/a.ans", "out/x/a.pvx"}, {"y/a.ans", "out/y/a.pvx"}},
+         0,
+         summary(2, 2, 0, 0, 0),
+         ""},
         {"a source named as another's target, and a target that is its own source",
          {{"a.ans", ART}, {"a.txt", PICTURE}},
          "txt",
@@ -218,7 +262,8 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
          {},
          1,
          summary(2, 0, 0, 2, 0),
-         "vortanex: a.ans: refused: its target a.txt is a source of this batch\n"
+         "vortanex: a.ans: refused: its target a.txt is a source of this batch; "
+         "--keep-extension avoids it\n"
          "vortanex: a.txt: refused: the target is the source itself\n"},
         {"a target that holds ANSI art is kept",
          {{"a.ans", ART}, {"a.txt", ART_B}},
@@ -228,6 +273,15 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
          1,
          summary(1, 0, 0, 1, 0),
          "vortanex: a.txt: refused: the target holds ANSI art; --force replaces it\n"},
+        {"a target that holds notes is kept",
+         {{"a.ans", ART}, {"a.txt", "notes\n"}},
+         "txt",
+         {"a.ans"},
+         {},
+         1,
+         summary(1, 0, 0, 1, 0),
+         "vortanex: a.txt: refused: the target seems to be plain text or ASCII art, not "
+         "colour-code text; --force replaces it\n"},
         {"--force replaces it",
          {{"a.ans", ART}, {"a.txt", ART_B}},
          "txt",
@@ -260,7 +314,7 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
          {},
          1,
          summary(2, 0, 0, 0, 2),
-         "vortanex: sub: Is a directory\nvortanex: sub/: Is a directory\n"},
+         "vortanex: sub: is a folder\nvortanex: sub/: is a folder\n"},
         {"SCREEN and standard input are no files in a list",
          {{"a.ans", ART}, {"list", "SCREEN\n-\na.ans\n"}},
          "pvx",
@@ -275,12 +329,70 @@ TEST(BatchMode, TargetsAreNamedAfterTheirSources) {
     });
 }
 
+// The conversion of ANSI art into a display file, by the single-file form.
+std::string display_file_of_art(const std::string& art) {
+    TempFolder single;
+    write_bytes(single.file("a.ans"), art);
+    EXPECT_EQ(run_binary({"a.ans", "a.pvx"}, "", single.path).exit_code, 0);
+    return read_bytes(single.file("a.pvx"));
+}
+
+// --tree mirrors each source's folders under --out, made as needed, and so
+// does --out itself when its parent is there; a leading '/' and each '.' are
+// left out and each '..' is the folder "__", so that nothing is written
+// outside --out. A folder that cannot be made fails its files.
+TEST(BatchMode, TheTreeMirrorsTheSourcesFoldersInsideOut) {
+    TempFolder folder;
+    make_tree(
+        folder.path,
+        {{"art/x/a.ans", ART}, {"art/y/a.ans", ART_B}, {"other/b.ans", ART}, {"thumbs/", ""}});
+    const std::string art = folder.file("art");
+    const std::string absolute = folder.file("other/b.ans");
+    BinaryRun run = run_binary({"--batch", "--to", "pvx", "--out", "../thumbs/new", "--tree",
+                                "x/a.ans", "./y//a.ans", "../other/b.ans", absolute},
+                               "", art);
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    EXPECT_EQ(without_seconds(run.output), summary(4, 4, 0, 0, 0));
+    const std::string picture_a = display_file_of_art(ART);
+    const std::string picture_b = display_file_of_art(ART_B);
+    const std::map<std::string, const std::string*> expected = {
+        {"art/x/a.ans", &ART},
+        {"art/y/a.ans", &ART_B},
+        {"other/b.ans", &ART},
+        {"thumbs/new/x/a.pvx", &picture_a},
+        {"thumbs/new/y/a.pvx", &picture_b},
+        {"thumbs/new/__/other/b.pvx", &picture_a},
+        {"thumbs/new/" + folder.path.substr(1) + "/other/b.pvx", &picture_a},
+    };
+    Tree left = tree_of(folder.path);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : left) {
+        names.push_back(name);
+        auto found = expected.find(name);
+        EXPECT_TRUE(found != expected.end() && bytes == *found->second) << name;
+    }
+    EXPECT_EQ(names.size(), expected.size()) << ::testing::PrintToString(names);
+
+    // A file where a mirrored folder would be made.
+    write_bytes(folder.file("thumbs/new/z"), "a file, not a folder");
+    write_bytes(folder.file("art/z/c.ans"), ART);
+    run = run_binary(
+        {"--batch", "--to", "pvx", "--out", "../thumbs/new", "--tree", "z/c.ans", "x/a.ans"}, "",
+        art);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(without_seconds(run.output), summary(2, 1, 0, 0, 1));
+    EXPECT_EQ(run.errors, "vortanex: z/c.ans: not converted: its folder ../thumbs/new/z/ could "
+                          "not be made: Not a directory\n");
+}
+
 TEST(BatchMode, ListsOfNames) {
     const Tree sources = {{"a.ans", ART}, {"sub/c.ans", ART_B}, {"odd\nname.ans", PICTURE}};
     Tree with_lists = sources;
     with_lists["lines"] = "a.ans\n\nsub/c.ans"; // an empty line, no line end at the end
     with_lists["zeros"] = std::string("odd\nname.ans\0a.ans\0", 20);
     with_lists["crlf"] = "a.ans\r\n";
+    with_lists["found"] = std::string("a.ans\0sub/c.ans\0", 16); // find -print0
+    with_lists["dotted"] = std::string("a.ans\0.x\n", 9);
     run_batch_cases({
         {"one name a line",
          with_lists,
@@ -324,6 +436,24 @@ TEST(BatchMode, ListsOfNames) {
          1,
          summary(1, 0, 0, 0, 1),
          "vortanex: a.ans?: No such file or directory\n"},
+        {"NUL-separated names without -0: refused, nothing written",
+         with_lists,
+         "png",
+         {"--from-list", "found"},
+         {},
+         1,
+         summary(1, 0, 0, 1, 0),
+         "vortanex: a.ans?sub/c.ans?: refused: a name with a zero byte; use -0 for a list of "
+         "NUL-separated names\n"},
+        {"a name with a zero byte among lines",
+         with_lists,
+         "png",
+         {"--from-list", "dotted"},
+         {},
+         1,
+         summary(1, 0, 0, 1, 0),
+         "vortanex: a.ans?.x: refused: a name with a zero byte; use -0 for a list of "
+         "NUL-separated names\n"},
         {"an empty list",
          with_lists,
          "png",
@@ -341,6 +471,49 @@ TEST(BatchMode, ListsOfNames) {
          "",
          "vortanex: missing: No such file or directory\n"},
     });
+}
+
+// A list on standard input that is closed, or open for writing alone, fails
+// at once with the reason, and nothing is converted: no worker's channel
+// takes the place of the standard input.
+TEST(BatchMode, AListOnAStandardInputThatCannotBeReadFails) {
+    TempFolder folder;
+    write_bytes(folder.file("a.ans"), ART);
+    for (const char* input : {"<&-", "0>>a.ans"}) {
+        std::string command = "cd '" + folder.path +
+                              "' && exec timeout 30 '" VORTANEX_BINARY
+                              "' --batch --to png --from-list - " +
+                              input + " >out.txt 2>errors.txt";
+        int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << input << ": " << status;
+        EXPECT_EQ(read_bytes(folder.file("errors.txt")), "vortanex: -: Bad file descriptor\n")
+            << input;
+        EXPECT_EQ(read_bytes(folder.file("out.txt")), "") << input;
+        EXPECT_FALSE(file_exists(folder.file("a.png"))) << input;
+    }
+}
+
+// A FIFO or a device among a batch's sources is refused before it is read,
+// so that one no one writes cannot keep the batch waiting for ever; the
+// other sources are converted.
+TEST(BatchMode, AFifoOrADeviceSourceIsRefused) {
+    TempFolder folder;
+    write_bytes(folder.file("a.ans"), ART);
+    ASSERT_EQ(::mkfifo(folder.file("nobody-writes.ans").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(folder.file("out").c_str(), 0755), 0);
+    std::string command = "cd '" + folder.path +
+                          "' && exec timeout 30 '" VORTANEX_BINARY
+                          "' --batch --to png --out out nobody-writes.ans /dev/zero a.ans "
+                          ">out.txt 2>errors.txt </dev/null";
+    int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(without_seconds(read_bytes(folder.file("out.txt"))), summary(3, 1, 0, 2, 0));
+    EXPECT_EQ(read_bytes(folder.file("errors.txt")),
+              "vortanex: nobody-writes.ans: refused: not a regular file; a batch reads regular "
+              "files only\n"
+              "vortanex: /dev/zero: refused: not a regular file; a batch reads regular files "
+              "only\n");
+    EXPECT_EQ(folder_entries(folder.file("out")), std::vector<std::string>{"a.png"});
 }
 
 // Command lines of the batch that are refused before anything is done.
@@ -378,8 +551,14 @@ TEST(BatchMode, CommandLinesThatAreRefused) {
          "vortanex: 99999999999: --jobs takes a number of workers from 1 to 1024\n"},
         {{"--batch", "--to", "png", "--jobs"},
          "vortanex: --jobs: needs a value; vortanex --help tells the forms\n"},
-        {{"--batch", "--to", "png", "--out", "missing", "a.ans"},
-         "vortanex: missing: --out needs a folder that exists: No such file or directory\n"},
+        {{"--batch", "--to", "png", "--out", "missing/deeper", "a.ans"},
+         "vortanex: missing/deeper: --out is made when missing, but its parent folder must "
+         "exist: No such file or directory\n"},
+        {{"--batch", "--to", "png", "--out", "", "a.ans"},
+         "vortanex: : --out needs a folder that exists: No such file or directory\n"},
+        {{"--batch", "--to", "png", "--tree", "a.ans"},
+         "vortanex: --tree: needs --out FOLDER, under which the sources' folders are "
+         "mirrored\n"},
         {{"--batch", "--to", "png", "--out", "a.ans", "a.ans"},
          "vortanex: a.ans: --out needs a folder that exists: Not a directory\n"},
         {{"a.ans", "a.png", "--out", "."},
@@ -392,6 +571,10 @@ TEST(BatchMode, CommandLinesThatAreRefused) {
          "vortanex: --jobs: given without --batch; vortanex --help tells the forms\n"},
         {{"a.ans", "a.png", "--skip-done"},
          "vortanex: --skip-done: given without --batch; vortanex --help tells the forms\n"},
+        {{"a.ans", "a.png", "--keep-extension"},
+         "vortanex: --keep-extension: given without --batch; vortanex --help tells the forms\n"},
+        {{"a.ans", "a.png", "--tree"},
+         "vortanex: --tree: given without --batch; vortanex --help tells the forms\n"},
     };
     for (const Refusal& refusal : refusals) {
         TempFolder folder;
@@ -429,13 +612,13 @@ TEST(BatchMode, SkipDoneKeepsTargetsNewerThanTheirSources) {
     // b.ans changed since its target was made, c.txt's target is gone.
     write_bytes(folder.file("b.ans"), ART);
     ::unlink(folder.file("c.pvx").c_str());
-    write_bytes(folder.file("a.pvx"), "kept as it is");
+    write_bytes(folder.file("a.pvx"), "@07@kept as it is");
     age_file(folder.file("a.ans"), 120);
     BinaryRun resumed = run_binary(batch, "", folder.path);
     EXPECT_EQ(resumed.exit_code, 0);
     EXPECT_EQ(without_seconds(resumed.output), summary(3, 2, 1, 0, 0));
     EXPECT_EQ(resumed.errors, "");
-    EXPECT_EQ(read_bytes(folder.file("a.pvx")), "kept as it is");
+    EXPECT_EQ(read_bytes(folder.file("a.pvx")), "@07@kept as it is");
     EXPECT_EQ(read_bytes(folder.file("b.pvx")), done["a.pvx"]) << "b.ans holds ART now";
     EXPECT_EQ(read_bytes(folder.file("c.pvx")), done["c.pvx"]);
 
@@ -647,6 +830,11 @@ TEST(BatchMode, AStatusLineOnATerminalAndNoneElsewhere) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The summary, whole, may reach the terminal's reader after the end.
+    EXPECT_TRUE(wait_for_output(run, [](const std::string& shown) {
+        size_t summary = shown.find("40 files: 40 converted");
+        return summary != std::string::npos && shown.find('\n', summary) != std::string::npos;
+    })) << output_so_far(run);
     std::string shown = output_so_far(run);
     EXPECT_NE(shown.find("\r["), std::string::npos) << shown;
     EXPECT_NE(shown.find("/40 files, "), std::string::npos) << shown;

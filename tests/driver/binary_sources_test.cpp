@@ -417,12 +417,12 @@ TEST(XBinSource, AFileThatLiesOrIsCutShortIsRefusedWithTheReason) {
     for (const auto& c : cases) {
         TempFolder folder;
         write_bytes(folder.file("art.xb"), c.file);
-        write_bytes(folder.file("art.pvx"), "older");
+        write_bytes(folder.file("art.pvx"), "@07@older");
         BinaryRun run = run_binary({"art.xb", "art.pvx"}, "", folder.path);
         EXPECT_EQ(run.exit_code, 1) << c.what;
         EXPECT_EQ(run.output, "\nVORTANEX cannot draw this binary text!\n") << c.what;
         EXPECT_EQ(run.errors, "vortanex: art.xb: " + c.reason + "\n") << c.what;
-        EXPECT_EQ(read_bytes(folder.file("art.pvx")), "older") << c.what;
+        EXPECT_EQ(read_bytes(folder.file("art.pvx")), "@07@older") << c.what;
     }
 }
 

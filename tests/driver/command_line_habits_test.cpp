@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -24,6 +25,8 @@
 #endif
 
 namespace {
+
+using namespace std::string_literals;
 
 // The files of a folder: names and bytes.
 using Files = std::map<std::string, std::string>;
@@ -179,6 +182,251 @@ TEST(CommandLineHabits, AWildcardChangesNoFile) {
     }
 }
 
+// Files of the kinds that a slip of the shell meets in an art folder.
+const std::string PNG_IMAGE = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s + std::string(20, '\x01');
+const std::string BINARY_TEXT = repeat_bytes("A\x07\xDB\x1F", 40);
+const std::string XBIN = "XBIN\x1A\x02\x00\x01\x00\x10\x00"s + "A\x07B\x1F";
+const std::string ASCII_ART = " /\\_/\\\n( o.o )\n > ^ <\n";
+
+// A real shell's wildcard over two files of a kind changes neither of them
+// (two display files or two colour-code texts are converted, the second
+// replaced as before); standard error says why.
+TEST(CommandLineHabits, AGlobOverTwoFilesOfAKindChangesNoFile) {
+    const std::string seems = "refused: the target seems to be ";
+    const std::string not_text = ", not colour-code text; --force replaces it\n";
+    const struct {
+        const char* what;
+        const char* glob;
+        Files files;
+        std::string errors;
+        bool converted = false; // the second file is replaced by the first's picture
+    } cases[] = {
+        {"binary text",
+         "*.bin",
+         {{"a.bin", BINARY_TEXT}, {"b.bin", BINARY_TEXT + "B\x1F"}},
+         "vortanex: b.bin: " + seems + "binary text" + not_text},
+        {"XBin",
+         "*.xb",
+         {{"a.xb", XBIN}, {"b.xb", XBIN}},
+         "vortanex: b.xb: " + seems + "XBin" + not_text},
+        {"PNG images",
+         "*.png",
+         {{"a.png", PNG_IMAGE}, {"b.png", PNG_IMAGE + "b"}},
+         "vortanex: a.png: refused: the source is a PNG image by its first bytes; sources are "
+         "display files (.PVX), colour-code text, ANSI art, binary text (.BIN) and XBin\n"},
+        {"plain text",
+         "*.txt",
+         {{"a.txt", "shopping list\n"}, {"b.txt", "notes\n"}},
+         "vortanex: b.txt: " + seems + "plain text or ASCII art" + not_text},
+        {"ASCII art",
+         "*.asc",
+         {{"a.asc", ASCII_ART}, {"b.asc", ASCII_ART + ASCII_ART}},
+         "vortanex: b.asc: " + seems + "plain text or ASCII art" + not_text},
+        {"ANSI art",
+         "*.ans",
+         {{"a.ans", ART_A}, {"b.ans", ART_B}},
+         "vortanex: b.ans: refused: the target holds ANSI art; --force replaces it\n"},
+        {"display files",
+         "*.pvx",
+         {{"a.pvx", display_file_of("A", 0x1F)}, {"b.pvx", display_file_of("B", 0x4E)}},
+         "",
+         true},
+        {"colour-code texts", "*.txt", {{"a.txt", PICTURE}, {"b.txt", "@07@old\r\n"}}, "", true},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        for (const auto& [name, bytes] : c.files)
+            write_bytes(folder.file(name), bytes);
+        // Standard error goes to a hidden file, which the wildcard does not match.
+        std::string command =
+            "setsid -w " VORTANEX_BINARY " " + std::string(c.glob) + " </dev/null 2>.errors";
+        int status = std::system(command.c_str());
+        std::string errors = read_bytes(folder.file(".errors"));
+        ::unlink(".errors");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.converted ? 0 : 1)) << c.what;
+        EXPECT_EQ(errors, c.errors) << c.what;
+        Files after = c.files;
+        if (c.converted) {
+            const std::string& first = c.files.begin()->first;
+            const std::string& second = std::next(c.files.begin())->first;
+            after[second] = converted(c.files.begin()->second, second, {}, first);
+        }
+        EXPECT_EQ(files_of(folder.path), after) << c.what;
+    }
+}
+
+// A target is replaced when it is empty or holds what its form writes, or
+// what the form of its name writes; any other file is refused, with what it
+// seems to be, unless --force.
+TEST(CommandLineHabits, ATargetIsReplacedOnlyWhenItHoldsWhatItsFormWrites) {
+    const std::string page = converted(PICTURE, "old.html");
+    const std::string display = display_file_of("A", 0x1F);
+    const std::string text = converted(PICTURE, "out.txt");
+    const std::string image = converted(PICTURE, "out.png");
+    const struct {
+        const char* what;
+        std::string target;
+        std::string older;
+        std::vector<std::string> more; // options after SOURCE TARGET
+        std::string seems;             // what the refusal says it is; empty: replaced
+        std::string form = "colour-code text";
+    } cases[] = {
+        {"an empty file", "out.txt", "", {}, ""},
+        {"colour-code text", "out.txt", "@07@old\r\n", {}, ""},
+        {"colour-code text in lower-case hex after a byte order mark",
+         "out.txt",
+         "\xEF\xBB\xBF@1f@old\n",
+         {},
+         ""},
+        {"colour-code text that --utf8 wrote",
+         "out.txt",
+         converted(PICTURE, "u.txt", {"--utf8"}),
+         {},
+         ""},
+        {"a display file, colour-code text", "out.pvx", "@07@old\r\n", {}, "", "a display file"},
+        {"a display file", "out.pvx", display, {}, "", "a display file"},
+        {"a PNG image", "out.png", image, {}, "", "a PNG image"},
+        {"a page of this program's", "out.html", page, {}, "", "an HTML page that vortanex wrote"},
+        {"a page that carries its font",
+         "out.html",
+         converted(PICTURE, "e.html", {"--embed-font"}),
+         {},
+         "",
+         "an HTML page that vortanex wrote"},
+        {"--to: what the name's form writes", "out.pvx", display, {"--to", "txt"}, ""},
+        {"--force", "out.txt", "notes\n", {"--force"}, ""},
+        {"notes that begin with @", "out.txt", "@home: call back\n", {}, "plain text or ASCII art"},
+        {"a colour code, then ESC [", "out.txt", "@07@x\x1b[31mred\r\n", {}, "ANSI art"},
+        {"a display file under a text's name", "out.txt", display, {}, "a display file"},
+        {"colour-code text under an image's name",
+         "out.png",
+         text,
+         {},
+         "colour-code text",
+         "a PNG image"},
+        {"a JPEG under a PNG's name",
+         "out.png",
+         "\xFF\xD8\xFF\xE0\0\x10JFIF",
+         {},
+         "a JPEG image",
+         "a PNG image"},
+        {"another program's page",
+         "out.html",
+         "<!DOCTYPE html>\n<html><body>hi</body></html>\n",
+         {},
+         "an HTML page",
+         "an HTML page that vortanex wrote"},
+        {"notes under a display file's name",
+         "out.pvx",
+         "notes\n",
+         {},
+         "plain text or ASCII art",
+         "a display file"},
+        {"--to: neither form's bytes", "out.pvx", image, {"--to", "txt"}, "a PNG image"},
+        {"XBin", "out.txt", XBIN, {}, "XBin"},
+        {"binary text by its name", "out.bin", BINARY_TEXT, {}, "binary text"},
+        {"bytes that are no text", "out.dat", "\x01\x02\x03\0\x04", {}, "binary data"},
+        {"a ZIP archive", "out.txt", "PK\x03\x04\x14\0\0\0", {}, "a ZIP archive"},
+        {"a gzip archive", "out.txt", "\x1F\x8B\x08\0", {}, "a gzip archive"},
+        {"a PDF document",
+         "out.html",
+         "%PDF-1.7\n",
+         {},
+         "a PDF document",
+         "an HTML page that vortanex wrote"},
+        {"an SVG image", "out.txt", "<?xml version=\"1.0\"?>\n<svg></svg>\n", {}, "an SVG image"},
+        {"an XML document", "out.txt", "<?xml version=\"1.0\"?>\n<a/>\n", {}, "an XML document"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes(folder.file("pic.txt"), PICTURE);
+        write_bytes(folder.file(c.target), c.older);
+        std::vector<std::string> arguments = {"pic.txt", c.target};
+        arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+        BinaryRun run = run_binary(arguments, "", folder.path);
+        if (c.seems.empty()) {
+            EXPECT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+            EXPECT_TRUE(read_bytes(folder.file(c.target)) ==
+                        converted(PICTURE, c.target, c.more, "pic.txt"))
+                << c.what << ": the target holds the picture";
+            continue;
+        }
+        std::string reason = c.seems == "ANSI art"
+                                 ? "refused: the target holds ANSI art"
+                                 : "refused: the target seems to be " + c.seems + ", not " + c.form;
+        EXPECT_EQ(run.exit_code, 1) << c.what;
+        EXPECT_EQ(run.output, "") << c.what;
+        EXPECT_EQ(run.errors, "vortanex: " + c.target + ": " + reason + "; --force replaces it\n")
+            << c.what;
+        EXPECT_EQ(read_bytes(folder.file(c.target)), c.older) << c.what;
+    }
+}
+
+// A source that is an image, a sound, an archive or a document by its first
+// bytes is refused as such, whatever its name and however it comes, in every
+// mode that reads a source, unless --from names its kind; nothing is written.
+TEST(CommandLineHabits, ASourceThatIsAnImageOrAnArchiveIsRefusedAsSuch) {
+    const std::string tail = " by its first bytes; sources are display files (.PVX), colour-code "
+                             "text, ANSI art, binary text (.BIN) and XBin\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string source; // the bytes of "in", or of standard input for "-"
+        std::string errors;
+    } cases[] = {
+        {"a PNG",
+         {"in.png", "out.pvx"},
+         PNG_IMAGE,
+         "vortanex: in.png: refused: the source is a PNG image" + tail},
+        {"a GIF named as ANSI art",
+         {"in.ans", "out.png"},
+         "GIF89a\x01\0\x01\0",
+         "vortanex: in.ans: refused: the source is a GIF image" + tail},
+        {"a PDF named as binary text",
+         {"in.bin", "out.png"},
+         "%PDF-1.4\n%\xE2\xE3\n",
+         "vortanex: in.bin: refused: the source is a PDF document" + tail},
+        {"a ZIP archive too long for a text",
+         {"in.txt", "out.txt"},
+         "PK\x03\x04" + std::string(70000, '\0'),
+         "vortanex: in.txt: refused: the source is a ZIP archive" + tail},
+        {"a JPEG on standard input",
+         {"-", "out.txt"},
+         "\xFF\xD8\xFF\xE0\0\x10JFIF\0",
+         "vortanex: -: refused: the source is a JPEG image" + tail},
+        {"print mode",
+         {"--print", "in.dat"},
+         "\x1F\x8B\x08\0\0\0",
+         "vortanex: in.dat: refused: the source is a gzip archive" + tail},
+        {"show mode",
+         {"in.tif", "/c"},
+         "II*\0\x08\0\0\0"s,
+         "vortanex: in.tif: refused: the source is a TIFF image" + tail},
+        {"a batch",
+         {"--batch", "--to", "png", "in.gif"},
+         "GIF87a\x01\0\x01\0",
+         "vortanex: in.gif: refused: the source is a GIF image" + tail +
+             "1 file: 0 converted, 0 kept, 1 refused, 0 failed"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        std::string input;
+        const std::string& first = c.arguments[c.arguments[0] == "--print" ? 1 : 0];
+        for (const std::string& name : c.arguments)
+            if (name.rfind("in.", 0) == 0) write_bytes(folder.file(name), c.source);
+        if (first == "-") input = c.source;
+        BinaryRun run = run_binary(c.arguments, input, folder.path);
+        EXPECT_EQ(run.exit_code, 1) << c.what;
+        // A batch's summary goes to standard output, its lines to standard error.
+        std::string said = run.errors + run.output.substr(0, run.output.rfind(','));
+        EXPECT_EQ(said, c.errors) << c.what;
+        std::vector<std::string> left = folder_entries(folder.path);
+        EXPECT_EQ(left.size(), first == "-" ? 0u : 1u) << c.what << ": nothing is written";
+    }
+    // --from names the kind: the bytes are read as that kind all the same.
+    EXPECT_FALSE(converted(PNG_IMAGE, "out.txt", {"--from", "ans"}, "in.png").empty());
+}
+
 TEST(CommandLineHabits, StandardInputAndOutput) {
     const std::string display = display_file_of("A", 0x1F);
     const Files fixture = {{"pic.txt", PICTURE}, {"pic.pvx", display}};
@@ -220,6 +468,17 @@ TEST(CommandLineHabits, StandardInputAndOutput) {
             {"- as target without --to", {"pic.txt", "-"}, 1, "", needs_to + forms},
             {"--to overrides the name",
              {"pic.txt", "out.png", "--to", "txt"},
+             0,
+             "",
+             "",
+             {{"out.png", picture_text}}},
+            {"--to takes its form in any letter case",
+             {"pic.txt", "-", "--to", "PVX"},
+             0,
+             picture_display,
+             ""},
+            {"--to=Txt",
+             {"pic.txt", "out.png", "--to=Txt"},
              0,
              "",
              "",
@@ -279,6 +538,33 @@ TEST(CommandLineHabits, AFailedWriteToStandardOutputEndsWithItsCause) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(read_bytes(folder.file("errors.txt")),
               "vortanex: standard output: No space left on device\n");
+}
+
+// Whatever a run has to say on standard output (the usage, the version, a
+// SAUCE record, a batch's summary) is checked: lost on a full disk, or with
+// no standard output at all, the run fails with the cause.
+TEST(CommandLineHabits, EveryAnswerThatStandardOutputLosesFailsTheRun) {
+    TempFolder folder;
+    write_bytes(folder.file("pic.txt"), PICTURE);
+    const struct {
+        const char* redirection;
+        const char* reason;
+    } outputs[] = {
+        {">/dev/full", "No space left on device"},
+        {">&-", "Bad file descriptor"},
+    };
+    for (const char* run : {"--help", "--version", "--info pic.txt", "--batch --to png pic.txt"}) {
+        for (const auto& output : outputs) {
+            std::string command = "setsid -w " VORTANEX_BINARY " " + std::string(run) +
+                                  " </dev/null " + output.redirection + " 2>errors.txt";
+            int status = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+                << run << " " << output.redirection << ": " << status;
+            EXPECT_EQ(read_bytes(folder.file("errors.txt")),
+                      "vortanex: standard output: " + std::string(output.reason) + "\n")
+                << run << " " << output.redirection;
+        }
+    }
 }
 
 // The bytes of a picture file are not written to a terminal, which they
@@ -360,9 +646,16 @@ TEST(CommandLineHabits, StandardOutputCarriesOnlyThePicture) {
               });
 }
 
+// A SAUCE record of 128 bytes for ANSI art, with a font name.
+std::string sauce_with_font(const std::string& font) {
+    std::string record = "SAUCE00" + std::string(75, ' ') + "20240101" + std::string(4, '\0');
+    record += std::string("\x01\x01\x50\x00\x19\x00", 6) + std::string(6, '\0');
+    return record + font + std::string(22 - font.size(), '\0');
+}
+
 // A colour-code or ANSI text as Linux writes it: lines ended by LF alone,
-// UTF-8. Each text converts as the text beside it does, which is written as
-// the PC wrote it: CP437, lines ended by CR LF.
+// UTF-8. Each text draws the screen that the text beside it draws, which is
+// written as the PC wrote it: CP437, lines ended by CR LF.
 TEST(CommandLineHabits, TextAsLinuxWritesIt) {
     const struct {
         const char* what;
@@ -379,26 +672,82 @@ TEST(CommandLineHabits, TextAsLinuxWritesIt) {
         {"UTF-8 ending in a multi-byte character", "@1F@A┌┐", "@1F@A\r\n"},
         {"UTF-8 accents and arrows", "@1F@éü→↑\n", "@1F@\x82\x81\x1a\x18\r\n"},
         {"UTF-8 with no CP437 glyph", "@1F@€✓A\n", "@1F@??A\r\n"},
-        {"UTF-8 line-end glyphs are no line ends", "@1F@A◙B♪\n", "@1F@A?B?\r\n"},
         {"UTF-8 with a byte order mark", "\xef\xbb\xbf@1F@┌\n", "@1F@\xda\r\n"},
         {"UTF-8 ANSI text", "\x1b[1;31m┌─┐é\n", "\x1b[1;31m\xda\xc4\xbf\x82\r\n"},
         {"UTF-8 ANSI text: glyphs the console would act on", "\x1b[1;31m•←◘A\n",
          "\x1b[1;31m???A\r\n"},
         {"CP437 that is not UTF-8 stays CP437", "@1F@\xda\xc4\xbf\r\n", "@1F@\xda\xc4\xbf\r\n"},
         {"ASCII stays as it is", "@1F@plain\r\n", "@1F@plain\r\n"},
-        {"CP437 that reads as UTF-8", "@1F@\xc4\xb3\r\n", "@1F@?\r\n"},
-        {"--cp437 keeps it CP437", "@1F@\xc4\xb3\r\n", "@1F@\xc4\xb3\r\n", {"--cp437"}},
+        {"two CP437 glyphs that happen to be UTF-8 stay CP437", "@1F@\xc4\xb3\r\n",
+         "@1F@\xc4\xb3\r\n"},
+        {"--utf8 reads them as UTF-8", "@1F@\xc4\xb3\r\n", "@1F@?\r\n", {"--utf8"}},
+        {"--cp437 keeps UTF-8 as its bytes", "@1F@┌\r\n", "@1F@\xe2\x94\x8c\r\n", {"--cp437"}},
         {"--utf8 reads broken UTF-8 too", "@1F@\xda\x41\r\n", "@1F@?A\r\n", {"--utf8"}},
+        {"a SAUCE record means CP437", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA"),
+         "\x1b[1;31m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"},
+        {"one with no font too", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font(""),
+         "\x1b[1;31m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"},
+        {"and the font of code page 437", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA 437"),
+         "\x1b[1;31m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90\r\n"},
+        {"a font of another code page leaves it to the text",
+         "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA 850"), "\x1b[1;31m\xda\xc4\xbf\r\n"},
+        {"so does an Amiga's", "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("Amiga Topaz 1"),
+         "\x1b[1;31m\xda\xc4\xbf\r\n"},
+        {"--utf8 over a SAUCE record",
+         "\x1b[1;31m┌─┐\r\n\x1a" + sauce_with_font("IBM VGA"),
+         "\x1b[1;31m\xda\xc4\xbf\r\n",
+         {"--utf8"}},
+        {"--utf8: an overlong ESC is no ESC", "A\xc0\x9b[31mRED\n", "A??[31mRED\r\n", {"--utf8"}},
+        {"--utf8: a surrogate, past U+10FFFF, cut short: a ? a byte",
+         "@1F@\xed\xa0\x80\xf4\x90\x80\x80\xe2\x94"
+         "A\n",
+         "@1F@?????????A\r\n",
+         {"--utf8"}},
     };
+    // The screens drawn are compared as display files: --utf8 also writes
+    // colour-code text in UTF-8.
     for (const auto& c : cases) {
-        std::string written = converted(c.text, "out.txt", c.options);
-        EXPECT_EQ(written, converted(c.as_pc_text, "out.txt", {"--cp437"})) << c.what;
+        std::string written = converted(c.text, "out.pvx", c.options);
+        EXPECT_EQ(written, converted(c.as_pc_text, "out.pvx", {"--cp437"})) << c.what;
     }
-    TempFolder folder;
-    BinaryRun both = run_binary({"--cp437", "--utf8", "a.txt", "b.txt"}, "", folder.path);
-    EXPECT_EQ(both.exit_code, 1);
-    EXPECT_EQ(both.errors, "vortanex: --cp437 and --utf8 ask for two readings at once; vortanex "
-                           "--help tells the forms\n");
+}
+
+// --cp437 and --utf8 together read CP437 art and write colour-code text in
+// UTF-8, in one step; --utf8 alone reads the art as UTF-8 too.
+TEST(CommandLineHabits, Cp437ArtIntoUtf8ColourCodeText) {
+    const std::string art =
+        "\x1b[1;33m\xc9\xcd\xbb\xc4\xb3\r\n"; // ╔═╗─│, the last two UTF-8 by chance
+    std::string screen = converted(art, "screen.pvx", {"--cp437"});
+    std::string utf8 = converted(screen, "out.txt", {"--utf8"}, "screen.pvx");
+    EXPECT_EQ(utf8.substr(0, 19), "@0E@╔═╗─│");
+    EXPECT_EQ(converted(art, "out.txt", {"--cp437", "--utf8"}), utf8);
+    EXPECT_EQ(converted(art, "out.txt", {"--utf8", "--cp437"}), utf8) << "in either order";
+    EXPECT_NE(converted(art, "out.txt", {"--utf8"}), utf8) << "--utf8 alone reads UTF-8";
+    EXPECT_EQ(converted(art, "out.txt", {"--cp437"}).substr(0, 9), "@0E@\xc9\xcd\xbb\xc4\xb3");
+}
+
+// --utf8 writes a colour-code target in UTF-8 with LF line ends; without it
+// the target is CP437 with CR LF.
+TEST(CommandLineHabits, AColourCodeTargetInUtf8) {
+    const std::string box = display_file_of("\xC9\xCD\xBB" + std::string(1997, ' '), 0x0F);
+    EXPECT_EQ(converted(box, "out.txt", {}, "box.pvx").substr(0, 9), "@0F@\xC9\xCD\xBB\r\n");
+    std::string utf8 = converted(box, "out.txt", {"--utf8"}, "box.pvx");
+    EXPECT_EQ(utf8.substr(0, 14), "@0F@╔═╗\n");
+    EXPECT_EQ(utf8.find('\r'), std::string::npos);
+    EXPECT_EQ(converted(utf8, "again.pvx"), box) << "it reads back as the same screen";
+}
+
+// Every file of the ANSI art corpus, all of it CP437, converts as it does
+// with --cp437.
+TEST(CommandLineHabits, TheCorpusIsReadAsCp437) {
+    std::string corpus = std::string(VORTANEX_SOURCE_DIR) + "/../shared/corpus/ansi";
+    std::vector<std::string> files = folder_entries(corpus);
+    if (files.empty()) GTEST_SKIP() << "no corpus";
+    for (const std::string& name : files) {
+        if (name == "SOURCES.md" || name.find(".bin") != std::string::npos) continue;
+        std::string art = read_bytes(corpus + "/" + name);
+        EXPECT_EQ(converted(art, "out.pvx"), converted(art, "out.pvx", {"--cp437"})) << name;
+    }
 }
 
 // A program, library or archive is known by an extension of the name's last

@@ -35,15 +35,20 @@ TEST(LinuxOptions, AnsweredBeforeAnythingIsDrawnReadOrWritten) {
          1,
          "\nVORTANEX was unable to open the input file!\n",
          "vortanex: --pic.txt: No such file or directory\n"},
-        {{"--frob"}, 1, "", "vortanex: --frob: unknown option; vortanex --help tells the forms\n"},
-        {{"pic.txt", "--out.txt"},
-         1,
-         "",
-         "vortanex: --out.txt: unknown option; vortanex --help tells the forms\n"},
+        {{"--frob"}, 1, "", "vortanex: unknown option --frob; try --help\n"},
+        {{"pic.txt", "--out.txt"}, 1, "", "vortanex: unknown option --out.txt; try --help\n"},
         {{"pic.txt", "out.txt", "--\x1b[2J"},
          1,
          "",
-         "vortanex: --?[2J: unknown option; vortanex --help tells the forms\n"},
+         "vortanex: unknown option --?[2J; try --help\n"},
+        // The short options of other art tools, before anything else is read.
+        {{"-o", "out.txt", "pic.txt"}, 1, "", "vortanex: unknown option -o; try --help\n"},
+        {{"-i", "pic.txt"}, 1, "", "vortanex: unknown option -i; try --help\n"},
+        {{"pic.txt", "out.txt", "10", "-x"}, 1, "", "vortanex: unknown option -x; try --help\n"},
+        {{"-j4", "--batch", "--to", "txt", "pic.txt"},
+         1,
+         "",
+         "vortanex: unknown option -j4; try --help\n"},
         {{"--print"},
          1,
          "",
@@ -71,13 +76,29 @@ TEST(LinuxOptions, AnsweredBeforeAnythingIsDrawnReadOrWritten) {
 
 TEST(LinuxOptions, TheUsageShowsEveryFormWithAnExample) {
     BinaryRun run = run_binary({"--help"});
-    for (const char* form :
-         {"FILE /c", "FILE /m", "SOURCE TARGET [LINES]", "--print SOURCE", "--info SOURCE",
-          "--help | -h | --version | -V", "--screen", "--ice", "--blink", "art.html",
-          "vortanex title.pvx /c", "vortanex menu.txt /m", "vortanex art.ans art.pvx",
-          "vortanex SCREEN shot.txt 10", "vortanex art.ans art.png", "vortanex --print art.ans",
-          "--to FORM SOURCE - [LINES]", "--force", "--cp437", "--utf8", "-h, --help",
-          "-V, --version", "cat art.ans | vortanex --to png - -"})
+    for (const char* form : {"FILE /c",
+                             "FILE /m",
+                             "SOURCE TARGET [LINES]",
+                             "--print SOURCE",
+                             "--info SOURCE",
+                             "--help | -h | --version | -V",
+                             "--screen",
+                             "--ice",
+                             "--blink",
+                             "art.html",
+                             "vortanex title.pvx /c",
+                             "vortanex menu.txt /m",
+                             "vortanex art.ans art.pvx",
+                             "vortanex SCREEN shot.txt 10",
+                             "vortanex art.ans art.png",
+                             "vortanex --print art.ans",
+                             "--to FORM SOURCE - [LINES]",
+                             "--force",
+                             "--cp437",
+                             "--utf8",
+                             "-h, --help",
+                             "-V, --version",
+                             "cat art.ans | vortanex --to png - -"})
         EXPECT_NE(run.output.find(form), std::string::npos) << form;
 }
 
@@ -99,7 +120,7 @@ TEST(FailureCauses, EachFailureNamesItsFileAndWhy) {
          "vortanex: nodir/pic.txt: No such file or directory\n"},
         {{"folder", "/c"},
          "VORTANEX reports permission denied!",
-         "vortanex: folder: Is a directory\n"},
+         "vortanex: folder: is a folder\n"},
         {{"empty.txt", "/m"},
          "\nVORTANEX reports error allocating memory!",
          "vortanex: empty.txt: the file is empty\n"},
@@ -161,22 +182,34 @@ TEST(FailureCauses, EachFailureNamesItsFileAndWhy) {
     }
 }
 
-// In show mode a file's length is taken modulo 65,536 whatever its size: a
-// sparse file of 3 GiB (a multiple of 65,536) gets no buffer, as an empty
-// file gets none, rather than a length clamped to 2 GiB and a blank screen.
-TEST(LongFiles, AThreeGigabyteFileShownGetsTheMemoryMessage) {
-    TempFolder folder;
-    int fd = ::open(folder.file("huge.txt").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    if (::ftruncate(fd, 3LL << 30) != 0) {
-        ::close(fd);
-        GTEST_SKIP() << "no sparse file of 3 GiB here";
+// In show mode a display file's length is taken modulo 65,536 whatever its
+// size: one of 3 GiB (a multiple of 65,536) gets no buffer, as an empty file
+// gets none, rather than a length clamped to 2 GiB and a blank screen. A
+// text of 65,536 bytes or more is too large, rather than cut to its length
+// modulo 65,536.
+TEST(LongFiles, AThreeGigabyteFileShown) {
+    const struct {
+        const char* name;
+        std::string start;
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {"huge.pvx", display_header(), "\nVORTANEX reports error allocating memory!",
+         "its length is a multiple of 65,536 bytes"},
+        {"huge.txt", "@1F@text", "\nVORTANEX reports your file is too large!\n",
+         "too large: a text is shown up to 65,535 bytes"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes(folder.file(c.name), c.start);
+        if (::truncate(folder.file(c.name).c_str(), 3LL << 30) != 0)
+            GTEST_SKIP() << "no sparse file of 3 GiB here";
+        BinaryRun run = run_binary({c.name, "/c"}, "", folder.path);
+        EXPECT_EQ(run.exit_code, 1) << c.name;
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_EQ(run.errors, std::string("vortanex: ") + c.name + ": " + c.reason + "\n")
+            << c.name;
     }
-    ::close(fd);
-    BinaryRun run = run_binary({"huge.txt", "/c"}, "", folder.path);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.output, "\nVORTANEX reports error allocating memory!");
-    EXPECT_EQ(run.errors, "vortanex: huge.txt: its length is a multiple of 65,536 bytes\n");
 }
 
 // Show mode draws a colour-code text of 32,768 bytes or more whole: its last

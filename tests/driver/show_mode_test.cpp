@@ -18,17 +18,29 @@ TEST(ShowMode, Failures) {
     struct {
         const char* what;
         bool file_present;
+        std::string bytes;
         std::string printed;
+        std::string errors;
     } cases[] = {
-        {"missing file", false, "\nVORTANEX was unable to open the input file!\n"},
-        {"empty file", true, "\nVORTANEX reports error allocating memory!"},
+        {"missing file", false, "", "\nVORTANEX was unable to open the input file!\n",
+         "vortanex: pic.txt: No such file or directory\n"},
+        {"empty file", true, "", "\nVORTANEX reports error allocating memory!",
+         "vortanex: pic.txt: the file is empty\n"},
+        // Not its first 919 bytes (its length modulo 65,536).
+        {"a text of 66,455 bytes", true, "@1F@" + std::string(66455 - 4, 'x'),
+         "\nVORTANEX reports your file is too large!\n",
+         "vortanex: pic.txt: too large: a text is shown up to 65,535 bytes\n"},
+        {"ANSI art of 65,536 bytes", true, "\x1b[31m" + std::string(65536 - 5, 'x'),
+         "\nVORTANEX reports your file is too large!\n",
+         "vortanex: pic.txt: too large: a text is shown up to 65,535 bytes\n"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
-        if (c.file_present) write_bytes(folder.file("pic.txt"), "");
+        if (c.file_present) write_bytes(folder.file("pic.txt"), c.bytes);
         prepare_users_screen();
         EXPECT_EQ(run_program({"pic.txt", "/c"}), 1) << c.what;
         EXPECT_EQ(machine.console_output, c.printed) << c.what;
+        EXPECT_EQ(machine.error_output, c.errors) << c.what;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what;
         EXPECT_EQ(machine.cursor_row, 4) << c.what;
         EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL) << c.what;

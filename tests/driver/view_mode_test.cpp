@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,12 +28,15 @@ constexpr char HOME[] = "\x1b[H";
 constexpr char END[] = "\x1b[F";
 constexpr char WHEEL_DOWN[] = "\x1b[<65;10;10M";
 
-// ANSI text of `count` rows "NAME row N", in white on blue, each ended by CR LF.
+// ANSI text of `count` rows "NAME row N", in white on blue, each ended by CR
+// LF; the colours end before the last line end (a row that it scrolled in
+// blue would stay in the drawing, as the PC shows it).
 std::string tall_art(const std::string& name, int count) {
     std::string art = "\x1b[1;37;44m";
     for (int row = 1; row <= count; ++row)
-        art += name + " row " + std::to_string(row) + "\x1b[K\r\n";
-    return art + "\x1b[0m";
+        art += name + " row " + std::to_string(row) + "\x1b[K" + (row < count ? "" : "\x1b[0m") +
+               "\r\n";
+    return art;
 }
 
 // The user's screen before the viewer runs.
@@ -66,7 +72,14 @@ struct Viewer : ::testing::Test {
     void TearDown() override { prepare_test_machine(); } // lets go of the memory terminal
     // The last picture the viewer showed: its rows as text.
     std::string shown_row(int row) { return model.text_row(row, true); }
-    std::string status_row() { return shown_row(model.rows - 1); }
+    // The status row: the terminal's bottom row, or the row right below a
+    // drawing shorter than the window (the terminal's own rows below it).
+    std::string status_row() {
+        int row = model.rows - 1;
+        while (row > 0 && shown_row(row).empty())
+            --row;
+        return shown_row(row);
+    }
 };
 
 } // namespace
@@ -92,6 +105,10 @@ TEST_F(Viewer, KeysMoveTheWindowOverATallDrawing) {
         {"Down twice", std::string(DOWN) + DOWN, "tall row 3", "rows 3-26 of 60"},
         {"Up at the top", UP, "tall row 1", "rows 1-24 of 60"},
         {"the wheel towards the user: three rows", WHEEL_DOWN, "tall row 4", "rows 4-27 of 60"},
+        {"j and k, as in less", "jjjk", "tall row 3", "rows 3-26 of 60"},
+        {"J and K too", "JJK", "tall row 2", "rows 2-25 of 60"},
+        {"G: the last rows", "G", "tall row 37", "rows 37-60 of 60"},
+        {"g after G: the first rows", "Gg", "tall row 1", "rows 1-24 of 60"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,10 +136,100 @@ TEST_F(Viewer, TheStatusRowTellsTheFileAndAKeyHidesIt) {
     EXPECT_EQ(shown_row(24), "tall row 25") << "the status row's room goes to the drawing";
 }
 
+// A SAUCE record of ANSI art with a title, an author and a group.
+std::string sauce_of(const std::string& title, const std::string& author,
+                     const std::string& group) {
+    std::string record = "SAUCE00" + title + std::string(35 - title.size(), ' ') + author +
+                         std::string(20 - author.size(), ' ') + group +
+                         std::string(20 - group.size(), ' ') + "20240101" + std::string(4, '\0') +
+                         "\x01\x01" + std::string(8, '\0') + std::string(2, '\0') +
+                         std::string(22, '\0');
+    return record;
+}
+
+TEST_F(Viewer, TheStatusRowIsTheTerminalsWidthAndKeepsTheName) {
+    std::string art = tall_art("tall", 60) + "\x1a" +
+                      sauce_of("A title of thirty-five characters!!", "Twenty-character art",
+                               "A group of twenty ch");
+    write_bytes("tall.ans", art);
+    const std::string about =
+        "\"A title of thirty-five characters!!\" by Twenty-character art (A group of twenty ch)";
+    ::mkdir("a-folder-whose-name-is-long-enough-to-matter", 0755);
+    const std::string deep = "a-folder-whose-name-is-long-enough-to-matter/and-the-art-in-it.ans";
+    write_bytes(deep, art);
+    struct Case {
+        const char* what;
+        std::string file;
+        int columns;
+        std::string starts; // the status row from its first column
+        std::string ends;   // and to its last
+    };
+    const Case cases[] = {
+        {"140 columns: title, author and group whole", "tall.ans", 140, " tall.ans  " + about,
+         "rows 1-24 of 60  file 1 of 1  h: keys"},
+        {"80 columns: the title as room allows, no key hint", "tall.ans", 80,
+         " tall.ans  \"A title of thirty-five characters", "rows 1-24 of 60  file 1 of 1"},
+        {"a long name on 80 columns: shortened by its start", deep, 80,
+         " ...s-long-enough-to-matter/and-the-art-in-it.ans", "rows 1-24 of 60  file 1 of 1"},
+        {"a long name on 140 columns: whole, the title as room allows", deep, 140,
+         " " + deep + "  \"A title of thirty-five", "rows 1-24 of 60  file 1 of 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(view({"--view", c.file}, "q", 25, c.columns), 0);
+        std::string row = status_row(); // its last blank cut
+        EXPECT_EQ(row.substr(0, c.starts.size()), c.starts) << row;
+        ASSERT_GE(row.size(), c.ends.size());
+        EXPECT_EQ(row.substr(row.size() - c.ends.size()), c.ends) << row;
+        EXPECT_EQ(model.alternate[24 * c.columns + c.columns - 1].background, 7)
+            << "black on grey to the last column";
+        EXPECT_EQ(model.alternate[c.columns - 1].background, c.columns > 80 ? -1 : 4)
+            << "beside the picture, the terminal's own colours";
+    }
+}
+
+TEST_F(Viewer, AFolderStandsForItsArtFilesByName) {
+    ::mkdir("art", 0755);
+    ::mkdir("art/sub", 0755);
+    write_bytes("art/c.ans", tall_art("c", 3));
+    write_bytes("art/a.ANS", tall_art("a", 3));
+    write_bytes("art/b.pvx", display_file_of("b display file", 0x1E));
+    write_bytes("art/.hidden.ans", tall_art("hidden", 3));
+    write_bytes("art/notes.md", "not art");
+    write_bytes("art/picture.png", "\x89PNG");
+    write_bytes("art/sub/d.ans", tall_art("d", 3));
+    write_bytes("z.ans", tall_art("z", 3));
+    struct Case {
+        std::vector<std::string> files;
+        std::string keys;
+        const char* first_row;
+        const char* status_starts;
+        const char* place;
+    };
+    const Case cases[] = {
+        {{"art"}, "", "a row 1", " art/a.ANS", "file 1 of 3"},
+        {{"art/"}, "n", "b display file", " art/b.pvx", "file 2 of 3"},
+        {{"art"}, "nn", "c row 1", " art/c.ans", "file 3 of 3"},
+        {{"z.ans", "art"}, "nnn", "c row 1", " art/c.ans", "file 4 of 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::vector<std::string> arguments = {"--view"};
+        arguments.insert(arguments.end(), c.files.begin(), c.files.end());
+        EXPECT_EQ(view(arguments, c.keys + "q"), 0);
+        EXPECT_EQ(shown_row(0), c.first_row);
+        EXPECT_EQ(status_row().rfind(c.status_starts, 0), 0u) << status_row();
+        EXPECT_NE(status_row().find(c.place), std::string::npos) << status_row();
+        EXPECT_EQ(machine.error_output, "");
+    }
+}
+
 TEST_F(Viewer, NAndPMoveBetweenFilesAndOneThatCannotBeReadIsSkippedWithItsReason) {
     write_bytes("a.ans", tall_art("first", 30));
     write_bytes("b.ans", tall_art("second", 30));
     write_bytes("c.ans", tall_art("third", 30));
+    ::mkdir("empty", 0755);
+    write_bytes("empty/notes.md", "not art");
     struct Case {
         const char* what;
         std::vector<std::string> files;
@@ -197,13 +304,20 @@ TEST_F(Viewer, NAndPMoveBetweenFilesAndOneThatCannotBeReadIsSkippedWithItsReason
          "game.exe: refused: the name of a program",
          1,
          "vortanex: game.exe: refused: the name of a program, library, overlay or archive\n"},
-        {"a folder",
-         {"a.ans", "."},
+        {"a folder with no art files",
+         {"a.ans", "empty"},
          "n",
          "first row 1",
-         ".: Is a directory; skipped",
+         "empty: a folder with no art files in it; skipped",
          1,
-         "vortanex: .: Is a directory\n"},
+         "vortanex: empty: a folder with no art files in it\n"},
+        {"a name of an overlong CSI, an ESC and a C1 control: each a ?",
+         {"a.ans", "m\xe0\x82\x9b\x1b[31m\xc2\x9b.ans"},
+         "n",
+         "first row 1",
+         " m????[31m?.ans: No such file or directory; skipped",
+         1,
+         "vortanex: m????[31m?.ans: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,6 +328,23 @@ TEST_F(Viewer, NAndPMoveBetweenFilesAndOneThatCannotBeReadIsSkippedWithItsReason
         EXPECT_NE(status_row().find(c.status), std::string::npos) << status_row();
         EXPECT_EQ(machine.error_output, c.errors);
     }
+}
+
+// A FIFO whose writer stays and writes nothing keeps the viewer waiting for
+// its end; q leaves it meanwhile, while the writer is still there.
+TEST_F(Viewer, QLeavesWhileAFifoKeepsTheViewerWaiting) {
+    ASSERT_EQ(::mkfifo("waiting.ans", 0644), 0);
+    pid_t writer = ::fork();
+    if (writer == 0) {
+        int fd = ::open("waiting.ans", O_WRONLY); // waits for the viewer
+        ::sleep(30);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    ASSERT_GT(writer, 0);
+    EXPECT_EQ(view({"--view", "waiting.ans"}, "q"), 0);
+    EXPECT_EQ(::waitpid(writer, nullptr, WNOHANG), 0) << "the viewer waited for the writer's end";
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
 }
 
 TEST_F(Viewer, NothingThatCanBeReadShowsTheReasonOnABlankScreen) {
@@ -315,6 +446,33 @@ TEST_F(Viewer, ANarrowTerminalShowsAWindowThatMovesAcross) {
     EXPECT_EQ(shown_row(0).substr(0, 4), "left");
 }
 
+// The viewer shows the whole drawing as images hold it: down to its last row
+// that is not blank on black, an animation's last frame.
+TEST_F(Viewer, ShowsTheWholeDrawingAsAnImageHoldsIt) {
+    std::string screen_and_more;
+    for (int line = 1; line <= 40; ++line)
+        screen_and_more += "line " + std::to_string(line) + "\r\n";
+    const struct {
+        const char* what;
+        std::string art;
+        const char* first_row;
+        const char* rows_shown;
+    } cases[] = {
+        {"short art", "\x1b[31mshort\r\nart\r\n\r\n", "short", "rows 1-2 of 2"},
+        {"five line ends in blue after it", screen_and_more + "\x1b[44m\r\n\r\n\r\n\r\n\r\n\x1a",
+         "line 1", "rows 1-24 of 46"},
+        {"a clear and the last frame", screen_and_more + "\x1b[2Jthe last frame\r\n",
+         "the last frame", "rows 1-1 of 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes("art.ans", c.art);
+        EXPECT_EQ(view({"--view", "art.ans"}, "q"), 0);
+        EXPECT_EQ(shown_row(0), c.first_row);
+        EXPECT_NE(status_row().find(c.rows_shown), std::string::npos) << status_row();
+    }
+}
+
 TEST_F(Viewer, ALargerTerminalShowsTheDrawingFromItsTopLeftCorner) {
     write_bytes("tall.ans", tall_art("tall", 60));
     EXPECT_EQ(view({"--view", "tall.ans"}, "q", 50, 132), 0);
@@ -349,6 +507,14 @@ TEST_F(Viewer, TheKeyListShowsUntilAKey) {
     EXPECT_EQ(view({"--view", "tall.ans"}, "h"), 0); // the keyboard goes while it shows
     EXPECT_EQ(shown_row(1), " Keys of the viewer:");
     EXPECT_NE(model.text_rows(0, 25, true)[3].find("PgUp, PgDn"), std::string::npos);
+    // The keys alone: the list ends with q and Esc, a blank row after it.
+    std::vector<std::string> rows = model.text_rows(0, 25, true);
+    size_t last = 0;
+    while (last + 1 < rows.size() && !rows[last + 1].empty())
+        ++last;
+    EXPECT_EQ(rows[last], "   q, Esc             leave");
+    for (const std::string& row : rows)
+        EXPECT_EQ(row.find("Batch"), std::string::npos) << row;
     EXPECT_EQ(view({"--view", "tall.ans"}, "?xq"), 0);
     EXPECT_EQ(shown_row(0), "tall row 1");
 }
@@ -410,6 +576,14 @@ TEST_F(Viewer, BaudPlaybackTakesTheTimeOfTheBytesAndAKeyEndsIt) {
     EXPECT_EQ(view({"--view", "--baud=2400", "art.ans"}, " q", 25, 80, 5000), 0);
     EXPECT_GE(end_shown_ms(), 5000);
     EXPECT_LE(end_shown_ms(), 5000 + 40);
+
+    // q or Esc at 5 s: the run leaves at once, the rest never drawn.
+    for (const char* key : {"q", "\x1b", "Q"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(view({"--view", "--baud=2400", "art.ans"}, key, 25, 80, 5000), 0);
+        EXPECT_EQ(end_shown_ms(), -1);
+        EXPECT_FALSE(model.on_alternate) << "the terminal is given back";
+    }
 
     // No baud rate, or 0: at once.
     for (const char* rate : std::vector<const char*>{"0", nullptr}) {

@@ -62,7 +62,9 @@ TEST(WholeDrawing, TallTextsGiveImagesPagesAndPrintEveryRow) {
         {"colour-code text of 40 lines", numbered_lines(40, false), {}, nullptr, 40},
         {"ANSI text of 40 lines", numbered_lines(40, true), {}, nullptr, 40},
         {"ANSI text of 25 lines: the screen", numbered_lines(25, true), {}, nullptr, 25},
-        {"ANSI text of 10 lines: the screen", numbered_lines(10, true), {}, nullptr, 25},
+        {"ANSI text of 10 lines: its 10 rows", numbered_lines(10, true), {}, nullptr, 10},
+        {"colour-code text of 10 lines: its 10 rows", numbered_lines(10, false), {}, nullptr, 10},
+        {"the screen of a short text", numbered_lines(10, true), {"--screen"}, nullptr, 25},
         {"the last screen alone", numbered_lines(40, true), {"--screen"}, nullptr, 25},
         {"a line count keeps the top rows", numbered_lines(40, true), {}, "30", 30},
         {"a line count's low eight bits", numbered_lines(40, true), {}, "266", 10},
@@ -91,6 +93,60 @@ TEST(WholeDrawing, TallTextsGiveImagesPagesAndPrintEveryRow) {
     }
 }
 
+// The rows of an HTML page's picture: the lines of its <pre> element.
+unsigned html_rows(const std::string& file) {
+    std::string page = read_bytes(file);
+    size_t begin = page.find('\n', page.find("<pre"));
+    size_t end = page.find("</pre>");
+    if (begin == std::string::npos || end == std::string::npos || end < begin) return 0;
+    return static_cast<unsigned>(lines_of(page.substr(begin + 1, end - begin - 1)).size());
+}
+
+TEST(WholeDrawing, EndsWithItsLastRowThatIsNotBlankOnBlack) {
+    // Whatever brought the rows there: a scroll, a line end, the cleared
+    // screen. A clear lets go of the rows kept before it, and so does a
+    // cursor home once something is drawn after it.
+    const std::string screen_and_more = numbered_lines(40, true);
+    const struct {
+        const char* what;
+        std::string text;
+        unsigned rows;
+        int last_background; // the PC colour of the last row's first cell
+    } cases[] = {
+        {"five line ends in blue at the bottom: five blue rows",
+         numbered_lines(24, true) + "\x1b[44m\r\n\r\n\r\n\r\n\r\n\x1a", 30, 1},
+        {"one line", "\x1b[1;33mone line\r\n", 1, 0},
+        {"short art, blank lines after it", "\x1b[31mshort\r\n\x1b[0mart\r\n\r\n\r\n", 2, 0},
+        {"nothing drawn: one row", "\r\n\r\n\r\n", 1, 0},
+        {"blanks with the blink bit: not blank on black", "x\r\n\x1b[5m  \x1b[0m\r\n\r\n", 2, 0},
+        {"colour-code text, blank lines in blue", "@07@a\r\n@17@\r\n\r\n\r\n", 3, 1},
+        {"a clear: the last frame", screen_and_more + "\x1b[2J\x1b[32mthe last frame\r\n", 1, 0},
+        {"a frame from the cursor's home", screen_and_more + "\x1b[H\x1b[35mover the top\r\n", 24,
+         0},
+        {"a home with nothing drawn after it", screen_and_more + "\x1b[1;1H\x1a", 40, 0},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        write_bytes(folder.file("art.ans"), c.text);
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"art.ans", "art.png"}), 0) << c.what;
+        EXPECT_EQ(png_rows("art.png"), c.rows) << c.what;
+        DecodedPng image = decode_png(read_bytes("art.png"));
+        if (image.read && image.height > 0) {
+            EXPECT_EQ(image.pixel(0, image.height - 1), pc_rgb(c.last_background)) << c.what;
+        }
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"art.ans", "art.html"}), 0) << c.what;
+        EXPECT_EQ(html_rows("art.html"), c.rows) << c.what;
+        BinaryRun run = run_binary({"--print", "art.ans"}, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what;
+        EXPECT_EQ(lines_of(run.output).size(), c.rows) << c.what;
+        prepare_test_machine();
+        ASSERT_EQ(run_program({"--screen", "art.ans", "art.png"}), 0) << c.what;
+        EXPECT_EQ(png_rows("art.png"), 25u) << c.what << ": --screen, the screen's 25 rows";
+    }
+}
+
 TEST(WholeDrawing, DisplayFilesAndColourCodeTextHoldTheScreen) {
     TempFolder folder;
     write_bytes("art.ans", numbered_lines(40, true));
@@ -114,10 +170,12 @@ TEST(WholeDrawing, ZeroBytesOfAnsiTextAreDrawnAsGlyphZero) {
     write_bytes("art.ans", std::string("\x1b[1;33mA\0B\0\0C\r\nnext row\x1a ignored", 33) + "x");
     prepare_test_machine();
     ASSERT_EQ(run_program({"art.ans", "art.pvx"}), 0);
-    std::string cells = read_bytes("art.pvx").substr(10, 12);
-    EXPECT_EQ(cells, std::string("A\x0e\0\x0e" "B\x0e\0\x0e\0\x0e" "C\x0e", 12));
-    EXPECT_EQ(text_of_row(read_bytes("art.pvx").substr(10), 1), "next row")
-        << "drawn up to the 0x1A only";
+    std::string cells = display_file_cells(read_bytes("art.pvx"));
+    EXPECT_EQ(cells.substr(0, 12), std::string("A\x0e\0\x0e"
+                                               "B\x0e\0\x0e\0\x0e"
+                                               "C\x0e",
+                                               12));
+    EXPECT_EQ(text_of_row(cells, 1), "next row") << "drawn up to the 0x1A only";
 }
 
 // A SAUCE record of 128 bytes: the title, the iCE flag, no comments.
@@ -233,7 +291,8 @@ TEST(InfoMode, TheCorpusRecords) {
     } cases[] = {
         {"bs-ansilove.ans", "title: ansilove\nauthor: burps\ngroup: fuel\n"},
         {"us-orwell.ans", "title: Orwell\nauthor: Otium, Cthulu\ngroup: Galza\n"},
-        {"rad-PIRANHA.ANS", "title: Piranha (ANSImation)\nauthor: RaD Man\ngroup: ACiD Productions\n"},
+        {"rad-PIRANHA.ANS",
+         "title: Piranha (ANSImation)\nauthor: RaD Man\ngroup: ACiD Productions\n"},
         {"alpha-king-moebius-masked.ans",
          "title: moebius branding\nauthor: alpha king\ngroup: blocktronics\n"},
     };
@@ -246,6 +305,16 @@ TEST(InfoMode, TheCorpusRecords) {
         EXPECT_EQ(run.exit_code, 0) << c.file;
         EXPECT_EQ(run.output.substr(0, std::string(c.told).size()), c.told) << c.file;
     }
+}
+
+// Shows the bytes of a file in show mode until a key, with no saved screen,
+// so that the picture stays on the screen after the key; gives the exit code.
+int show_art(const std::string& file, bool colour_flag, const CommandLine& line = CommandLine{}) {
+    write_bytes("art.ans", file);
+    MachineSetup setup;
+    setup.keys = "k";
+    prepare_test_machine(setup);
+    return catch_exit_code([&] { show_file(open_read_binary("art.ans"), colour_flag, line); });
 }
 
 TEST(ShowMode, AnsiArtIsDrawnThroughTheConsole) {
@@ -271,15 +340,53 @@ TEST(ShowMode, AnsiArtIsDrawnThroughTheConsole) {
     };
     for (const auto& c : cases) {
         TempFolder folder;
-        write_bytes("art.ans", c.file);
-        MachineSetup setup;
-        setup.keys = "k";
-        prepare_test_machine(setup);
-        // No saved screen: the picture stays on the screen after the key.
-        EXPECT_EQ(catch_exit_code([&] { show_file(open_read_binary("art.ans"), c.colour_flag); }),
-                  0)
-            << c.what;
+        EXPECT_EQ(show_art(c.file, c.colour_flag), 0) << c.what;
         EXPECT_PRED_FORMAT1(screen_shows_picture, c.shown) << c.what;
+    }
+}
+
+// Show mode reads a text as a conversion reads it: its SAUCE record left
+// out, UTF-8 taken for UTF-8 by the same rule, and --cp437 and --utf8.
+TEST(ShowMode, TextsAreReadAsAConversionReadsThem) {
+    const std::string utf8_art = "\x1b[1;32m\u2588\u2588 caf\u00e9\x1b[0m";
+    const struct {
+        const char* what;
+        std::string file;
+        bool cp437;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"colour-code text: its SAUCE record after 1A",
+         "@1E@coloured\r\n\x1a" + sauce_of("Title", false),
+         false,
+         {"coloured", ""}},
+        {"colour-code text: its SAUCE record with no 1A before it",
+         "@1E@coloured" + sauce_of("Title", false),
+         false,
+         {"coloured", ""}},
+        {"ANSI art: its SAUCE record",
+         "\x1b[31mred\x1a" + sauce_of("Title", false),
+         false,
+         {"red", ""}},
+        {"ANSI art in UTF-8", utf8_art, false, {"\u2588\u2588 caf\u00e9"}},
+        {"ANSI art in UTF-8 with a byte order mark",
+         "\xef\xbb\xbf" + utf8_art,
+         false,
+         {"\u2588\u2588 caf\u00e9"}},
+        {"ANSI art in UTF-8 read as CP437 with --cp437",
+         utf8_art,
+         true,
+         {"\u0393\u00fb\u00ea\u0393\u00fb\u00ea caf\u251c\u2310"}},
+        {"CP437 art whose SAUCE record says CP437",
+         "\x1b[31m\xdb\xb2\xdb\xb1\x1a" + sauce_of("t", false),
+         false,
+         {"\u2588\u2593\u2588\u2592"}},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        CommandLine line;
+        line.cp437 = c.cp437;
+        EXPECT_EQ(show_art(c.file, true, line), 0) << c.what;
+        EXPECT_PRED_FORMAT1(screen_shows_picture, ScreenPicture{.characters = c.rows}) << c.what;
     }
 }
 

@@ -28,7 +28,9 @@ namespace {
 
 using faults::reset_signals;
 
-const std::string OLDER_TARGET = "an older target\r\n";
+// What an earlier run may have left: colour-code text, which a display-file or
+// colour-code text target replaces without --force.
+const std::string OLDER_TARGET = "@07@an older target\r\n";
 
 // How the program is started.
 struct Launch {
@@ -226,10 +228,10 @@ TEST(BinarySourceFaults, SourcesThatAreNotPlainFiles) {
         {{long_name, "/m"}, 1, UNKNOWN},
         {{"socket", "/c"}, 1, NO_DEVICE},
         {{"socket", "out.txt"}, 1, NO_DEVICE},
-        // Devices are read to their end: an empty one gets no buffer, and
-        // so does one that never ends.
+        // Devices are read to their end: an empty one gets no buffer; one
+        // that never ends is a text too large to be shown.
         {{"/dev/null", "/c"}, 1, SHOW_NO_MEMORY},
-        {{"/dev/zero", "/m"}, 1, SHOW_NO_MEMORY},
+        {{"/dev/zero", "/m"}, 1, "\nVORTANEX reports your file is too large!\n"},
         {{"zero.pvx", "out.txt"}, 1, "\nVORTANEX reports a memory allocation error!\n"},
         {{"/dev/zero", "out.txt"}, 1, "\nVORTANEX reports your file is too large!\n"},
     };
@@ -507,7 +509,7 @@ TEST(BinaryWriteFaults, AnOlderTargetWrittenInPlaceSurvivesAFileSizeLimit) {
     ASSERT_EQ(::chmod(".", 0777), 0);
     ASSERT_EQ(::mkdir("shut", 0755), 0);
     write_bytes("pic.txt", full_screen_text());
-    const std::string older = repeat_bytes("an older target of several kilobytes\r\n", 200);
+    const std::string older = repeat_bytes("@07@an older target of several kilobytes\r\n", 200);
     for (const char* target : {"shut/out.pvx", "shut/out.txt"}) {
         write_bytes(target, older);
         ASSERT_EQ(::chmod(target, 0666), 0);
@@ -536,7 +538,7 @@ TEST(BinaryWriteFaults, FiftyRunsWritingOneTargetInPlaceTakeTurns) {
         outputs.push_back(read_bytes("alone" + std::to_string(i) + ".txt"));
     }
     ASSERT_EQ(::mkdir("shut", 0755), 0);
-    write_bytes("shut/out.txt", "an older target\r\n");
+    write_bytes("shut/out.txt", "@07@an older target\r\n");
     ASSERT_EQ(::chmod("shut/out.txt", 0666), 0);
     ASSERT_EQ(::chmod("shut", 0555), 0);
     for (int round = 0; round < 3; ++round) {

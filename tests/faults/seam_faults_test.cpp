@@ -3,6 +3,7 @@
 // reads that fail or come back short after a successful open.
 #include "colortext/color_text.h"
 #include "display/display_file.h"
+#include "driver/run_ends.h"
 #include "driver/show_mode.h"
 #include "driver/sources.h"
 #include "support/screen_picture.h"
@@ -13,7 +14,9 @@
 
 namespace {
 
-const std::string OLDER_TARGET = "an older target\r\n";
+// What an earlier run may have left: colour-code text, which a display-file or
+// colour-code text target replaces without --force.
+const std::string OLDER_TARGET = "@07@an older target\r\n";
 
 // The readers of an input file, each with the message it prints when the
 // open fails without a condition that the report knows.
@@ -178,9 +181,9 @@ TEST(AllocationFaults, EachAllocationInTurn) {
          {"pic.bin", "/c"},
          1,
          "\nVORTANEX was unable to allocate memory!\n"},
-        {"an XBin's buffer, read again after the text source's",
+        {"an XBin's buffer, the one buffer its bytes are read into",
          {"pic.xb", "out.txt"},
-         2,
+         1,
          "\nVORTANEX was unable to allocate memory!\n"},
     };
     for (const auto& c : cases) {

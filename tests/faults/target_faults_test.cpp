@@ -6,7 +6,10 @@
 #include "support/test_machine.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -17,11 +20,14 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #ifndef VORTANEX_BINARY
@@ -31,7 +37,9 @@
 namespace {
 
 constexpr uid_t NOBODY = 65534;
-const std::string OLDER_TARGET = "an older target\r\n";
+// What an earlier run may have left: colour-code text, which a display-file or
+// colour-code text target replaces without --force.
+const std::string OLDER_TARGET = "@07@an older target\r\n";
 
 // How the program is started.
 struct Start {
@@ -264,6 +272,384 @@ TEST(TargetLinks, FollowedOnlyWhereTheKernelWouldFollowThem) {
     }
 }
 
+// A link to a folder on the way to a target, or to --out's folder, is judged
+// as the last part is: another user's link in a sticky world-writable folder
+// is refused, with its reason, and nothing is written where it points; the
+// user's own, and another user's in a folder that is not sticky, are followed.
+TEST(TargetLinks, AFolderLinkOnTheWayIsFollowedOnlyWhereTheKernelWouldFollowIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+    TempFolder folder;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    write_bytes("picture.txt", PICTURE);
+    ASSERT_EQ(::mkdir("sticky", 01777), 0);
+    ASSERT_EQ(::chmod("sticky", 01777), 0);
+    ASSERT_EQ(::mkdir("open", 0777), 0);
+    ASSERT_EQ(::chmod("open", 0777), 0);
+    ASSERT_EQ(::mkdir("mine", 0755), 0);
+    ASSERT_TRUE(as_user(NOBODY, [] {
+        return ::symlink("../mine", "sticky/thumbs") == 0 &&
+               ::symlink("../mine", "open/thumbs") == 0;
+    }));
+    ASSERT_EQ(::symlink("../mine", "sticky/own"), 0);
+    ASSERT_EQ(::symlink("sticky/thumbs", "via"), 0);
+    const std::string picture = written_picture(".txt");
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        const char* refusal; // null: written into mine/picture.txt
+        std::string errors;
+    } cases[] = {
+        {"another user's folder link in a sticky folder",
+         {"picture.txt", "sticky/thumbs/out.txt"},
+         PROTECTED,
+         ""},
+        {"the user's own link that leads through it",
+         {"picture.txt", "via/out.txt"},
+         PROTECTED,
+         ""},
+        {"--out through it",
+         {"--batch", "--to", "txt", "--out", "sticky/thumbs", "picture.txt"},
+         PROTECTED,
+         "vortanex: sticky/thumbs: --out " + std::string(PROTECTED) + "\n"},
+        {"--out through a folder of it",
+         {"--batch", "--to", "txt", "--out", "via/.", "picture.txt"},
+         PROTECTED,
+         "vortanex: via/.: --out " + std::string(PROTECTED) + "\n"},
+        {"the user's own folder link in a sticky folder",
+         {"picture.txt", "sticky/own/out.txt"},
+         nullptr,
+         ""},
+        {"another user's folder link in a folder that is not sticky",
+         {"picture.txt", "open/thumbs/out.txt"},
+         nullptr,
+         ""},
+        {"--out through the user's own link",
+         {"--batch", "--to", "txt", "--out", "sticky/own", "picture.txt"},
+         nullptr,
+         ""},
+    };
+    for (const auto& c : cases) {
+        ::unlink("mine/out.txt");
+        ::unlink("mine/picture.txt");
+        Ended ended = run(c.arguments);
+        bool batch = c.arguments[0] == "--batch";
+        std::string written = batch ? "mine/picture.txt" : "mine/out.txt";
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(ended.exit_code, 1) << c.what;
+            std::string errors = c.errors.empty()
+                                     ? "vortanex: " + c.arguments[1] + ": " + c.refusal + "\n"
+                                     : c.errors;
+            EXPECT_EQ(ended.errors, errors) << c.what;
+            EXPECT_EQ(folder_entries("mine"), std::vector<std::string>{}) << c.what;
+        } else {
+            EXPECT_EQ(ended.exit_code, 0) << c.what << ": " << ended.errors;
+            EXPECT_EQ(read_bytes(written), picture) << c.what;
+        }
+    }
+}
+
+// The lines of a trace (strace -y) that open a file for reading (not O_PATH,
+// not a folder) and reach the file of a path.
+std::vector<std::string> reading_opens_of(const std::string& log, const std::string& path) {
+    std::ifstream in(log);
+    std::vector<std::string> found;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("open") != std::string::npos && line.find("O_PATH") == std::string::npos &&
+            line.find("O_DIRECTORY") == std::string::npos &&
+            line.find("O_WRONLY") == std::string::npos &&
+            line.find("<" + path + ">") != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// An existing target is looked at (for ANSI art, which a conversion does not
+// replace) only once the link rule allows it, and only when it is a regular
+// file: another user's link in a sticky folder is refused for what it is,
+// and neither the file it points to nor a FIFO is opened to be read.
+TEST(TargetLinks, ATargetIsLookedAtOnlyOnceTheLinkRuleAllowsIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links as another user";
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    TempFolder folder;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    write_bytes("picture.txt", PICTURE);
+    write_bytes("art.ans", "\x1b[31mthe user's ANSI art\r\n");
+    ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
+    ASSERT_EQ(::mkdir("sticky", 01777), 0);
+    ASSERT_EQ(::chmod("sticky", 01777), 0);
+    ASSERT_TRUE(as_user(NOBODY, [] { return ::symlink("../art.ans", "sticky/theirs.ans") == 0; }));
+    ASSERT_EQ(::symlink("../art.ans", "sticky/own.ans"), 0);
+    const std::string art = folder.path + "/art.ans";
+    const std::string fifo = folder.path + "/fifo.txt";
+    const struct {
+        const char* what;
+        const char* target;
+        std::string reached; // the file the target leads to
+        std::string errors;
+        bool read; // the file is looked at
+    } cases[] = {
+        {"another user's link to ANSI art", "sticky/theirs.ans", art,
+         "vortanex: sticky/theirs.ans: " + std::string(PROTECTED) + "\n", false},
+        {"a FIFO that no one reads", "fifo.txt", fifo,
+         "vortanex: fifo.txt: No such device or address\n", false},
+        {"the user's own link to ANSI art", "sticky/own.ans", art,
+         "vortanex: sticky/own.ans: refused: the target holds ANSI art; --force replaces it\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        Start traced;
+        traced.arguments = {"picture.txt", c.target};
+        traced.wrapper = "exec strace -f -qq -y -e trace=open,openat,openat2 -o trace.log "
+                         "\"$0\" \"$@\"";
+        Ended ended = run(traced);
+        EXPECT_EQ(ended.exit_code, 1) << c.what;
+        EXPECT_EQ(ended.errors, c.errors) << c.what;
+        EXPECT_EQ(reading_opens_of("trace.log", c.reached).size(), c.read ? 1u : 0u) << c.what;
+        EXPECT_EQ(read_bytes("art.ans"), "\x1b[31mthe user's ANSI art\r\n") << c.what;
+        ::unlink("trace.log");
+    }
+}
+
+// ---- A second user racing the program -------------------------------------------
+
+// The user whose files a racing second user goes for, when the program does
+// not run as root: a user of no name, as another account of the machine.
+constexpr uid_t VICTIM_USER = 4242;
+const std::string VICTIM_BYTES = "a file of the user's that no run names\n";
+
+// What a racing second user and the test share: when to stop, and how often
+// the name was swapped.
+struct RaceCounts {
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> swaps{0};
+};
+
+// The user nobody, in a process of their own, swapping a name in a sticky
+// world-writable folder, as fast as they can, between a file of theirs (mode
+// 0666) and a link to a victim, until told to stop.
+class NameSwapper {
+  public:
+    NameSwapper(const std::string& name, const std::string& victim) {
+        void* shared = ::mmap(nullptr, sizeof(RaceCounts), PROT_READ | PROT_WRITE,
+                              MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED) return;
+        counts_ = new (shared) RaceCounts;
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
+            ::_exit(125);
+        std::string folder = name.substr(0, name.rfind('/') + 1);
+        std::string own = folder + ".their-file";
+        std::string link = folder + ".their-link";
+        while (!counts_->stop.load()) {
+            int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+            if (fd >= 0) {
+                ::fchmod(fd, 0666);
+                ::close(fd);
+                if (::rename(own.c_str(), name.c_str()) == 0) ++counts_->swaps;
+            }
+            ::unlink(link.c_str());
+            if (::symlink(victim.c_str(), link.c_str()) == 0 &&
+                ::rename(link.c_str(), name.c_str()) == 0)
+                ++counts_->swaps;
+        }
+        ::_exit(0);
+    }
+    NameSwapper(const NameSwapper&) = delete;
+    NameSwapper& operator=(const NameSwapper&) = delete;
+    ~NameSwapper() {
+        stop();
+        if (counts_ != nullptr) ::munmap(counts_, sizeof(RaceCounts));
+    }
+    // Whether the swapper runs and has swapped the name at least once each way.
+    bool swapping() const { return pid_ > 0 && counts_->swaps.load() >= 2; }
+    // Stops the swapper; gives how often it swapped the name.
+    uint64_t stop() {
+        if (counts_ == nullptr) return 0;
+        counts_->stop = true;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return counts_->swaps.load();
+    }
+
+  private:
+    RaceCounts* counts_ = nullptr;
+    pid_t pid_ = -1;
+};
+
+// While another user keeps swapping the target's name in a sticky folder
+// between a file of theirs and a link to the victim's file (the victim a
+// file of two names when root runs the program, so that an older run wrote
+// it in place), no run ever writes the victim: the link is refused where it
+// is opened, and a file of theirs is written only through the descriptor
+// that was checked. Single conversions and batches, as root and as a user;
+// each for a second of runs (at least ten).
+TEST(TargetRaces, ASecondUserSwappingTheNameNeverGetsAVictimWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two other users";
+    TempFolder folder;
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    write_bytes("race.txt", PICTURE);
+    ASSERT_EQ(::mkdir("sticky", 01777), 0);
+    ASSERT_EQ(::chmod("sticky", 01777), 0);
+    ASSERT_EQ(::mkdir("victims", 0755), 0);
+    ASSERT_EQ(::chown("victims", VICTIM_USER, VICTIM_USER), 0);
+    const std::string target = "sticky/race.png";
+    const struct {
+        const char* what;
+        bool batch;
+        uid_t user; // who runs the program, whose file is the victim
+    } cases[] = {
+        {"a conversion by root", false, 0},
+        {"a conversion by a user", false, VICTIM_USER},
+        {"a batch by root", true, 0},
+        {"a batch by a user", true, VICTIM_USER},
+    };
+    constexpr int LEAST_RUNS = 10;
+    const auto RUNS_FOR = std::chrono::seconds(1);
+    for (const auto& c : cases) {
+        std::string victim = folder.path + "/victims/" + (c.user == 0 ? "root" : "user") + ".png";
+        write_bytes(victim, VICTIM_BYTES);
+        ASSERT_EQ(::chown(victim.c_str(), c.user, c.user), 0);
+        if (c.user == 0) {
+            ASSERT_EQ(::link(victim.c_str(), (victim + "-second-name").c_str()), 0);
+        }
+        ::unlink(target.c_str());
+        Start how;
+        how.user = c.user;
+        how.arguments = c.batch ? std::vector<std::string>{"--batch", "--to",   "png",
+                                                           "--out",   "sticky", "race.txt"}
+                                : std::vector<std::string>{"race.txt", target};
+        NameSwapper swapper(target, victim);
+        for (int i = 0; i < 20000 && !swapper.swapping(); ++i)
+            ::usleep(1000);
+        ASSERT_TRUE(swapper.swapping()) << c.what;
+        int runs = 0;
+        int converted = 0;
+        int victims = 0;
+        auto until = std::chrono::steady_clock::now() + RUNS_FOR;
+        while (runs < LEAST_RUNS || std::chrono::steady_clock::now() < until) {
+            Ended ended = run(how);
+            ++runs;
+            if (ended.exit_code == 0) ++converted;
+            EXPECT_TRUE(ended.exit_code == 0 || ended.exit_code == 1)
+                << c.what << ": " << ended.exit_code << " " << ended.errors;
+            if (read_bytes(victim) != VICTIM_BYTES) {
+                ++victims;
+                write_bytes(victim, VICTIM_BYTES);
+            }
+        }
+        uint64_t swaps = swapper.stop();
+        std::cout << c.what << ": " << swaps << " swaps, " << runs << " runs (" << converted
+                  << " converted into the other user's file, " << runs - converted
+                  << " refused), victims written " << victims << "\n";
+        EXPECT_EQ(victims, 0) << c.what;
+        EXPECT_GT(swaps, static_cast<uint64_t>(runs)) << c.what << ": the name was not raced";
+        std::vector<std::string> left = folder_entries("sticky");
+        EXPECT_EQ(
+            std::count_if(left.begin(), left.end(),
+                          [](const std::string& name) { return name.rfind(".vortanex-", 0) == 0; }),
+            0)
+            << c.what << ": a part folder is left";
+        ::unlink(target.c_str());
+        ::unlink(victim.c_str());
+        ::unlink((victim + "-second-name").c_str());
+    }
+}
+
+// The opens of one run (open, openat, openat2, creat: strace's lines) whose
+// path names a part of the target's path, and that would follow a link
+// there: neither O_NOFOLLOW nor O_CREAT with O_EXCL.
+std::vector<std::string> opens_that_follow(const std::string& log,
+                                           const std::vector<std::string>& parts) {
+    std::ifstream in(log);
+    std::vector<std::string> following;
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t call = line.find_first_of("aco"); // after strace's process number
+        if (call == std::string::npos ||
+            !(line.compare(call, 5, "open(") == 0 || line.compare(call, 7, "openat(") == 0 ||
+              line.compare(call, 8, "openat2(") == 0 || line.compare(call, 6, "creat(") == 0))
+            continue;
+        size_t quote = line.find('"');
+        size_t end = quote == std::string::npos ? quote : line.find('"', quote + 1);
+        if (end == std::string::npos) continue;
+        std::string path = line.substr(quote + 1, end - quote - 1);
+        bool names_a_part = false;
+        for (size_t start = 0; start <= path.size();) {
+            size_t slash = std::min(path.find('/', start), path.size());
+            std::string part = path.substr(start, slash - start);
+            names_a_part =
+                names_a_part || std::find(parts.begin(), parts.end(), part) != parts.end();
+            start = slash + 1;
+        }
+        std::string flags = line.substr(end);
+        bool refuses_links = flags.find("O_NOFOLLOW") != std::string::npos ||
+                             (flags.find("O_CREAT") != std::string::npos &&
+                              flags.find("O_EXCL") != std::string::npos);
+        if (names_a_part && !refuses_links) following.push_back(line);
+    }
+    return following;
+}
+
+// Under strace, no open of a target's name, or of a folder on its way,
+// follows a link: each is opened with O_NOFOLLOW on the descriptor of the
+// folder before it, and the file checked is opened again through its own
+// descriptor. A new target, one replaced, one written in place, the look at
+// a target for ANSI art, and a batch.
+TEST(TargetRaces, NoOpenOfATargetsNamesFollowsALink) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+    TempFolder folder;
+    write_bytes("picture.txt", PICTURE);
+    ASSERT_EQ(::mkdir("sticky", 01777), 0);
+    ASSERT_EQ(::chmod("sticky", 01777), 0);
+    ASSERT_EQ(::mkdir("sticky/thumbs", 0755), 0);
+    const std::vector<std::string> parts = {"sticky", "thumbs", "picture.png", "art.ans"};
+    const std::string png = "sticky/thumbs/picture.png";
+    const char* older_png = "\x89PNG\r\n\x1A\nolder"; // a PNG's signature: a PNG target replaces it
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string target;
+        const char* older; // the older target's bytes; null: none
+        bool second_name;  // the older target has two names
+        int exit_code;
+    } cases[] = {
+        {"a new target", {"picture.txt", png}, png, nullptr, false, 0},
+        {"an older target replaced", {"picture.txt", png}, png, older_png, false, 0},
+        {"an older target of two names", {"picture.txt", png}, png, older_png, true, 0},
+        {"a target looked at for ANSI art (and kept)",
+         {"picture.txt", "sticky/thumbs/art.ans"},
+         "sticky/thumbs/art.ans",
+         "\x1b[31mart",
+         false,
+         1},
+        {"a batch",
+         {"--batch", "--to", "png", "--out", "sticky/thumbs", "picture.txt"},
+         png,
+         older_png,
+         false,
+         0},
+    };
+    for (const auto& c : cases) {
+        ::unlink(c.target.c_str());
+        ::unlink("other-name.png");
+        if (c.older != nullptr) write_bytes(c.target, c.older);
+        if (c.second_name) {
+            ASSERT_EQ(::link(c.target.c_str(), "other-name.png"), 0);
+        }
+        Start traced;
+        traced.arguments = c.arguments;
+        traced.wrapper =
+            "exec strace -f -qq -e trace=open,openat,openat2,creat -o trace.log \"$0\" \"$@\"";
+        Ended ended = run(traced);
+        EXPECT_EQ(ended.exit_code, c.exit_code) << c.what << ": " << ended.errors;
+        std::vector<std::string> following = opens_that_follow("trace.log", parts);
+        EXPECT_EQ(following, std::vector<std::string>{}) << c.what;
+        ::unlink("trace.log");
+    }
+}
+
 // ---- What the older target was --------------------------------------------------
 
 // A target replaced keeps its owner, group and mode; one of several names is
@@ -317,6 +703,97 @@ TEST(TargetKeeping, AnOlderTargetKeepsItsOwnerModeAndNames) {
         }
         EXPECT_EQ(tree_entries(), (std::vector<std::string>{"out.txt", "picture.txt"})) << c.what;
         ::unlink("out.txt");
+    }
+}
+
+// A POSIX access ACL as the kernel keeps it in system.posix_acl_access (or a
+// folder's default one in system.posix_acl_default): its version, then each
+// entry's tag, permissions and id, in the order of their tags.
+std::string posix_acl(const std::vector<std::array<uint32_t, 3>>& entries) {
+    std::string bytes;
+    auto put = [&bytes](uint32_t value, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    put(2, 4);
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return bytes;
+}
+
+// An extended attribute of a file; empty when it has none of that name.
+std::string attribute_of(const std::string& path, const char* name) {
+    char value[512];
+    ssize_t n = ::getxattr(path.c_str(), name, value, sizeof value);
+    return n > 0 ? std::string(value, static_cast<size_t>(n)) : "";
+}
+
+// A replaced target keeps the older one's extended attributes (a user's
+// attribute, an ACL) in its new file, and does not take the ACL that its
+// folder gives new files where the older one had none.
+TEST(TargetKeeping, AReplacedTargetKeepsItsExtendedAttributesAndACL) {
+    TempFolder folder;
+    write_bytes("probe", "");
+    if (::setxattr("probe", "user.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no extended attributes: " << std::strerror(errno);
+    constexpr uint32_t UNDEFINED = 0xFFFFFFFF;
+    // Owner rw, the user nobody rw, group r, mask rw, others r.
+    const std::string acl = posix_acl({{0x01, 6, UNDEFINED},
+                                       {0x02, 6, NOBODY},
+                                       {0x04, 4, UNDEFINED},
+                                       {0x10, 6, UNDEFINED},
+                                       {0x20, 4, UNDEFINED}});
+    if (::setxattr("probe", "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACLs: " << std::strerror(errno);
+    std::string picture = written_picture(".txt");
+    ASSERT_EQ(::mkdir("given", 0755), 0);
+    const struct {
+        const char* what;
+        const char* target;
+        const char* user_value;   // user.note; null: none
+        bool with_acl;            // the older target has the ACL
+        bool folder_gives_an_acl; // its folder has a default ACL
+    } cases[] = {
+        {"a user's attribute", "out.txt", "a note of the user's", false, false},
+        {"an ACL", "out.txt", nullptr, true, false},
+        {"both, in a folder that gives new files an ACL", "given/out.txt", "a note", true, true},
+        {"none, in a folder that gives new files an ACL", "given/out.txt", nullptr, false, true},
+    };
+    for (const auto& c : cases) {
+        ::removexattr("given", "system.posix_acl_default");
+        ::unlink(c.target);
+        write_bytes(c.target, OLDER_TARGET);
+        ASSERT_EQ(::chmod(c.target, 0644), 0);
+        if (c.user_value != nullptr) {
+            ASSERT_EQ(::setxattr(c.target, "user.note", c.user_value, std::strlen(c.user_value), 0),
+                      0);
+        }
+        if (c.with_acl) {
+            ASSERT_EQ(::setxattr(c.target, "system.posix_acl_access", acl.data(), acl.size(), 0),
+                      0);
+        }
+        if (c.folder_gives_an_acl) {
+            std::string given = posix_acl({{0x01, 7, UNDEFINED},
+                                           {0x02, 7, NOBODY},
+                                           {0x04, 5, UNDEFINED},
+                                           {0x10, 7, UNDEFINED},
+                                           {0x20, 5, UNDEFINED}});
+            ASSERT_EQ(
+                ::setxattr("given", "system.posix_acl_default", given.data(), given.size(), 0), 0);
+        }
+        struct stat before = stat_of(c.target);
+        Ended ended = run({"picture.txt", c.target});
+        EXPECT_EQ(ended.exit_code, 0) << c.what << ": " << ended.errors;
+        EXPECT_EQ(read_bytes(c.target), picture) << c.what;
+        struct stat after = stat_of(c.target);
+        EXPECT_NE(after.st_ino, before.st_ino) << c.what << ": not replaced by a new file";
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << c.what;
+        EXPECT_EQ(attribute_of(c.target, "user.note"), c.user_value ? c.user_value : "") << c.what;
+        EXPECT_EQ(attribute_of(c.target, "system.posix_acl_access"), c.with_acl ? acl : "")
+            << c.what;
     }
 }
 
@@ -445,9 +922,9 @@ TEST(TargetTemporaryFolder, ATmpdirThatFailsFallsBackToTheSystemsFolder) {
 // ---- Kills ---------------------------------------------------------------------
 
 // A part folder that a killed run left behind (no run holds its lock) is
-// removed by the next run that writes into its folder; one that a running
-// write holds, and a folder of that name that holds more than a part file,
-// are kept.
+// removed by the next run that writes into its folder, whatever it holds
+// (the whole part files of a batch's worker among them); one that a running
+// write holds, and one of another user's, are kept.
 TEST(TargetKills, APartFolderThatNoRunHoldsIsRemovedByTheNextRun) {
     TempFolder folder;
     write_bytes("picture.txt", PICTURE);
@@ -455,18 +932,23 @@ TEST(TargetKills, APartFolderThatNoRunHoldsIsRemovedByTheNextRun) {
     write_bytes(".vortanex-Ab12Cd/out.pvx", "a part file of a killed run");
     ASSERT_EQ(::mkdir(".vortanex-Ef34Gh", 0700), 0);
     ASSERT_EQ(::mkdir(".vortanex-Ij56Kl", 0700), 0);
-    write_bytes(".vortanex-Ij56Kl/one", "not");
-    write_bytes(".vortanex-Ij56Kl/two", "a part folder");
+    write_bytes(".vortanex-Ij56Kl/one.png", "whole part files");
+    write_bytes(".vortanex-Ij56Kl/two.png", "of a worker killed");
     ASSERT_EQ(::mkdir(".vortanex-Mn78Op", 0700), 0); // empty: a kill before its part file
     int held = ::open(".vortanex-Ef34Gh", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0); // a write that runs
     write_bytes(".vortanex-Ef34Gh/out.txt", "a part file being written");
+    std::vector<std::string> kept = {".vortanex-Ef34Gh", ".vortanex-Ef34Gh/out.txt"};
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(".vortanex-Qr90St", 0777), 0);
+        write_bytes(".vortanex-Qr90St/theirs.png", "another user's");
+        ASSERT_EQ(::chown(".vortanex-Qr90St", NOBODY, NOBODY), 0);
+        kept.insert(kept.end(), {".vortanex-Qr90St", ".vortanex-Qr90St/theirs.png"});
+    }
+    kept.insert(kept.end(), {"new.pvx", "picture.txt"});
     EXPECT_EQ(run({"picture.txt", "new.pvx"}).exit_code, 0);
-    EXPECT_EQ(tree_entries(),
-              (std::vector<std::string>{".vortanex-Ef34Gh", ".vortanex-Ef34Gh/out.txt",
-                                        ".vortanex-Ij56Kl", ".vortanex-Ij56Kl/one",
-                                        ".vortanex-Ij56Kl/two", "new.pvx", "picture.txt"}));
+    EXPECT_EQ(tree_entries(), kept);
     ::close(held);
 }
 
@@ -502,7 +984,7 @@ TEST(TargetKills, TheNextRunSettlesTheOlderBytesThatKilledRunsLeft) {
     TempFolder folder;
     write_bytes("picture.txt", PICTURE);
     ASSERT_EQ(::mkdir("tmp", 0700), 0);
-    const std::string cut = "an older";
+    const std::string cut = "@07@an older";
     write_bytes("out.txt", cut);                       // as a kill left it
     ASSERT_EQ(::link("out.txt", "other-name.txt"), 0); // so it is written in place
     struct stat target = stat_of("out.txt");
@@ -622,7 +1104,7 @@ TEST(TargetKills, ASigkillAtEachSystemCallOfAWriteLosesNoOlderTarget) {
     ASSERT_EQ(::mkdir("work", 0755), 0);
     ASSERT_EQ(::mkdir("tmp", 0777), 0);
     ASSERT_EQ(::chmod("tmp", 0777), 0);
-    const std::string older = repeat_bytes("an older target of several kilobytes\r\n", 300);
+    const std::string older = repeat_bytes("@07@an older target of several kilobytes\r\n", 300);
     const KilledWrite ways[] = {
         {"a new target", false, false, false, 0},
         {"an older target replaced", true, false, false, 0},

@@ -104,6 +104,14 @@ bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& hold
     return false;
 }
 
+bool wait_for_output(TerminalRun& run, const std::function<bool(const std::string&)>& holds) {
+    for (int i = 0; i < 30000; ++i) {
+        if (holds(output_so_far(run))) return true;
+        ::usleep(1000);
+    }
+    return holds(output_so_far(run));
+}
+
 termios fresh_settings() {
     termios settings{};
     int master = -1;

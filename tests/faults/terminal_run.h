@@ -44,6 +44,11 @@ std::string output_so_far(TerminalRun& run);
 // Waits until the condition holds or the program ends (20 s at most); gives
 // whether the condition held while the program still ran.
 bool wait_until(TerminalRun& run, int* status, const std::function<bool()>& holds);
+// Waits until what the program has sent to its terminal meets a condition
+// (30 s at most), whether or not the program has ended: the last bytes of a
+// program that ended may still be on their way through the pseudo-terminal.
+// Gives whether it came.
+bool wait_for_output(TerminalRun& run, const std::function<bool(const std::string&)>& holds);
 
 // How a signalled run ended: the signal that ended it, its exit code, and the
 // terminal's settings afterwards (read while the terminal is still open).

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -77,6 +77,26 @@ TEST(OutputStream, AKeptPartFolderServesTheTargetsOfItsFolderAndGoesWhenNoLonger
               "abc");
     ASSERT_TRUE(write_target_file("d.pvx", "d"));
     EXPECT_EQ(part_folders("."), std::vector<std::string>{}) << "not kept: one a target";
+}
+
+// A kept part folder that goes between targets (rm -rf) is made again for
+// the next target; one whose folder was renamed meanwhile (a batch's --out
+// moved) is removed where it is now, by its name in that folder.
+TEST(OutputStream, AKeptPartFolderThatGoesOrMovesIsMadeAgainOrRemovedWhereItIs) {
+    TempFolder folder;
+    ASSERT_EQ(::mkdir("out", 0755), 0);
+    prepare_test_machine();
+    keep_part_folders(true);
+    ASSERT_TRUE(write_target_file("out/a.pvx", "a"));
+    std::vector<std::string> kept = part_folders("out");
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(::rmdir(("out/" + kept[0]).c_str()), 0);
+    EXPECT_TRUE(write_target_file("out/b.pvx", "b")) << "a new part folder for the next target";
+    EXPECT_EQ(part_folders("out").size(), 1u);
+    ASSERT_EQ(::rename("out", "moved"), 0);
+    keep_part_folders(false);
+    EXPECT_EQ(part_folders("moved"), std::vector<std::string>{});
+    EXPECT_EQ(folder_entries("moved"), (std::vector<std::string>{"a.pvx", "b.pvx"}));
 }
 
 } // namespace

@@ -19,14 +19,16 @@ command -v python3 >/dev/null 2>&1 || { echo "no python3: skipped"; exit 77; }
 source "$root/tests/support/script_checks.sh"
 
 # screenshot PAGE IMAGE.png WIDTH HEIGHT: the page as Chromium shows it in a
-# window of that size, in a profile of its own.
+# window of that size, in a profile of its own, once it has loaded what it
+# holds (a font it carries is loaded after the page: without the budget of
+# virtual time the shot could come first).
 screenshot() {
   local profile sandbox=()
   profile=$(mktemp -d)
   [ "$(id -u)" = 0 ] && sandbox=(--no-sandbox)
   chromium --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking \
     --disable-component-update --disable-sync --user-data-dir="$profile" "${sandbox[@]}" \
-    --hide-scrollbars --force-device-scale-factor=1 --window-size="$3,$4" \
+    --hide-scrollbars --force-device-scale-factor=1 --virtual-time-budget=10000 --window-size="$3,$4" \
     --screenshot="$2" "file://$1" </dev/null >/dev/null 2>&1
   rm -rf "$profile"
   [ -s "$2" ]
@@ -41,7 +43,11 @@ import sys
 from collections import Counter
 sys.path.insert(0, sys.argv[1])
 import png_cells
+SHORTEST_WINDOW = 400
 mode, ours, shot = sys.argv[2], png_cells.read_png(sys.argv[3]), png_cells.read_png(sys.argv[4])
+# A short picture is shot in a taller window (the browser's least): its top rows.
+if shot[0] == ours[0] and shot[1] > ours[1] and ours[1] < SHORTEST_WINDOW:
+    shot = (shot[0], ours[1], shot[2][:ours[1]])
 sizes = "%dx%d, the page %dx%d" % (ours[0], ours[1], shot[0], shot[1])
 if ours[:2] != shot[:2]:
     print(sizes)
@@ -75,7 +81,9 @@ check() {
     "$binary" "$@" "$source" ours.html </dev/null >/dev/null 2>&1 ||
     { fail "$what: the conversions failed"; return; }
   local size
-  size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' ours.png)
+  # Headless Chromium draws a window lower than about 200 pixels otherwise:
+  # a shorter picture is shot in a window 400 pixels high.
+  size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); w, h = struct.unpack(">II", d[16:24]); print(w, max(h, 400))' ours.png)
   screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
   local result
   result=$(compare "$mode" ours.png shot.png) || fail "$what: $result"

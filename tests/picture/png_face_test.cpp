@@ -240,7 +240,8 @@ TEST(PngTarget, TheOptionsChooseTheFaceAndAnUnknownFontIsTold) {
          "VGA50, IBM EGA or IBM EGA43); IBM VGA is used\n"},
     };
     TempFolder folder;
-    write_bytes(folder.file("art.ans"), "\x1b[1;33;44mYellow \xc4\xc5\xc4\r\n");
+    // A glyph in the bottom row: the drawing is the screen's 25 rows.
+    write_bytes(folder.file("art.ans"), "\x1b[1;33;44mYellow \xc4\xc5\xc4\x1b[25;1Hx\r\n");
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {"art.ans", "art.png"});

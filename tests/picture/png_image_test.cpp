@@ -157,10 +157,12 @@ TEST(PngImage, AFontThatIsNotWholeDrawsNothing) {
 }
 
 // The pixels (x, y) of a picture whose colour is not that of its cell's
-// glyph in the face (square pixels), as "x,y", the first ten.
+// glyph in the face (square pixels), as "x,y", the first ten; in the cells'
+// own colours of 24 bits where they have them (`own`, one a cell).
 std::vector<std::string> pixels_unlike_the_cells(const DecodedPng& image,
                                                  const std::vector<uint8_t>& cells, size_t columns,
-                                                 const PictureFace& face) {
+                                                 const PictureFace& face,
+                                                 const std::vector<CellColours>& own = {}) {
     const RomFont& font = choose_rom_font(face);
     const size_t width = face_cell_width(face);
     std::vector<std::string> wrong;
@@ -174,7 +176,14 @@ std::vector<std::string> pixels_unlike_the_cells(const DecodedPng& image,
                 font.rows[character * font.height_pixels + y / face.scale % font.height_pixels],
                 font.width_pixels, face, character);
             bool lit = (bits & (0x8000 >> (x / face.scale % width))) != 0;
-            if (image.pixel(x, y) != pc_rgb(lit ? attribute & 0x0F : (attribute >> 4) & 0x07))
+            uint32_t expected = pc_rgb(lit ? attribute & 0x0F : (attribute >> 4) & 0x07);
+            if (!own.empty()) {
+                const CellColours& cell = own[row * columns + column];
+                const RgbColour& rgb = lit ? cell.foreground : cell.background;
+                if (lit ? cell.has_foreground : cell.has_background)
+                    expected = static_cast<uint32_t>(rgb.red << 16 | rgb.green << 8 | rgb.blue);
+            }
+            if (image.pixel(x, y) != expected)
                 wrong.push_back(std::to_string(x) + "," + std::to_string(y));
         }
     }
@@ -204,6 +213,7 @@ TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
         size_t rows;
         PictureFace face;
         size_t least_chunks;
+        bool own_colours = false; // each cell perhaps its own colours of 24 bits: an RGB image
     } cases[] = {
         {"8-dot cells: four bytes a cell; a large image, in chunks", 160, 120, PictureFace{}, 2},
         {"9-dot cells, an odd number of them: cells that end inside a byte", 33, 30,
@@ -216,6 +226,9 @@ TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
          PictureFace{FaceFont::EGA, true, false, 1, false}, 1},
         {"the CGA's glyphs at a scale of 4", 15, 10,
          PictureFace{FaceFont::VGA50, false, false, 4, false}, 1},
+        {"colours of 24 bits: three bytes a pixel", 40, 20, PictureFace{}, 1, true},
+        {"colours of 24 bits, 9-dot cells at a scale of 3", 13, 8,
+         PictureFace{FaceFont::VGA, true, false, 3, false}, 1, true},
     };
     std::mt19937 random(3);
     for (const auto& c : cases) {
@@ -223,15 +236,26 @@ TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
         for (uint8_t& byte : cells)
             byte = static_cast<uint8_t>(random());
         ScreenView picture{cells.data(), c.rows, c.columns, nullptr};
+        std::vector<CellColours> own;
+        PictureColours colours;
+        if (c.own_colours) {
+            for (size_t cell = 0; cell < c.columns * c.rows; ++cell) {
+                auto level = [&] { return static_cast<uint8_t>(random()); };
+                own.push_back(CellColours{RgbColour{level(), level(), level()},
+                                          RgbColour{level(), level(), level()}, random() % 2 == 0,
+                                          random() % 3 != 0});
+            }
+            colours.true_colours = own.data();
+        }
         std::string png;
-        ASSERT_TRUE(encode_png(picture, c.rows, PictureColours{}, png, GlyphFont{}, c.face))
-            << c.what;
+        ASSERT_TRUE(encode_png(picture, c.rows, colours, png, GlyphFont{}, c.face)) << c.what;
         EXPECT_GE(count_idat_chunks(png), c.least_chunks) << c.what;
         DecodedPng image = decode_png(png);
         ASSERT_TRUE(image.read) << c.what;
         EXPECT_EQ(image.width, c.columns * face_cell_width(c.face) * c.face.scale) << c.what;
         EXPECT_EQ(image.height, c.rows * face_cell_height(c.face) * c.face.scale) << c.what;
-        EXPECT_EQ(pixels_unlike_the_cells(image, cells, c.columns, c.face),
+        EXPECT_EQ(image.palette, !c.own_colours) << c.what;
+        EXPECT_EQ(pixels_unlike_the_cells(image, cells, c.columns, c.face, own),
                   std::vector<std::string>{})
             << c.what;
     }
@@ -294,8 +318,9 @@ TEST(PngTarget, ANameEndingInPngInAnyCaseFromEverySource) {
          {"3"},
          "png",
          48},
-        {"colour-code text", "pic.txt", "@1F@AB\r\n", "out.png", {}, "png", 400},
-        {"ANSI text", "art.ans", "\x1b[1;31mred\r\n", "out.png", {}, "png", 400},
+        // A text's drawing ends with its last row that is not blank on black.
+        {"colour-code text", "pic.txt", "@1F@AB\r\n", "out.png", {}, "png", 16},
+        {"ANSI text", "art.ans", "\x1b[1;31mred\r\n", "out.png", {}, "png", 16},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -317,20 +342,28 @@ TEST(PngTarget, ANameEndingInPngInAnyCaseFromEverySource) {
 TEST(PngTarget, TextSourcesAreDrawnAsForAnyTarget) {
     // Colour-code text and ANSI text on the cleared screen (blanks in
     // attribute 15); the ANSI text is drawn though the console is not the
-    // screen here. The picture is held for two seconds, as for any target.
+    // screen here. The image ends with the last row that is not blank on
+    // black. The picture is held for two seconds, as for any target.
     const struct {
         const char* what;
         std::string source;
         std::string bytes;
         std::vector<std::string> rows;
         std::vector<std::string> attributes; // of each row's first four cells
+        size_t image_rows;
     } cases[] = {
-        {"colour-code text", "pic.txt", "@1F@AB@4E@C\r\n", {"ABC", ""}, {"1F1F4E0F", "0F0F0F0F"}},
+        {"colour-code text",
+         "pic.txt",
+         "@1F@AB@4E@C\r\n",
+         {"ABC", ""},
+         {"1F1F4E0F", "0F0F0F0F"},
+         1},
         {"ANSI text",
          "art.ans",
          "\x1b[1;33;44mYe\x1b[0m\r\nlow\r\n",
          {"Ye", "low"},
-         {"1E1E0F0F", "0707070F"}},
+         {"1E1E0F0F", "0707070F"},
+         2},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -351,7 +384,9 @@ TEST(PngTarget, TextSourcesAreDrawnAsForAnyTarget) {
         std::vector<uint8_t> drawn(screen_buffer(), screen_buffer() + 2 * screen_cells());
         DecodedPng image = decode_png(read_bytes("out.png"));
         ASSERT_TRUE(image.read) << c.what;
-        EXPECT_EQ(cells_unlike_the_screen(image, drawn, 25, true), std::vector<std::string>{})
+        ASSERT_EQ(image.height, c.image_rows * CELL_HEIGHT) << c.what;
+        EXPECT_EQ(cells_unlike_the_screen(image, drawn, c.image_rows, true),
+                  std::vector<std::string>{})
             << c.what;
     }
 }
@@ -424,7 +459,7 @@ TEST(PngTarget, ATargetThatCannotBeCreatedOrWrittenWholeLeavesNoFile) {
         whole_bytes = read_bytes("out.png").size();
         ASSERT_GT(whole_bytes, 1000u);
     }
-    const std::string older = "an older target\r\n";
+    const std::string older = "\x89PNG\r\n\x1A\nan older image"; // a PNG's signature
     const std::string not_written = "\nVORTANEX was unable to write output file OUT.PNG!\n";
     const struct {
         std::string what;

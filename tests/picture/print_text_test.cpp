@@ -285,9 +285,9 @@ TEST(PrintMode, TheProgramPrintsTheSameBytesAndNeverWaits) {
     prepare_test_machine();
     ASSERT_EQ(run_program({"--print", "pic.txt"}), 0);
     std::string emulated = machine.console_output;
+    // The rows down to the last that is not blank on black.
     EXPECT_EQ(emulated, "\x1b[0;97;44mAB\x1b[0;93;41mC\x1b[0m\n"
-                        "\x1b[0;37;40m\u263a\u2588\x1b[0m\n" +
-                            repeat_bytes("\x1b[0m\n", 23));
+                        "\x1b[0;37;40m\u263a\u2588\x1b[0m\n");
     EXPECT_TRUE(machine.events.empty()) << "no hold, no delay, no tone";
 
     // Headless, and with a key waiting that nothing reads.
@@ -328,7 +328,10 @@ TEST(PrintMode, AStandardOutputThatTakesNotAllOfThePictureFails) {
         EXPECT_EQ(errors, c.errors) << c.redirect;
     }
     // A pipe that its reader closes early: a drawing far longer than a pipe holds.
-    write_bytes(folder.file("tall.ans"), std::string(60000, '\n'));
+    std::string tall;
+    for (int line = 0; line < 30000; ++line)
+        tall += "x\n";
+    write_bytes(folder.file("tall.ans"), tall);
     std::string command =
         "cd '" + folder.path +
         "' && bash -c '\"$0\" --print tall.ans 2>errors.txt"

@@ -3,8 +3,9 @@
 # ansilove's rendering of it, and cell by cell the same colours, for the
 # files where ansilove reads the art as the PC does; and pixel for pixel
 # ansilove's (`-f 80x25`, and `-b 9` against --9) but for the cells of the
-# glyphs that docs/formats.md names as ansilove's own, which --print tells. (A drawing that fits the
-# screen is the screen: ansilove's rows are compared with its top rows.)
+# glyphs that docs/formats.md names as ansilove's own, which --print tells.
+# (tests/picture/whole_drawing_model_test.sh holds every file, these too,
+# against a model of the PC's console.)
 # Binary text (.bin) is drawn at its own width, as ansilove's binary-text
 # loader draws it.
 #   whole_drawing_corpus_test.sh BINARY SOURCE_DIR
@@ -48,8 +49,8 @@ NINE_DOT_OWN="$ANSILOVE_OWN 1D 30 4D 54 56 57 58 59 5A 6D 77 78 9D 9E"
 
 # same_pixels OURS.png ANSILOVE.png PRINTED.txt CELL_WIDTH GLYPHS: whether
 # the two images are the same in every pixel of every cell but those whose
-# glyph (read from --print's text) is one of GLYPHS; a screen of 25 rows may
-# be taller than ansilove's. Prints the cells that differ.
+# glyph (read from --print's text) is one of GLYPHS. Prints the cells that
+# differ.
 same_pixels() {
   python3 - "$root/tools" "$@" <<'PY'
 import re, sys
@@ -62,7 +63,7 @@ code_of = {ch: code for code, ch in enumerate(bytes(range(256)).decode("cp437"))
 code_of["\u2194"] = 0x1D
 rows = [[code_of.get(ch, -1) for ch in re.sub("\x1b\\[[0-9;]*m", "", line)]
         for line in printed.split("\n")[:-1]]
-if ours[0] != theirs[0] or (ours[1] != theirs[1] and ours[1] != 25 * 16):
+if ours[:2] != theirs[:2]:
     print("sizes %dx%d and %dx%d" % (ours[0], ours[1], theirs[0], theirs[1]))
     sys.exit(1)
 wrong = set()
@@ -105,7 +106,7 @@ for file in "$corpus"/*; do
     failures=$((failures + 1))
     continue
   }
-  figure=$(python3 "$root/tools/png_cells.py" --screen-rows=25 "$work/art.png" "$work/ansilove.png")
+  figure=$(python3 "$root/tools/png_cells.py" "$work/art.png" "$work/ansilove.png")
   status=$?
   checked=$((checked + 1))
   if [ $status -ne 0 ]; then

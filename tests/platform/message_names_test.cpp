@@ -1,9 +1,10 @@
 // Names that carry control characters, in every message that prints a name,
-// whatever standard output is: each control character of the name (C0, line
-// ends among them, and DEL) is shown as '?', and every other byte of the
-// message is what it was. On a pipe or in a file the name's upper-half bytes
-// (UTF-8 or code page 437) stay as typed; on a terminal those that are no
-// whole UTF-8 letter, or a C1 control, are shown as '?' too.
+// whatever standard output is, and in the lines of standard error: each
+// control character of the name (C0, line ends among them, DEL and C1) and
+// each byte that is no part of a whole, shortest-form UTF-8 character (a
+// code page 437 byte, an overlong form, a surrogate, a code point past
+// U+10FFFF) is shown as '?', and every other byte of the message is what it
+// was.
 #include "support/memory_terminal.h"
 #include "support/test_machine.h"
 
@@ -17,10 +18,16 @@
 namespace {
 
 // A title, a colour, a bell, line ends, a tab and DEL, then a code page 437
-// byte (0x82, e acute), a UTF-8 e acute and a UTF-8 C1 control (CSI).
-const std::string HOSTILE = "\x1b]2;pwned\a\x1b[31mred\n\r\t\x7f\x82\xc3\xa9\xc2\x9b";
-// The same upper-cased, as a message on a pipe or in a file shows it.
-const std::string SHOWN = "?]2;PWNED??[31MRED????\x82\xc3\xa9\xc2\x9b";
+// byte (0x82, e acute), a UTF-8 e acute, a UTF-8 C1 control (CSI), an
+// overlong CSI, a code point past U+10FFFF and a surrogate.
+const std::string HOSTILE = "\x1b]2;pwned\a\x1b[31mred\n\r\t\x7f\x82\xc3\xa9\xc2\x9b"
+                            "\xe0\x82\x9b\xf4\x90\x80\x80\xed\xa0\x80";
+// The same upper-cased, as every message shows it.
+const std::string SHOWN = "?]2;PWNED??[31MRED?????\xc3\xa9?"
+                          "??????????";
+// The bytes of HOSTILE that no message or line of standard error may carry.
+const std::vector<std::string> UNSHOWN = {"\x1b",     "\a",       "\x7f",     "\x82\xc3",
+                                          "\xc2\x9b", "\xe0\x82", "\xf4\x90", "\xed\xa0"};
 
 struct NameCase {
     const char* what;
@@ -49,7 +56,7 @@ std::vector<NameCase> name_cases() {
 
 } // namespace
 
-TEST(MessageNames, ANamesControlCharactersAreQuestionMarksOnAPipeAndInAFile) {
+TEST(MessageNames, ANamesUnsafeBytesAreQuestionMarksOnAPipeAndInAFile) {
     TempFolder folder;
     write_bytes("pic.txt", "@1F@a picture\r\n");
     ASSERT_EQ(::symlink("/dev/full", ("full" + HOSTILE + ".pvx").c_str()), 0);
@@ -57,6 +64,10 @@ TEST(MessageNames, ANamesControlCharactersAreQuestionMarksOnAPipeAndInAFile) {
         BinaryRun piped = run_binary(c.arguments, "", folder.path);
         EXPECT_EQ(piped.exit_code, 1) << c.what;
         EXPECT_EQ(piped.output, c.message) << c.what << ", standard output a pipe";
+        EXPECT_NE(piped.errors, "") << c.what;
+        for (const std::string& bytes : UNSHOWN)
+            EXPECT_EQ(piped.errors.find(bytes), std::string::npos)
+                << c.what << ": " << piped.errors;
 
         // The names reach the shell through the environment, as they are.
         ::setenv("FIRST_NAME", c.arguments[0].c_str(), 1);
@@ -78,10 +89,9 @@ TEST(MessageNames, ANamesLineEndsAreQuestionMarksOnATerminal) {
     open_memory_terminal(MemoryTerminal{});
     EXPECT_EQ(run_program({"x" + HOSTILE + ".exe", "/c"}), 1);
     // Nothing shown yet: the refusal reaches the terminal where its cursor
-    // stands, each of the message's own line ends as CR LF; the name's bytes
-    // that are no whole UTF-8 letter, and its C1 control, are '?' as well.
+    // stands, each of the message's own line ends as CR LF, the name as on a
+    // pipe.
     EXPECT_EQ(memory_terminal.output,
-              "\r\nVORTANEX refuses to use, create, or mess with \"X?]2;PWNED??[31MRED?????"
-              "\xc3\xa9?.EXE\"!\r\n");
+              "\r\nVORTANEX refuses to use, create, or mess with \"X" + SHOWN + ".EXE\"!\r\n");
     prepare_test_machine(); // lets go of the memory terminal
 }

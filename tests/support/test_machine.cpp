@@ -96,6 +96,14 @@ std::string display_file_with(const std::vector<uint8_t>& records) {
     return display_header() + std::string(records.begin(), records.end());
 }
 
+std::string display_file_cells(const std::string& file) {
+    std::string cells(2 * DISPLAY_FILE_CELLS, '\x2A');
+    ScreenView view{reinterpret_cast<uint8_t*>(cells.data()), 25, 80, nullptr};
+    render_display_records(view, reinterpret_cast<const uint8_t*>(file.data()),
+                           static_cast<int32_t>(file.size()), true);
+    return cells;
+}
+
 std::string display_file_of(const std::string& characters, uint8_t attribute) {
     std::string bytes = display_header();
     for (char c : characters) {

@@ -51,6 +51,9 @@ std::string display_file_with(const std::vector<uint8_t>& records);
 // A display file: the header, then one literal record for each character,
 // all in one attribute.
 std::string display_file_of(const std::string& characters, uint8_t attribute);
+// The 2000 cells (4000 bytes) that a display file's records draw on cells of
+// 0x2A in 0x2A: the screen that the file reads back as.
+std::string display_file_cells(const std::string& file);
 // count copies of a piece of bytes (a record, a cell, a line end).
 std::string repeat_bytes(const std::string& piece, size_t count);
 

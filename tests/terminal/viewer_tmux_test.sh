@@ -4,7 +4,8 @@
 # screen, the wheel three rows, each row as --print draws it; n and p move
 # between three files, a missing one is skipped with its reason; q and Esc give
 # the terminal back as it was (settings, screen, cursor, mouse reports);
-# --baud takes the time of the bytes and a key ends a slow one at once; a
+# --baud takes the time of the bytes, a key ends a slow one at once and one q
+# leaves it; in a pane of 140 columns the status row is the pane's width; a
 # resize paints a window of the new size; Ctrl-Z and fg, Ctrl-C; no processor
 # time while it waits.
 # Usage: bash viewer_tmux_test.sh BINARY SOURCE_DIR
@@ -145,6 +146,31 @@ sleep 2
 after_ticks=$(ticks)
 [ $((after_ticks - before_ticks)) -le 2 ] ||
     fail "$label: $((after_ticks - before_ticks)) ticks in two seconds of waiting"
+t send-keys -t test q
+wait_until 'pane_has "rc=0"' || fail "$label: q did not end the viewer"
+
+label="q leaves a slow playback at once"
+type_command "./vx --view --baud 300 tall.ans; echo \"rc=\$?\""
+wait_until 'pane_has "300 bit/s"' || fail "$label: the playback did not show"
+t send-keys -t test q
+wait_until 'pane_has "rc=0"' || fail "$label: one q did not end the viewer:"$'\n'"$(pane)"
+alternate_on 0 || fail "$label: still on the alternate screen"
+
+label="a pane of 140 columns"
+start_pane 140 25
+type_command "./vx --view tall.ans; echo \"rc=\$?\""
+expect_window 1
+status=$(pane | tail -1)
+# The status row reaches the last column but one (a blank ends it).
+[ "${#status}" -eq 139 ] || fail "$label: the status row is ${#status} columns: '$status'"
+case $status in
+" tall.ans  "*"file 1 of 1"*"  h: keys") ;;
+*) fail "$label: the status row reads '$status'" ;;
+esac
+if [ -f "$corpus/us-orwell.ans" ]; then
+    [[ $status == *'"Orwell" by Otium, Cthulu (Galza)'* ]] ||
+        fail "$label: no title, author and group in '$status'"
+fi
 t send-keys -t test q
 wait_until 'pane_has "rc=0"' || fail "$label: q did not end the viewer"
 

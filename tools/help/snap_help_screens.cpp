@@ -5,6 +5,7 @@
 // FOLDER/HELPCOL.PVX (colour display) and FOLDER/HELPMONO.PVX (monochrome
 // display). A display file can then be turned into a picture to look at.
 #include "display/display_file.h"
+#include "driver/run_ends.h"
 #include "driver/targets.h"
 #include "pc/machine.h"
 #include "support/help_snapshot.h"
