@@ -84,9 +84,16 @@ check() {
   # Headless Chromium draws a window lower than about 200 pixels otherwise:
   # a shorter picture is shot in a window 400 pixels high.
   size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); w, h = struct.unpack(">II", d[16:24]); print(w, max(h, 400))' ours.png)
-  screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
-  local result
-  result=$(compare "$mode" ours.png shot.png) || fail "$what: $result"
+  # A busy machine can give the shot before the page's own font has loaded
+  # (a font it carries is decoded after the page is laid out): a page that
+  # differs is shot again, at most three times, and what a page shows for
+  # good differs each time.
+  local result attempt
+  for attempt in 1 2 3; do
+    screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
+    result=$(compare "$mode" ours.png shot.png) && return
+  done
+  fail "$what: $result"
 }
 
 # A blank first row, then the art.
