@@ -2,8 +2,10 @@
 # What a PNG image costs in each face, compared in one run: a binary of
 # before (another build, such as one of the Unifont glyphs, or with -f one
 # that has the faces, in each of them) against this one's VGA font, its 9-dot
-# cells, --scale 2 and all of 9-dot, the DOS aspect and --scale 2 at once, on a screen of ANSI art, a whole drawing of 59 rows
-# and 262,144 cells of binary text. The commands take turns, run after run,
+# cells, --scale 2 and all of 9-dot, the DOS aspect and --scale 2 at once, on
+# a screen of ANSI art, a whole drawing of 59 rows, 262,144 cells of binary
+# text and 4,800 cells of a TundraDraw file in colours of 24 bits (an RGB
+# image). The commands take turns, run after run,
 # through build/cpu_per_run (tools/cpu_per_run.cpp), each headless in the
 # same way; the figures are the median CPU time (user + system) of one whole
 # conversion and the size of the image it writes.
@@ -33,13 +35,29 @@ work=$(mktemp -d /dev/shm/vortanex-face-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp "$here/samples/bs-ansilove.ans" "$work/screen.ans"
 cp "$here/samples/bs-alove.ans" "$work/tall.ans"
-python3 - "$work/large.bin" <<'PY'
-import random, sys
+python3 - "$work/large.bin" "$work/colours.tnd" <<'PY'
+import random, struct, sys
 random.seed(1)
 cells = bytearray()
 for _ in range(262144):
     cells += bytes([random.choice([0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0x41]), random.randrange(256)])
 open(sys.argv[1], "wb").write(cells)
+# A TundraDraw stream of 80 x 60 cells, most of them in colours of 24 bits of their own.
+def colour():
+    return struct.pack(">I", random.randrange(1 << 24))
+stream = bytearray(b"\x18TUNDRA24")
+for _ in range(80 * 60):
+    glyph = random.choice(b"AB\xb0\xb1\xdb\xdc #")
+    kind = random.random()
+    if kind < 0.3:
+        stream += bytes([6, glyph]) + colour() + colour()
+    elif kind < 0.5:
+        stream += bytes([2, glyph]) + colour()
+    elif kind < 0.6:
+        stream += bytes([4, glyph]) + colour()
+    else:
+        stream += bytes([glyph])
+open(sys.argv[2], "wb").write(stream)
 PY
 
 labels=()
@@ -55,7 +73,7 @@ add() {
 faces=("vga|VGA 8 x 16|" "nine|9-dot cells|--9" "scale2|--scale 2|--scale 2"
   "all|--9 --aspect dos --scale 2|--9 --aspect dos --scale 2")
 targets=()
-for source in screen.ans tall.ans large.bin; do
+for source in screen.ans tall.ans large.bin colours.tnd; do
   add "$source: before" "$before" "$work/$source" "$work/$source-before.png"
   targets+=("$work/$source-before.png")
   for face in "${faces[@]}"; do
