@@ -431,7 +431,7 @@ Match find_match(const RowDeflate& stream, size_t at) {
         // Beyond the window, or a place older than the one before it (a
         // chain that the window has outrun).
         if (distance >= WINDOW_BYTES || distance > at || distance <= last_distance) break;
-        if (here[best.length] == here[best.length - distance]) {
+        if (here[best.length] == (here - distance)[best.length]) {
             size_t length = measure_match(here, here - distance, most);
             if (length > best.length) {
                 best = Match{length, distance};
