@@ -7,12 +7,8 @@ if(VORTANEX_BENCHMARKS)
 
   # The ways of making PNG images, compared (bench/png_choices.sh runs it):
   # libpng and zlib for the ways of before, beside libdeflate.
-  find_package(PNG QUIET)
-  if(PNG_FOUND)
-    add_executable(png_choices ${PROJECT_SOURCE_DIR}/bench/png_choices.cpp)
-    target_include_directories(png_choices PRIVATE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(png_choices PRIVATE vortanex_formats PNG::PNG)
-  endif()
+  add_executable(png_choices ${PROJECT_SOURCE_DIR}/bench/png_choices.cpp)
+  target_link_libraries(png_choices PRIVATE vortanex_formats)
 
   find_package(benchmark QUIET)
   if(benchmark_FOUND)

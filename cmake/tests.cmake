@@ -9,14 +9,6 @@ if(NOT GTest_FOUND)
                   "(install libgtest-dev, or configure with -DVORTANEX_TESTS=OFF)")
   return()
 endif()
-# The tests decode the PNG images with libpng (libpng-dev), a decoder that
-# is not the program's encoder.
-find_package(PNG QUIET)
-if(NOT PNG_FOUND)
-  message(WARNING "libpng was not found: the tests are not built "
-                  "(install libpng-dev: tools/install-dependencies tests does)")
-  return()
-endif()
 enable_testing()
 include(GoogleTest)
 
@@ -79,10 +71,12 @@ add_executable(vortanex_tests
   tests/art/artworx_test.cpp
   tests/art/icedraw_test.cpp
   tests/art/tundra_test.cpp
+  tests/pack/pack_reader_test.cpp
+  tests/driver/pack_sources_test.cpp
+  tests/picture/thumbnail_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
-target_link_libraries(vortanex_tests PRIVATE vortanex_test_support PNG::PNG GTest::gtest
-                      GTest::gtest_main)
+target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
 target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_BINARY="$<TARGET_FILE:vortanex>"
   VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -101,6 +95,7 @@ gtest_discover_tests(vortanex_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 foreach(script
     tests/terminal/terminal_tmux_test.sh
     tests/terminal/viewer_tmux_test.sh
+    tests/terminal/viewer_pack_tmux_test.sh
     tests/pc/utf8_art_test.sh
     tests/terminal/true_colour_terminal_test.sh
     tests/driver/ansi_terminal_test.sh

@@ -66,8 +66,9 @@ bool spells(const uint8_t* bytes, size_t n, size_t at, const char* id) {
     return at + length <= n && std::memcmp(bytes + at, id, length) == 0;
 }
 
-// A CP437 text as UTF-8, control characters shown as '?'.
-std::string as_utf8(const std::string& text) {
+} // namespace
+
+std::string sauce_text_as_utf8(const std::string& text) {
     std::string out;
     for (char c : text) {
         auto character = static_cast<uint8_t>(c);
@@ -77,6 +78,13 @@ std::string as_utf8(const std::string& text) {
             append_cp437_utf8(out, character);
     }
     return out;
+}
+
+namespace {
+
+// A CP437 text as UTF-8, control characters shown as '?'.
+std::string as_utf8(const std::string& text) {
+    return sauce_text_as_utf8(text);
 }
 
 // The name of a data type.
@@ -200,6 +208,15 @@ bool sauce_means_cp437(const SauceRecord& record) {
     return true;
 }
 
+std::string format_sauce_date(const SauceRecord& record) {
+    if (!is_date(record.date)) return "";
+    int month = std::stoi(record.date.substr(4, 2));
+    int day = std::stoi(record.date.substr(6, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return "";
+    return record.date.substr(0, 4) + "-" + record.date.substr(4, 2) + "-" +
+           record.date.substr(6, 2);
+}
+
 std::string describe_sauce(const SauceRecord& record) {
     if (!record.present) return "no SAUCE record\n";
     std::string text;
@@ -212,11 +229,8 @@ std::string describe_sauce(const SauceRecord& record) {
     line("title", as_utf8(record.title));
     line("author", as_utf8(record.author));
     line("group", as_utf8(record.group));
-    std::string date = as_utf8(record.date);
-    if (is_date(record.date))
-        date = record.date.substr(0, 4) + "-" + record.date.substr(4, 2) + "-" +
-               record.date.substr(6, 2);
-    line("date", date);
+    std::string date = format_sauce_date(record);
+    line("date", date.empty() ? as_utf8(record.date) : date);
     line("data type",
          std::to_string(record.data_type) + " (" + name_data_type(record.data_type) + ")");
     std::string file_type = std::to_string(record.file_type);

@@ -50,5 +50,10 @@ bool sauce_asks_for_ice_colours(const SauceRecord& record);
 // names no other code page (as "IBM VGA 850", an Amiga's, a C64's or an
 // Atari's font, or UTF-8 do); an empty font name is the PC's.
 bool sauce_means_cp437(const SauceRecord& record);
+// A text field of a record (CP437) as UTF-8, control characters shown as '?'.
+std::string sauce_text_as_utf8(const std::string& text);
+// The record's date in ISO 8601 ("1996-05-01"); empty when its field is no
+// date (not eight digits, or no month or day of the calendar).
+std::string format_sauce_date(const SauceRecord& record);
 // The record as lines of text, one field a line ("title: ...").
 std::string describe_sauce(const SauceRecord& record);

@@ -6,7 +6,9 @@
 
 #include "driver/batch_names.h"
 #include "driver/batch_worker.h"
+#include "driver/catalogue.h"
 #include "driver/linux_options.h"
+#include "driver/pack_sources.h"
 #include "driver/sources.h"
 #include "platform/platform.h"
 #include "platform/status_line.h"
@@ -51,7 +53,9 @@ struct Batch {
     std::vector<BatchWorker> workers;
     BatchProgress progress;
     Clock::time_point started;
-    std::string start_failure; // why the last worker could not be started
+    std::string start_failure;      // why the last worker could not be started
+    Catalogue* catalogue = nullptr; // where the facts of each file converted go
+    std::string catalogue_failure;  // the line of a row that could not be added
 };
 
 // Reads the whole of a list of names (a file, or standard input for "-"); ends
@@ -93,16 +97,61 @@ void refuse_zero_byte(BatchFile& file) {
     file.lines = failure_line(file.source.c_str(), ZERO_BYTE_REASON);
 }
 
+// A file of its own, as a batch takes it.
+BatchFile file_named(std::string name) {
+    BatchFile file;
+    file.source = std::move(name);
+    return file;
+}
+
+// Adds a source of a batch: a file, or a pack as the members of it that the
+// program reads (those passed over said in `notes`); a pack that cannot be
+// read is a file that failed, with its reason.
+void add_source(std::vector<BatchFile>& files, std::string name, std::string& notes) {
+    if (!names_pack(name.c_str())) {
+        files.push_back(file_named(std::move(name)));
+        return;
+    }
+    std::vector<PackEntry> members;
+    PackTally tally;
+    // A FIFO could keep the batch waiting for ever.
+    open_regular_sources_only(true);
+    Failure failure = list_pack_members(name.c_str(), members, tally);
+    open_regular_sources_only(false);
+    for (const PackEntry& entry : members) {
+        BatchFile file = file_named(name_pack_member(name, entry.name));
+        file.pack = name;
+        file.member = entry.name;
+        file.member_number = static_cast<uint32_t>(entry.number);
+        file.has_time = entry.has_time;
+        file.time_s = entry.time_s;
+        file.time_ns = entry.time_ns;
+        files.push_back(std::move(file));
+    }
+    std::string skipped = describe_skipped_members(tally);
+    if (!skipped.empty()) notes += failure_line(name.c_str(), skipped.c_str());
+    if (!failure) return;
+    // The pack fails alone; its members before the failure are converted.
+    BatchFile file = file_named(name);
+    file.outcome = failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
+    file.lines = failure_line(name.c_str(), failure.reason.c_str());
+    files.push_back(std::move(file));
+}
+
 // The files of a batch, in order: the command line's sources, then its list's.
-std::vector<BatchFile> gather_files(const CommandLine& line) {
+std::vector<BatchFile> gather_files(const CommandLine& line, std::string& notes) {
     std::vector<BatchFile> files;
     for (size_t i = 1; i < line.arguments.size(); ++i)
-        files.push_back(BatchFile{line.arguments[i], "", BatchOutcome::PENDING, ""});
+        add_source(files, line.arguments[i], notes);
     if (line.from_list != nullptr) {
         std::string list = read_name_list(line.from_list);
         for (std::string& name : split_name_list(list, line.null_separated ? '\0' : '\n')) {
-            files.push_back(BatchFile{std::move(name), "", BatchOutcome::PENDING, ""});
-            if (files.back().source.find('\0') != std::string::npos) refuse_zero_byte(files.back());
+            if (name.find('\0') != std::string::npos) {
+                files.push_back(file_named(std::move(name)));
+                refuse_zero_byte(files.back());
+                continue;
+            }
+            add_source(files, std::move(name), notes);
         }
     }
     return files;
@@ -118,20 +167,25 @@ void make_out_folder(const CommandLine& line) {
     exit_process(1);
 }
 
-// Makes the folders that --tree mirrors under --out, each once, before any
-// worker writes there; a file whose folder cannot be made fails, with the
-// folder and the reason.
-void make_tree_folders(const CommandLine& line, std::vector<BatchFile>& files) {
+// Makes the folders that the targets go into below the folder that holds
+// them already (--out, made before, or a pack's own folder), each once,
+// before any worker writes there: those that --tree mirrors under --out, and
+// a pack's member's (the pack's, and with --tree the member's own). A file
+// whose folder cannot be made fails, with the folder and the reason.
+void make_target_folders(const CommandLine& line, std::vector<BatchFile>& files) {
     std::unordered_map<std::string, std::string> made; // a folder, and why it could not be made
-    std::string out = line.out_folder;
-    if (out.back() != '/') out += '/';
+    std::string out = line.out_folder != nullptr ? line.out_folder : "";
+    if (!out.empty() && out.back() != '/') out += '/';
     for (BatchFile& file : files) {
-        if (file.outcome != BatchOutcome::PENDING) continue;
-        std::string folder = out;
-        std::string mirrored = mirror_source_folders(file.source);
-        for (size_t start = 0; start < mirrored.size();) {
-            size_t end = mirrored.find('/', start) + 1;
-            folder += mirrored.substr(start, end - start);
+        if (file.outcome != BatchOutcome::PENDING || (file.pack.empty() && !line.tree)) continue;
+        std::string base = line.out_folder != nullptr ? out
+                           : file.pack.empty()        ? ""
+                                               : file.pack.substr(0, file.pack.rfind('/') + 1);
+        std::string below = file.target.substr(0, file.target.rfind('/') + 1).substr(base.size());
+        std::string folder = base;
+        for (size_t start = 0; start < below.size();) {
+            size_t end = below.find('/', start) + 1;
+            folder += below.substr(start, end - start);
             start = end;
             auto [at, added] = made.try_emplace(folder);
             if (added && make_target_folder(folder.c_str(), at->second)) at->second.clear();
@@ -205,8 +259,17 @@ void take_results(Batch& batch, BatchWorker& worker, const std::string& message)
         std::deque<size_t>& chunk = worker.chunks.front();
         if (!chunk.empty() && chunk.front() == result.index) chunk.pop_front();
         if (chunk.empty()) worker.chunks.pop_front();
-        if (result.index < batch.files.size())
-            end_file(batch, result.index, result.outcome, std::move(result.lines));
+        if (result.index >= batch.files.size()) continue;
+        if (result.has_facts && batch.catalogue != nullptr && batch.catalogue_failure.empty()) {
+            std::string reason;
+            std::string thumbnail = batch.settings.line->thumbnail != nullptr
+                                        ? name_thumbnail_target(result.facts.target)
+                                        : "";
+            if (!add_catalogue_row(*batch.catalogue, result.facts, thumbnail, reason))
+                batch.catalogue_failure =
+                    failure_line(batch.settings.line->catalogue, reason.c_str());
+        }
+        end_file(batch, result.index, result.outcome, std::move(result.lines));
     }
 }
 
@@ -335,8 +398,21 @@ std::string describe_batch_progress(const BatchProgress& progress) {
 }
 
 void run_batch(const CommandLine& line, bool colour_display) {
-    make_out_folder(line);
     Batch batch;
+    // The catalogue takes the batch's rows in one transaction, made whole at
+    // its end; one that cannot be had refuses the batch before anything is made.
+    OpenCatalogue catalogue;
+    if (line.catalogue != nullptr) {
+        std::string reason;
+        catalogue = open_catalogue(line.catalogue, reason);
+        if (!catalogue) {
+            report_typed_failure(line.catalogue,
+                                 ("the catalogue cannot be opened: " + reason).c_str());
+            exit_process(1);
+        }
+        batch.catalogue = catalogue.get();
+    }
+    make_out_folder(line);
     batch.settings = BatchSettings{&line, colour_display};
     batch.started = Clock::now();
     // The workers are started before the list is read, so that none holds it.
@@ -345,10 +421,11 @@ void run_batch(const CommandLine& line, bool colour_display) {
         jobs = std::min<unsigned>(jobs, static_cast<unsigned>(line.arguments.size() - 1));
     for (unsigned i = 0; i < jobs; ++i)
         if (!add_worker(batch)) break;
-    batch.files = gather_files(line);
+    std::string notes; // the members of packs passed over
+    batch.files = gather_files(line, notes);
     plan_batch_targets(batch.files, BatchNaming{line.target_form, line.out_folder,
                                                 line.keep_extension, line.tree});
-    if (line.tree) make_tree_folders(line, batch.files);
+    make_target_folders(line, batch.files);
     // What killed runs left in the targets' folders goes once, before the workers write there.
     for (const std::string& folder : list_target_folders(batch.files))
         remove_part_folders_left_in(folder.c_str());
@@ -366,9 +443,19 @@ void run_batch(const CommandLine& line, bool colour_display) {
     for (BatchWorker& worker : batch.workers)
         stop_worker(worker.worker);
     if (status_shown) clear_status_line();
+    bool whole = true;
+    if (catalogue) {
+        std::string reason;
+        if (batch.catalogue_failure.empty() && !commit_catalogue(*catalogue, reason))
+            batch.catalogue_failure = failure_line(line.catalogue, reason.c_str());
+        whole = batch.catalogue_failure.empty();
+        catalogue.reset(); // rolled back when it was not committed
+    }
+    report_failure_lines(notes);
     for (const BatchFile& file : batch.files)
         report_failure_lines(file.lines);
+    report_failure_lines(batch.catalogue_failure);
     write_error_lines_now();
     print_line(summarize_batch(batch).c_str());
-    exit_process(batch.progress.failed == 0 ? 0 : 1);
+    exit_process(batch.progress.failed == 0 && whole ? 0 : 1);
 }

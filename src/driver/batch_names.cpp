@@ -4,6 +4,7 @@
 
 #include "driver/failure.h"
 #include "driver/linux_options.h"
+#include "driver/pack_sources.h"
 #include "driver/source_formats.h"
 #include "platform/platform.h"
 
@@ -77,19 +78,26 @@ std::string refusal_by_name(const std::string& source) {
     return "";
 }
 
+// A file of its own of a batch, by its name.
+BatchFile file_of(const std::string& source) {
+    BatchFile file;
+    file.source = source;
+    return file;
+}
+
 // What the line of a collision adds where --keep-extension or --tree (or
 // both) would name the target of one source apart from another source and
 // from that source's target: "; --tree avoids it"; empty where neither would.
-std::string tell_parting_option(FileKeys& keys, const BatchNaming& naming, const std::string& one,
-                                const std::string& other) {
+std::string tell_parting_option(FileKeys& keys, const BatchNaming& naming, const BatchFile& one,
+                                const BatchFile& other) {
     auto apart = [&](bool keep_extension, bool tree) {
         BatchNaming tried = naming;
         tried.keep_extension = naming.keep_extension || keep_extension;
         tried.tree = naming.tree || tree;
-        std::string target = keys.key_of(name_batch_target(one, tried));
+        std::string target = keys.key_of(name_file_target(one, tried));
         // A source that another file's target named: it stays where it is.
-        return target != keys.key_of(name_batch_target(other, tried)) &&
-               target != keys.key_of(other);
+        return target != keys.key_of(name_file_target(other, tried)) &&
+               target != keys.key_of(other.source);
     };
     bool can_tree = naming.out_folder != nullptr && !naming.tree;
     if (!naming.keep_extension && apart(true, false)) return "; --keep-extension avoids it";
@@ -139,6 +147,33 @@ std::string name_batch_target(const std::string& source, const BatchNaming& nami
     return folder + name;
 }
 
+std::string name_member_target(const std::string& pack, const std::string& member,
+                               const BatchNaming& naming) {
+    PathParts pack_parts = split_path(pack);
+    std::string folder = naming.out_folder != nullptr ? naming.out_folder : pack_parts.folder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (naming.out_folder != nullptr && naming.tree) folder += mirror_source_folders(pack);
+    folder += strip_pack_extension(pack_parts.last) + "/";
+    if (naming.tree) folder += mirror_source_folders(member);
+    BatchNaming in_folder = naming;
+    in_folder.out_folder = folder.c_str();
+    in_folder.tree = false;
+    return name_batch_target(split_path(member).last, in_folder);
+}
+
+std::string name_file_target(const BatchFile& file, const BatchNaming& naming) {
+    if (file.pack.empty()) return name_batch_target(file.source, naming);
+    return name_member_target(file.pack, file.member, naming);
+}
+
+std::string name_thumbnail_target(const std::string& target) {
+    PathParts parts = split_path(target);
+    size_t dot = parts.last.rfind('.');
+    std::string stem =
+        dot == std::string::npos || dot == 0 ? parts.last : parts.last.substr(0, dot);
+    return parts.folder + stem + ".thumb.png";
+}
+
 void plan_batch_targets(std::vector<BatchFile>& files, const BatchNaming& naming) {
     FileKeys keys;
     std::unordered_set<std::string> sources;
@@ -148,26 +183,27 @@ void plan_batch_targets(std::vector<BatchFile>& files, const BatchNaming& naming
     for (size_t i = 0; i < files.size(); ++i) {
         BatchFile& file = files[i];
         if (file.outcome != BatchOutcome::PENDING) continue; // refused as it was listed
-        std::string refusal = refusal_by_name(file.source);
+        std::string refusal =
+            file.pack.empty() ? refusal_by_name(file.source) : judge_member_name(file.member);
         if (!refusal.empty()) {
             refuse_file(file, refusal);
             continue;
         }
-        file.target = name_batch_target(file.source, naming);
+        file.target = name_file_target(file, naming);
         std::string target = keys.key_of(file.target);
         if (target == keys.key_of(file.source)) continue; // the conversion refuses it
         if (sources.count(target) != 0) {
             refuse_file(file, fill_in_names("refused: its target %s is a source of this batch",
                                             file.target.c_str()) +
-                                  tell_parting_option(keys, naming, file.source, file.target));
+                                  tell_parting_option(keys, naming, file, file_of(file.target)));
             continue;
         }
         auto [first, added] = targets.try_emplace(target, i);
         if (!added) {
-            const std::string& other = files[first->second].source;
-            refuse_file(file, fill_in_names("refused: %s has the same target, %s", other.c_str(),
-                                            file.target.c_str()) +
-                                  tell_parting_option(keys, naming, other, file.source));
+            const BatchFile& other = files[first->second];
+            refuse_file(file, fill_in_names("refused: %s has the same target, %s",
+                                            other.source.c_str(), file.target.c_str()) +
+                                  tell_parting_option(keys, naming, other, file));
         }
     }
 }

@@ -14,10 +14,19 @@ enum class BatchOutcome : uint8_t { PENDING, CONVERTED, KEPT, REFUSED, FAILED };
 
 // One source of a batch.
 struct BatchFile {
-    std::string source; // as typed
+    std::string source; // as typed; a pack's member as PACK:MEMBER
     std::string target; // as the batch names it
     BatchOutcome outcome = BatchOutcome::PENDING;
     std::string lines; // its lines for standard error, each "vortanex: NAME: REASON"
+    // A member of a pack: the pack as typed, the member's name in it and its
+    // place in it; `pack` empty for a file of its own.
+    std::string pack;
+    std::string member;
+    uint32_t member_number = 0;
+    // The member's time of last change in the pack, when it gives one.
+    bool has_time = false;
+    int64_t time_s = 0;
+    long time_ns = 0;
 };
 
 // The names of a list: separated by `separator` (a line feed, or a zero
@@ -42,6 +51,19 @@ std::string mirror_source_folders(const std::string& source);
 // when it is given (with tree, in the source's folders mirrored there), else
 // in the source's own folder.
 std::string name_batch_target(const std::string& source, const BatchNaming& naming);
+// The target of a member of a pack: named after the member (as
+// name_batch_target names a source's) in a folder named after the pack (its
+// name without its pack extension), in out_folder when it is given (with
+// tree, under the pack's folders mirrored there), else beside the pack; with
+// tree in the member's own folders under it ("art/pack.zip" and
+// "GROUP/X.ANS" give "out/pack/X.png", with the tree "out/art/pack/GROUP/X.png").
+// The member's name must be one that judge_member_name lets be a path.
+std::string name_member_target(const std::string& pack, const std::string& member,
+                               const BatchNaming& naming);
+// The target of a file of a batch: of its source, or of a pack's member.
+std::string name_file_target(const BatchFile& file, const BatchNaming& naming);
+// The thumbnail beside a target: "out/X.png" gives "out/X.thumb.png".
+std::string name_thumbnail_target(const std::string& target);
 // Names the target of each file, and refuses (outcome REFUSED, with its line)
 // each file that cannot be converted as its name stands: standard input or the
 // screen by their names, a name that ends in a folder, and a target that is

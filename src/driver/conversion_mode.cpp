@@ -6,6 +6,7 @@
 
 #include "driver/run_ends.h"
 #include "driver/saved_screen.h"
+#include "driver/source_facts.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
 #include "platform/platform.h"
@@ -74,27 +75,50 @@ Failure draw_conversion_source(const char* source, const SourceRules& rules, Pic
         if (!start_screen_known())
             return make_failure(FailureKind::SCREEN_UNKNOWN, source,
                                 "this terminal's screen cannot be read");
-    } else {
-        SourceRead read;
-        Failure failure = open_and_read_source(source, rules, read);
-        if (!failure) failure = take_source(read, rules, picture);
-        if (failure) return failure;
-        // A display file is drawn over the screen; any other kind on the
-        // cleared screen.
-        if (read.format->kind != SourceKind::DISPLAY_FILE) clear_screen();
-        draw_source(read, 0, read.length, rules, picture);
+        finish_picture(picture);
+        if (picture.title.empty()) picture.title = host_file_name(source);
+        return Failure{};
     }
+    SourceRead read;
+    Failure failure = open_and_read_source(source, rules, read);
+    if (!failure) failure = draw_read_source(read, rules, picture);
+    return failure;
+}
+
+Failure draw_read_source(SourceRead& read, const SourceRules& rules, Picture& picture) {
+    Failure failure = take_source(read, rules, picture);
+    if (failure) return failure;
+    // A display file is drawn over the screen; any other kind on the
+    // cleared screen.
+    if (read.format->kind != SourceKind::DISPLAY_FILE) clear_screen();
+    draw_source(read, 0, read.length, rules, picture);
     finish_picture(picture);
-    if (picture.title.empty()) picture.title = host_file_name(source);
+    if (picture.title.empty()) picture.title = host_file_name(read.name.c_str());
     return Failure{};
 }
 
 Failure convert_source(const Conversion& conversion) {
     const CommandLine& line = *conversion.line;
     Picture picture;
-    Failure failure = draw_conversion_source(
-        conversion.source, choose_conversion_rules(line, conversion.colour_display), picture);
+    SourceRules rules = choose_conversion_rules(line, conversion.colour_display);
+    Failure failure;
+    SourceRead own_read;
+    SourceRead* read = conversion.read;
+    if (read == nullptr && !equal_ignoring_case(conversion.source, "SCREEN")) {
+        failure = open_and_read_source(conversion.source, rules, own_read);
+        if (failure) return failure;
+        read = &own_read;
+    }
+    if (read != nullptr) {
+        if (conversion.facts != nullptr) *conversion.facts = gather_source_facts(*read);
+        set_cursor_shape(CURSOR_HIDDEN);
+        set_text_attribute(BRIGHT_WHITE_ATTRIBUTE);
+        failure = draw_read_source(*read, rules, picture);
+    } else {
+        failure = draw_conversion_source(conversion.source, rules, picture);
+    }
     if (failure) return failure;
+    if (conversion.facts != nullptr) add_picture_facts(picture, *conversion.facts);
     const TargetFormat* named =
         line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
     const TargetFormat& format =
@@ -106,6 +130,9 @@ Failure convert_source(const Conversion& conversion) {
     options.line_count = choose_line_count(conversion.line_count, part.rows);
     options.face = choose_picture_face(conversion.source, line);
     options.utf8_text = line.utf8;
+    // A thumbnail of its own beside the target, or the target itself one.
+    size_t thumbnail_width = read_thumbnail_width(line.thumbnail);
+    if (conversion.thumbnail == nullptr) options.thumbnail_width = thumbnail_width;
     std::string note;
     failure = write_target(format, conversion.target, picture, options, note);
     if (failure) return failure;
@@ -115,6 +142,15 @@ Failure convert_source(const Conversion& conversion) {
         tell_screen_part(conversion.source, picture, format.holder,
                          format.counts_lines ? options.line_count : part.rows);
     if (!note.empty()) report_failure(conversion.target, note.c_str());
+    if (conversion.thumbnail != nullptr) {
+        const TargetFormat& png = *find_target_format("png");
+        TargetOptions thumbnail = options;
+        thumbnail.thumbnail_width = thumbnail_width;
+        thumbnail.line_count = choose_target_part(picture, png, options).rows;
+        note.clear();
+        failure = write_target(png, conversion.thumbnail, picture, thumbnail, note);
+        if (failure) return failure;
+    }
     return Failure{};
 }
 

@@ -6,6 +6,7 @@
 #include "driver/targets.h"
 #include "pc/cp437.h"
 #include "pc/pc.h"
+#include "picture/thumbnail.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,6 +30,7 @@ constexpr const char USAGE[] =
     "                                        the same, into standard output\n"
     "       vortanex --print SOURCE [LINES]  draw SOURCE, print the picture as coloured text\n"
     "       vortanex --info SOURCE           tell what SOURCE's SAUCE record says\n"
+    "       vortanex --info --json SOURCE... the facts of each SOURCE, a line of JSON each\n"
     "       vortanex --view [--baud N] FILE...\n"
     "                                        look through FILEs in the terminal\n"
     "       vortanex --batch --to FORM [--out FOLDER] SOURCE...\n"
@@ -44,6 +46,9 @@ constexpr const char USAGE[] =
     "  --utf8      read every text as UTF-8, also one that is not valid UTF-8, and\n"
     "              write colour-code text in UTF-8 (LF line ends; 00 as U+2400);\n"
     "              with --cp437, read as CP437 and write colour-code text in UTF-8\n"
+    "  --thumbnail WIDTH  a PNG TARGET as a thumbnail WIDTH pixels wide (1 to 4096),\n"
+    "              each pixel the average of what it covers; in a batch, NAME.thumb.png\n"
+    "              beside each target\n"
     "  -h, --help  this text        -V, --version  the version\n"
     "\n"
     "Show mode draws a file that begins with the display header as a display file,\n"
@@ -114,6 +119,7 @@ constexpr const char USAGE[] =
     "  p, Left            the previous file\n"
     "  i                  iCE colours on or off\n"
     "  s                  the status row hidden or shown\n"
+    "  l                  the list of the files (a pack's members), to pick one\n"
     "  h, ?               this list of keys, until a key\n"
     "  q, Esc             leave\n"
     "\n"
@@ -121,13 +127,26 @@ constexpr const char USAGE[] =
     "  --out FOLDER      put the targets in FOLDER, not beside their sources (FOLDER\n"
     "                    is made when missing; its parent folder must exist)\n"
     "  --tree            with --out: each source's folders mirrored under FOLDER,\n"
-    "                    made as needed (a leading / left out, each .. as __)\n"
+    "                    made as needed (a leading / left out, each .. as __), and\n"
+    "                    a pack's members in their own folders under its folder\n"
     "  --keep-extension  name each target SOURCE.FORM (art.ans.png), not with its\n"
     "                    extension replaced (art.png)\n"
     "  --from-list FILE  read the sources from FILE (- standard input), one a line\n"
     "  -0, --null        the names in that list end with a zero byte (find -print0)\n"
     "  -j, --jobs N      convert in N workers (by default one for each processor)\n"
-    "  --skip-done       keep each target that is newer than its source\n"
+    "  --skip-done       keep each target that is newer than its source (a pack's\n"
+    "                    member: than its time in the pack)\n"
+    "  --catalogue FILE  the facts of each source converted, with its target, into\n"
+    "                    the SQLite database FILE (table art)\n"
+    "\n"
+    "Packs: --view, --info and --batch take a pack (.ZIP, .LZH, .LHA, .7Z, .TAR and\n"
+    "a tar compressed, .RAR, .CAB; not .ARJ) as a folder of its members, in the\n"
+    "pack's order: those named as the art files above, each named PACK:MEMBER;\n"
+    "the others are skipped, with a count. Nothing is unpacked to disk. A batch\n"
+    "writes them into FOLDER/PACK/ (with --tree in the members' own folders); a\n"
+    "member named with .., an absolute path or a control character is refused.\n"
+    "A pack of more than 65,536 members, or one that unpacks to more than 100\n"
+    "times the bytes read (past 64 MiB), is refused.\n"
     "\n"
     "Examples:\n"
     "  vortanex title.pvx /c            show a display file in colour\n"
@@ -146,6 +165,9 @@ constexpr const char USAGE[] =
     "  cat art.bin | vortanex --from bin - art.png   binary text from a pipe\n"
     "  vortanex --batch --to png --out thumbs *.ans   every art file into thumbs/\n"
     "  vortanex --batch --to png --out t --tree */*.ans   each folder mirrored in t/\n"
+    "  vortanex --batch --to png --out gallery --thumbnail 160 --catalogue art.sqlite\n"
+    "           packs/*.zip             a gallery of packs, with thumbnails and a catalogue\n"
+    "  vortanex --view pack.zip         look through a pack's members\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
     "  vortanex                         the help screen\n"
     "\n"
@@ -216,6 +238,9 @@ constexpr Option OPTIONS[] = {
     {"--null", '0', &CommandLine::null_separated},
     {"--jobs", 'j', nullptr, &CommandLine::jobs},
     {"--skip-done", 0, &CommandLine::skip_done},
+    {"--catalogue", 0, nullptr, &CommandLine::catalogue},
+    {"--json", 0, &CommandLine::json},
+    {"--thumbnail", 0, nullptr, &CommandLine::thumbnail},
     {"--font", 0, nullptr, &CommandLine::font},
     {"--8", 0, &CommandLine::eight_dots},
     {"--9", 0, &CommandLine::nine_dots},
@@ -276,7 +301,7 @@ void check_line_count(const char* argument) {
 // Whether a command line is the PC's conversion form: a second argument of
 // more than two characters, or standard output.
 bool is_conversion(const CommandLine& line) {
-    return !line.print && !line.view && !line.batch && line.arguments.size() > 2 &&
+    return !line.print && !line.info && !line.view && !line.batch && line.arguments.size() > 2 &&
            (std::strlen(line.arguments[2]) > 2 || names_standard_stream(line.arguments[2]));
 }
 
@@ -400,6 +425,7 @@ void refuse_batch_options(const CommandLine& line) {
                         : line.null_separated       ? "-0"
                         : line.jobs != nullptr      ? "--jobs"
                         : line.skip_done            ? "--skip-done"
+                        : line.catalogue != nullptr ? "--catalogue"
                                                     : nullptr;
     if (given != nullptr)
         refuse("vortanex: %s: given without --batch; vortanex --help tells the forms\n", given);
@@ -420,6 +446,29 @@ void check_face_options(const CommandLine& line) {
         refuse("vortanex: %s: --palette takes pc or ansi\n", line.palette);
 }
 
+// Refuses --thumbnail with a width that is none, or where no PNG image is
+// written: a batch writes each thumbnail beside its target, a conversion
+// makes its PNG target one.
+void check_thumbnail(const CommandLine& line) {
+    if (line.thumbnail == nullptr) return;
+    if (read_thumbnail_width(line.thumbnail) == 0)
+        refuse("vortanex: %s: --thumbnail takes a width from 1 to 4096 pixels\n", line.thumbnail);
+    if (line.batch) return;
+    if (!is_conversion(line))
+        refuse("vortanex: %s: given without a conversion or --batch; vortanex --help tells the "
+               "forms\n",
+               "--thumbnail");
+    std::string target = line.arguments[2];
+    upper_case_in_place(target.data());
+    const TargetFormat* named =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    const TargetFormat& format = named != nullptr ? *named : choose_target_format(target.c_str());
+    if (std::strcmp(format.name, "png") != 0)
+        refuse("vortanex: %s: --thumbnail makes a PNG image; name the TARGET .png or give --to "
+               "png\n",
+               line.arguments[2]);
+}
+
 // Refuses a command line whose options ask for more than one thing at once,
 // for a form that cannot be run with the arguments given, or for what a
 // slip would make of a file.
@@ -432,8 +481,11 @@ void check_forms(const CommandLine& line) {
     if (line.info) {
         if (given == 0)
             refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--info");
-        if (given > 1) refuse_extra_arguments(); // --info SOURCE
+        if (given > 1 && !line.json) refuse_extra_arguments(); // --info SOURCE
     }
+    if (line.json && !line.info)
+        refuse("vortanex: %s: given without --info; vortanex --help tells the forms\n", "--json");
+    check_thumbnail(line);
     check_face_options(line);
     check_view_form(line);
     if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
@@ -494,6 +546,16 @@ unsigned read_job_count(const char* text) {
         count = count * 10 + static_cast<unsigned>(*digit - '0');
     }
     return count <= MOST_JOBS ? count : 0;
+}
+
+size_t read_thumbnail_width(const char* text) {
+    if (text == nullptr || *text == '\0') return 0;
+    size_t width = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || width > MOST_THUMBNAIL_WIDTH) return 0;
+        width = width * 10 + static_cast<size_t>(*digit - '0');
+    }
+    return width <= MOST_THUMBNAIL_WIDTH ? width : 0;
 }
 
 size_t read_scale(const char* text) {

@@ -50,15 +50,23 @@ int64_t choose_bytes_to_read(const SourceRead& read, const SourceRules& rules, b
     return format->most_bytes + 1;
 }
 
-// Reads up to `most` bytes of the file open on handle into a zero-filled
-// buffer a byte longer (so that a text in it ends with a zero byte).
-Failure read_into_buffer(int handle, int64_t most, SourceRead& read) {
+// Gives a source a zero-filled buffer of `most` bytes and one more (so that
+// a text in it ends with a zero byte).
+Failure allocate_source_buffer(int64_t most, SourceRead& read) {
     auto buffer_bytes = static_cast<size_t>(std::max<int64_t>(most, 0) + 1);
     read.buffer.reset(static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(buffer_bytes))));
     read.bytes = read.buffer.get();
     if (read.bytes == nullptr) return fail_source(FailureKind::NO_BUFFER, read, "out of memory");
     std::memset(read.bytes, 0, buffer_bytes);
     read.buffer_bytes = buffer_bytes;
+    return Failure{};
+}
+
+// Reads up to `most` bytes of the file open on handle into a zero-filled
+// buffer a byte longer (so that a text in it ends with a zero byte).
+Failure read_into_buffer(int handle, int64_t most, SourceRead& read) {
+    Failure failure = allocate_source_buffer(most, read);
+    if (failure) return failure;
     int32_t got = most > 0 ? read_file(handle, read.bytes, static_cast<uint32_t>(most)) : 0;
     // Only bytes that were really read are drawn; a short read keeps them.
     read.read_bytes = static_cast<size_t>(std::max(got, 0));
@@ -159,6 +167,17 @@ Failure refuse_foreign_kind(const SourceRead& read, const SourceRules& rules) {
     return fail_source(FailureKind::FOREIGN_SOURCE, read, reason);
 }
 
+// Tells what a source read is: refused when it is of a foreign kind; its
+// SAUCE record, its kind, and its length held against the kind's limits.
+Failure tell_read_source(SourceRead& read, const SourceRules& rules) {
+    Failure failure = refuse_foreign_kind(read, rules);
+    if (failure) return failure;
+    read.sauce = read_sauce(read.bytes, read.read_bytes,
+                            static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
+    read.format = choose_source_format(read, rules);
+    return check_source_limits(read, rules);
+}
+
 } // namespace
 
 int open_source(const char* name) {
@@ -180,12 +199,30 @@ Failure read_source(int handle, const char* name, const SourceRules& rules, Sour
         read.regular ? read_regular_file(handle, rules, read) : read_stream(handle, rules, read);
     close_file(handle);
     if (failure) return failure;
-    failure = refuse_foreign_kind(read, rules);
+    return tell_read_source(read, rules);
+}
+
+Failure read_source_from(const char* name, int64_t length, const ReadSourceBytes& read_bytes,
+                         const SourceRules& rules, SourceRead& read) {
+    read = SourceRead{};
+    read.name = name;
+    read.format = choose_source_format(read, rules); // as far as --from or a name tells it
+    read.regular = true;
+    read.named = true;
+    read.file_bytes = length;
+    int64_t most = choose_bytes_to_read(read, rules, length >= 0);
+    if (length >= 0) most = std::min(most, length);
+    Failure failure = allocate_source_buffer(most, read);
     if (failure) return failure;
-    read.sauce = read_sauce(read.bytes, read.read_bytes,
-                            static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
-    read.format = choose_source_format(read, rules);
-    return check_source_limits(read, rules);
+    bool longer = false;
+    std::string reason;
+    int64_t got =
+        read_bytes(read.bytes, static_cast<size_t>(std::max<int64_t>(most, 0)), longer, reason);
+    if (got < 0) return fail_source(FailureKind::PACK_UNREAD, read, reason);
+    read.read_bytes = static_cast<size_t>(got);
+    // A length that the bytes belie: what they held, a byte more when there was more.
+    if (length < 0 || (longer && got >= length)) read.file_bytes = got + (longer ? 1 : 0);
+    return tell_read_source(read, rules);
 }
 
 Failure open_and_read_source(const char* name, const SourceRules& rules, SourceRead& read) {

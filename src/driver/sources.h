@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 // Opens a source for reading: "-" is standard input; -1 on failure.
 int open_source(const char* name);
@@ -22,6 +24,17 @@ int open_source(const char* name);
 // cut to its length modulo 65,536. The handle is closed. The failure (not
 // opened, no buffer, too large) names the source and, where known, its kind.
 Failure read_source(int handle, const char* name, const SourceRules& rules, SourceRead& read);
+// Gives up to `most` bytes of a source that is no file of its own (a member
+// of a pack) into `bytes`: the count, and whether it holds more; -1 with the
+// reason when they cannot be read.
+using ReadSourceBytes =
+    std::function<int64_t(uint8_t* bytes, size_t most, bool& longer, std::string& reason)>;
+// Reads a source that is no file of its own (a member of a pack) as a
+// regular file under a name of its own is read: of `length` bytes (-1 when
+// nothing tells), as far as its kind takes it, its SAUCE record, its kind and
+// its length against the kind's limits. The failure names it.
+Failure read_source_from(const char* name, int64_t length, const ReadSourceBytes& read_bytes,
+                         const SourceRules& rules, SourceRead& read);
 // Opens a source by its name ("-" standard input) and reads it as above.
 Failure open_and_read_source(const char* name, const SourceRules& rules, SourceRead& read);
 // Takes a source read to be drawn, as its kind takes it: the facts it

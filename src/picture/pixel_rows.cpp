@@ -8,47 +8,24 @@
 
 namespace {
 
-constexpr size_t MOST_FONT_HEIGHT_PIXELS = 32;
-constexpr size_t FONT_HALF_GLYPHS = 256;
 constexpr size_t GLYPH_ROW_BITS = 16;
-
-// One pixel row of a cell's glyph, the leftmost pixel in bit 15: the face's
-// ROM font, or the picture's own font (of which a 512-glyph font's second
-// half is chosen by bit 3 of the attribute).
-uint16_t take_glyph_row(const PixelRows& pixels, uint8_t character, uint8_t attribute,
-                        size_t glyph_row) {
-    if (pixels.own_font == nullptr)
-        return fit_glyph_row(
-            pixels.rom_font->rows[character * pixels.rom_font->height_pixels + glyph_row],
-            pixels.rom_font->width_pixels, pixels.face, character);
-    const GlyphFont& font = *pixels.own_font;
-    size_t glyph = character;
-    if (font.glyphs > FONT_HALF_GLYPHS && (attribute & BRIGHT_BIT) != 0) glyph += FONT_HALF_GLYPHS;
-    auto bits = static_cast<uint16_t>(font.rows[glyph * font.height_pixels + glyph_row] << 8);
-    return fit_glyph_row(bits, 8, pixels.face, character);
-}
 
 // Looks up a row of cells: each cell's colours and glyph rows.
 void look_up_row(PixelRows& pixels, size_t row) {
     const size_t columns = pixels.picture.columns;
     const size_t height = pixels.cell_height;
     const uint8_t* cells = pixels.picture.cells + 2 * columns * row;
+    const CellPixels glyphs = choose_cell_pixels(pixels.colours, pixels.face, *pixels.font);
     // The ROM's glyph rows stand as they are unless a 9-dot cell widens an
     // 8-dot glyph.
-    const bool direct = pixels.own_font == nullptr &&
+    const bool direct = pixels.font->height_pixels == 0 &&
                         (!pixels.face.nine_dots || pixels.rom_font->width_pixels >= 9);
     const uint16_t* rom_rows = pixels.rom_font->rows;
     for (size_t column = 0; column < columns; ++column) {
         uint8_t character = cells[2 * column];
         uint8_t attribute = cells[2 * column + 1];
-        if (pixels.rgb)
-            pixels.rgb_colours[column] = choose_shown_colours(
-                attribute, find_cell_colours(pixels.colours, columns * row + column),
-                pixels.colours);
         uint8_t shown = choose_shown_attribute(attribute, pixels.colours);
-        // With iCE colours the blink bit is the background's bright bit.
-        auto background = static_cast<uint8_t>(
-            pixels.colours.ice_colours ? shown >> 4 : (shown & BACKGROUND_MASK) >> 4);
+        int background = background_index(shown, pixels.colours.ice_colours);
         pixels.foregrounds[column] = static_cast<uint8_t>((shown & FOREGROUND_MASK) * 0x11);
         pixels.backgrounds[column] = static_cast<uint8_t>(background * 0x11);
         uint16_t* bits = &pixels.glyph_bits[column];
@@ -60,7 +37,7 @@ void look_up_row(PixelRows& pixels, size_t row) {
             continue;
         }
         for (size_t glyph_row = 0; glyph_row < height; ++glyph_row)
-            bits[glyph_row * columns] = take_glyph_row(pixels, character, attribute, glyph_row);
+            bits[glyph_row * columns] = take_glyph_row(glyphs, character, attribute, glyph_row);
     }
     pixels.looked_up = row + 1;
 }
@@ -132,32 +109,7 @@ void pack_by_pixels(const PixelRows& pixels, const uint16_t* bits, uint8_t* out)
     }
 }
 
-// Packs a pixel row of an RGB image, a pixel at a time: the cell's own
-// colours of 24 bits, or its attribute's in the palette.
-void pack_by_colours(const PixelRows& pixels, const uint16_t* bits, uint8_t* out) {
-    const size_t columns = pixels.picture.columns;
-    const size_t scale = pixels.face.scale;
-    for (size_t column = 0; column < columns; ++column) {
-        const CellColours& colours = pixels.rgb_colours[column];
-        for (size_t pixel = 0; pixel < pixels.cell_width; ++pixel) {
-            const RgbColour& rgb =
-                (bits[column] & (0x8000U >> pixel)) != 0 ? colours.foreground : colours.background;
-            for (size_t copy = 0; copy < scale; ++copy) {
-                *out++ = rgb.red;
-                *out++ = rgb.green;
-                *out++ = rgb.blue;
-            }
-        }
-    }
-}
-
 } // namespace
-
-bool is_whole_font(const GlyphFont& font) {
-    return font.height_pixels >= 1 && font.height_pixels <= MOST_FONT_HEIGHT_PIXELS &&
-           (font.glyphs == FONT_HALF_GLYPHS || font.glyphs == 2 * FONT_HALF_GLYPHS) &&
-           font.rows.size() >= font.glyphs * font.height_pixels;
-}
 
 bool begin_pixel_rows(PixelRows& pixels, const ScreenView& picture, size_t rows,
                       const PictureColours& colours, const GlyphFont& font,
@@ -169,7 +121,7 @@ bool begin_pixel_rows(PixelRows& pixels, const ScreenView& picture, size_t rows,
     pixels.picture = picture;
     pixels.colours = colours;
     pixels.face = face;
-    pixels.own_font = font.height_pixels != 0 ? &font : nullptr;
+    pixels.font = &font;
     pixels.rom_font = &choose_rom_font(face);
     pixels.stretch = choose_row_stretch(face);
     pixels.rows = rows;
@@ -185,7 +137,6 @@ bool begin_pixel_rows(PixelRows& pixels, const ScreenView& picture, size_t rows,
     pixels.foregrounds.assign(picture.columns, 0);
     pixels.backgrounds.assign(picture.columns, 0);
     pixels.glyph_bits.assign(picture.columns * pixels.cell_height, 0);
-    pixels.rgb_colours.assign(pixels.rgb ? picture.columns : 0, CellColours{});
     pixels.masks.clear();
     pixels.cell_bytes = 0;
     if (!pixels.rgb && pixels.cell_width * face.scale % 2 == 0) make_masks(pixels);
@@ -193,11 +144,17 @@ bool begin_pixel_rows(PixelRows& pixels, const ScreenView& picture, size_t rows,
 }
 
 void pack_pixel_row(PixelRows& pixels, size_t row, size_t glyph_row, uint8_t* out) {
+    const size_t columns = pixels.picture.columns;
+    if (pixels.rgb) {
+        // Rows of colours of 24 bits: three bytes a pixel, no table.
+        const CellPixels glyphs = choose_cell_pixels(pixels.colours, pixels.face, *pixels.font);
+        colour_pixel_row(pixels.picture.cells + 2 * columns * row, columns, columns * row,
+                         glyph_row, glyphs, out);
+        return;
+    }
     if (pixels.looked_up != row + 1) look_up_row(pixels, row);
     const uint16_t* bits = &pixels.glyph_bits[glyph_row * pixels.picture.columns];
-    if (pixels.rgb)
-        pack_by_colours(pixels, bits, out);
-    else if (pixels.cell_bytes == 4)
+    if (pixels.cell_bytes == 4)
         pack_by_masks_of_four(pixels, bits, out);
     else if (!pixels.masks.empty())
         pack_by_masks(pixels, bits, out);

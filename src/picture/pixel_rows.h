@@ -1,12 +1,13 @@
-// The pixel rows of a picture's image: each cell a glyph of the face's font
-// (or the picture's own) in the cell's foreground colour on its background,
-// as palette indexes of four bits, two a byte, the left pixel in the high
-// four bits; or, where the cells have colours of 24 bits, as red, green and
-// blue bytes. A row of cells is looked up once (its colours and glyph rows),
-// then each of its pixel rows is packed by a table of the glyph row's bits.
+// The pixel rows of a PNG image of a picture: its cells' pixels
+// (cell_pixels.h) as palette indexes of four bits, two a byte, the left pixel
+// in the high four bits; or, where the cells have colours of 24 bits, as
+// red, green and blue bytes. A row of cells is looked up once (its colours
+// and glyph rows), then each of its pixel rows is packed by a table of the
+// glyph row's bits.
 #pragma once
 
 #include "pc/screen_view.h"
+#include "picture/cell_pixels.h"
 #include "picture/glyph_font.h"
 #include "picture/picture_colours.h"
 #include "picture/picture_face.h"
@@ -20,7 +21,7 @@ struct PixelRows {
     ScreenView picture;
     PictureColours colours;
     PictureFace face;
-    const GlyphFont* own_font = nullptr; // null: the face's ROM font
+    const GlyphFont* font = nullptr; // the picture's own (height 0: the face's ROM font)
     const RomFont* rom_font = nullptr;
     RowStretch stretch;       // the DOS aspect's, or none
     size_t rows = 0;          // rows of cells drawn
@@ -37,7 +38,6 @@ struct PixelRows {
     size_t looked_up = 0;
     std::vector<uint8_t> foregrounds;
     std::vector<uint8_t> backgrounds;
-    std::vector<CellColours> rgb_colours; // of each cell, in an RGB image
     std::vector<uint16_t> glyph_bits;
     // By a cell's glyph row (the top 8 or 9 bits), the bytes of its pixels as
     // masks: a four-bit 0xF for each lit pixel. Empty where a cell is not a
@@ -46,13 +46,10 @@ struct PixelRows {
     size_t cell_bytes = 0; // bytes of a cell's pixels in `masks`
 };
 
-// Whether a font of the picture's own can draw every cell: 1 to 32 pixel
-// rows high, 256 or 512 glyphs, and all their rows there.
-bool is_whole_font(const GlyphFont& font);
 // Prepares the pixel rows of the top rows of a picture (at most all of
 // them) in a face, with the picture's own font when it has one (height 0 for
-// none); false when there is no row, the font is not whole or the scale is not
-// 1 to 4.
+// none), which must outlive the rows; false when there is no row, the font is not whole or the
+// scale is not 1 to 4.
 bool begin_pixel_rows(PixelRows& pixels, const ScreenView& picture, size_t rows,
                       const PictureColours& colours, const GlyphFont& font,
                       const PictureFace& face);
