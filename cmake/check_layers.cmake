@@ -21,7 +21,7 @@ set(allowed_colortext ${formats} platform pc)
 set(allowed_picture ${formats} pc)
 set(allowed_art ${formats} pc)
 set(allowed_pack ${formats} pc)
-set(allowed_driver driver ${formats} platform pc)
+set(allowed_driver driver ${formats} platform console pc)
 set(allowed_main driver platform pc)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)

@@ -37,6 +37,8 @@ add_executable(vortanex_tests
   tests/driver/file_guards_test.cpp
   tests/driver/linux_conventions_test.cpp
   tests/driver/whole_art_test.cpp
+  tests/driver/print_round_trip_test.cpp
+  tests/driver/art_sizes_test.cpp
   tests/driver/view_mode_test.cpp
   tests/driver/command_line_habits_test.cpp
   tests/driver/binary_sources_test.cpp
@@ -158,3 +160,8 @@ add_test(NAME art_ansilove
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/art/art_ansilove_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(art_ansilove PROPERTIES SKIP_RETURN_CODE 77)
+# The output of today's terminal tools (toilet, lolcat, chafa) read as
+# ansifilter reads it, cell by cell (skipped without them).
+add_test(NAME todays_colours
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/console/todays_colours_test.sh $<TARGET_FILE:vortanex>)
+set_tests_properties(todays_colours PROPERTIES SKIP_RETURN_CODE 77)

@@ -31,7 +31,7 @@ constexpr size_t FLAGS_AT = 105;
 constexpr size_t FONT_AT = 106;
 constexpr size_t FONT_BYTES = 22;
 
-constexpr uint8_t CHARACTER_DATA = 1;
+constexpr uint8_t CHARACTER_DATA = SAUCE_CHARACTER_DATA;
 constexpr uint8_t BINARY_TEXT_DATA = SAUCE_BINARY_TEXT_DATA;
 constexpr uint8_t XBIN_DATA = 6;
 constexpr uint8_t LAST_CHARACTER_FILE_TYPE = 8;
@@ -190,6 +190,31 @@ SauceRecord read_sauce(const uint8_t* bytes, size_t n, size_t file_bytes) {
 
 bool sauce_asks_for_ice_colours(const SauceRecord& record) {
     return record.present && (record.flags & SAUCE_ICE_COLOURS_FLAG) != 0;
+}
+
+size_t sauce_character_columns(const SauceRecord& record) {
+    if (!record.present || record.data_type != SAUCE_CHARACTER_DATA) return 0;
+    return record.type_info[0];
+}
+
+size_t sauce_letter_spacing(const SauceRecord& record) {
+    constexpr uint8_t SPACING_BITS = 0x06;
+    constexpr uint8_t EIGHT_DOTS = 0x02;
+    constexpr uint8_t NINE_DOTS = 0x04;
+    if (!record.present) return 0;
+    uint8_t spacing = record.flags & SPACING_BITS;
+    return spacing == EIGHT_DOTS ? 8 : spacing == NINE_DOTS ? 9 : 0;
+}
+
+SauceAspect sauce_aspect(const SauceRecord& record) {
+    constexpr uint8_t ASPECT_BITS = 0x18;
+    constexpr uint8_t DOS_ASPECT = 0x08;
+    constexpr uint8_t SQUARE_PIXELS = 0x10;
+    if (!record.present) return SauceAspect::UNSAID;
+    uint8_t aspect = record.flags & ASPECT_BITS;
+    return aspect == DOS_ASPECT      ? SauceAspect::DOS
+           : aspect == SQUARE_PIXELS ? SauceAspect::SQUARE
+                                     : SauceAspect::UNSAID;
 }
 
 bool sauce_means_cp437(const SauceRecord& record) {

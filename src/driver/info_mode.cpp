@@ -103,6 +103,7 @@ void show_source_info(const CommandLine& line) {
     // bytes alone: its SAUCE record is at the end of the file, however long.
     run.rules = choose_conversion_rules(line, true);
     if (!line.json) run.rules.display_names = false;
+    run.rules.large_texts = true; // the program's own form
     for (size_t i = 0; i < typed.size(); ++i) {
         const char* source = line.arguments[i + 1];
         if (names_pack(typed[i].c_str())) {

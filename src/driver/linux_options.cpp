@@ -76,7 +76,12 @@ constexpr const char USAGE[] =
     "top-left 80 x 25. So do PCBoard (.PCB, or a text with @X and two hex digits\n"
     "where no name rule speaks), ArtWorx (.ADF), iCE Draw (.IDF) and TundraDraw\n"
     "(.TND), whose colours of 24 bits images, pages and --print show, and the\n"
-    "others the nearest PC colours.\n"
+    "others the nearest PC colours; and ANSI art whose SAUCE record gives a\n"
+    "width other than 80, or a font of 50 or 43 rows (IBM VGA50, IBM EGA43): it\n"
+    "is drawn on a console of that size. ANSI text may hold the colour codes of\n"
+    "today's terminals (38;5;n, 38;2;r;g;b, 90-97, 100-107 and their\n"
+    "backgrounds). A text SOURCE may be 65,534 bytes long, or 4 MiB for images,\n"
+    "pages, --print and --view.\n"
     "Names with the extension .COM, .EXE, .ZIP, .ARJ, .LZH, .SDN, .DLL, .OVR or .OVL\n"
     "are refused, and so are a target that is the source itself, one that holds\n"
     "other than its form writes (unless --force: a display file, a PNG, a page of\n"
@@ -89,12 +94,15 @@ constexpr const char USAGE[] =
     "  --ice      the blink bit as a bright background (iCE colours)\n"
     "  --blink    the blink bit as blink, whatever the art's SAUCE record says\n"
     "  --font NAME  the PC's font of images and pages, by SAUCE's names: IBM VGA\n"
-    "             (8 x 16, the default), IBM VGA50 (8 x 8), IBM EGA (8 x 14) or\n"
-    "             IBM EGA43 (8 x 8)\n"
+    "             (8 x 16, the default), IBM VGA50 (8 x 8, 50 rows), IBM EGA\n"
+    "             (8 x 14) or IBM EGA43 (8 x 8, 43 rows)\n"
     "  --9, --8   9-dot cells (the VGA's 720 x 400, the line drawing joined across\n"
     "             the ninth column) or 8-dot cells (the default)\n"
     "  --aspect dos|square  dos: as the PC's 4:3 screen showed it (720 x 400 as\n"
     "             720 x 540); square pixels are the default\n"
+    "             (without --font, --9, --8 or --aspect, the SAUCE record decides)\n"
+    "  --columns N  ANSI art drawn N columns wide, binary text taken as N columns\n"
+    "             (1 to 1024), whatever the SAUCE record says\n"
     "  --scale N  every pixel of an image or a page N x N (1 to 4)\n"
     "  --embed-font  an HTML page carries its font, to look the same anywhere\n"
     "  --palette pc|ansi  the PC's own colours on the terminal (24-bit) or the\n"
@@ -248,6 +256,7 @@ constexpr Option OPTIONS[] = {
     {"--scale", 0, nullptr, &CommandLine::scale},
     {"--embed-font", 0, &CommandLine::embed_font},
     {"--palette", 0, nullptr, &CommandLine::palette},
+    {"--columns", 0, nullptr, &CommandLine::columns},
 };
 
 // The option an argument names: "--name", "--name=value" for an option that
@@ -444,6 +453,8 @@ void check_face_options(const CommandLine& line) {
     if (line.palette != nullptr && std::strcmp(line.palette, "pc") != 0 &&
         std::strcmp(line.palette, "ansi") != 0)
         refuse("vortanex: %s: --palette takes pc or ansi\n", line.palette);
+    if (line.columns != nullptr && read_column_count(line.columns) == 0)
+        refuse("vortanex: %s: --columns takes a number of columns from 1 to 1024\n", line.columns);
 }
 
 // Refuses --thumbnail with a width that is none, or where no PNG image is
@@ -539,13 +550,26 @@ std::string fill_in_names(const char* message, const char* name, const char* oth
     return line;
 }
 
-unsigned read_job_count(const char* text) {
-    unsigned count = 0;
+namespace {
+
+// A count written as digits alone, from 1 to `most`; 0 for any other text.
+size_t read_count(const char* text, size_t most) {
+    size_t count = 0;
     for (const char* digit = text; *digit != '\0'; ++digit) {
-        if (*digit < '0' || *digit > '9' || count > MOST_JOBS) return 0;
-        count = count * 10 + static_cast<unsigned>(*digit - '0');
+        if (*digit < '0' || *digit > '9' || count > most) return 0;
+        count = count * 10 + static_cast<size_t>(*digit - '0');
     }
-    return count <= MOST_JOBS ? count : 0;
+    return count <= most ? count : 0;
+}
+
+} // namespace
+
+unsigned read_job_count(const char* text) {
+    return static_cast<unsigned>(read_count(text, MOST_JOBS));
+}
+
+size_t read_column_count(const char* text) {
+    return text == nullptr ? 0 : read_count(text, MOST_ART_COLUMNS);
 }
 
 size_t read_thumbnail_width(const char* text) {

@@ -47,6 +47,7 @@ struct CommandLine {
     const char* scale = nullptr;   // --scale N: every pixel N x N (1 to 4)
     bool embed_font = false;       // --embed-font: an HTML page carries its font
     const char* palette = nullptr; // --palette pc|ansi: the terminal's colours
+    const char* columns = nullptr; // --columns N: the width of ANSI art and binary text
     // No terminal shows the help screen: the forms that would show it write
     // the usage on standard error instead (set by the program's entry).
     bool help_as_usage = false;
@@ -76,6 +77,9 @@ constexpr unsigned MOST_JOBS = 1024;
 // The count of workers that --jobs gives: digits alone, from 1 to MOST_JOBS;
 // 0 for any other text.
 unsigned read_job_count(const char* text);
+// The width that --columns gives: digits alone, from 1 to MOST_ART_COLUMNS;
+// 0 without it and for any other text.
+size_t read_column_count(const char* text);
 // The width that --thumbnail gives: digits alone, 1 to 4,096 pixels; 0
 // without it or for any other text.
 size_t read_thumbnail_width(const char* text);

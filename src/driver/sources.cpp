@@ -27,9 +27,12 @@ constexpr int64_t LONGEST_TEXT_BUFFER = 65535;
 constexpr int64_t LONGEST_SHOWN_TEXT = FILE_IMAGE_MODULUS - 1;
 constexpr char SHOWN_TEXT_TOO_LARGE[] = "too large: a text is shown up to 65,535 bytes";
 
-// How much of a file its kind takes, as the mode's rules say.
+// How much of a file its kind takes, as the mode's rules say: in the forms
+// that are the program's own, a text is not held to the PC's buffer.
 ReadRule choose_read_rule(const SourceFormat& format, const SourceRules& rules) {
-    return rules.file_image && format.pc_kind ? ReadRule::FILE_IMAGE : format.rule;
+    if (rules.file_image && format.pc_kind) return ReadRule::FILE_IMAGE;
+    if (rules.large_texts && format.rule == ReadRule::TEXT_BUFFER) return ReadRule::WHOLE_FILE;
+    return format.rule;
 }
 
 // How many bytes of a source to read: as far as a kind that is known for
@@ -38,7 +41,7 @@ ReadRule choose_read_rule(const SourceFormat& format, const SourceRules& rules) 
 int64_t choose_bytes_to_read(const SourceRead& read, const SourceRules& rules, bool regular) {
     const SourceFormat* format = read.format;
     bool certain = format != nullptr && (format == rules.from || format->name_first);
-    if (!certain) return longest_source_bytes() + (regular ? 0 : 1);
+    if (!certain) return longest_source_bytes(rules) + (regular ? 0 : 1);
     switch (choose_read_rule(*format, rules)) {
     case ReadRule::FILE_IMAGE:
         return regular ? read.file_bytes % FILE_IMAGE_MODULUS : LONGEST_STREAM_IMAGE + 1;
@@ -47,7 +50,7 @@ int64_t choose_bytes_to_read(const SourceRead& read, const SourceRules& rules, b
     case ReadRule::WHOLE_FILE:
         break;
     }
-    return format->most_bytes + 1;
+    return most_source_bytes(*format, rules) + 1;
 }
 
 // Gives a source a zero-filled buffer of `most` bytes and one more (so that
@@ -132,7 +135,7 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     case ReadRule::TEXT_BUFFER:
         if (length > LONGEST_TEXT_BUFFER) {
             // A file too long to be read whole could have been an XBin too.
-            bool beyond_art = rules.from == nullptr && length > longest_source_bytes();
+            bool beyond_art = rules.from == nullptr && length > longest_source_bytes(rules);
             return fail_source(FailureKind::TOO_LARGE, read,
                                beyond_art ? "too large: a text source is at most 65,534 bytes, "
                                             "and an XBin at most 1,048,576 bytes long"
@@ -143,8 +146,8 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
             return fail_source(FailureKind::NO_BUFFER, read, format.too_large);
         return Failure{};
     case ReadRule::WHOLE_FILE:
-        if (length > format.most_bytes)
-            return fail_source(FailureKind::TOO_LARGE, read, format.too_large);
+        if (length > most_source_bytes(format, rules))
+            return fail_source(FailureKind::TOO_LARGE, read, explain_too_large(format, rules));
         return Failure{};
     }
     return Failure{};
@@ -233,50 +236,43 @@ Failure take_source(SourceRead& read, const SourceRules& rules, Picture& picture
     return read.format->take(read, rules, picture);
 }
 
-void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
-                 const SourceRules& rules, Picture& picture) {
-    // Each byte of a text scrolls the screen once at most.
-    if (drawn_before == 0 && rules.keeps_drawing) start_keeping_scrolled_rows(read.read_bytes);
+void draw_source(SourceRead& read, size_t drawn_before, size_t bytes, const SourceRules& rules,
+                 Picture& picture) {
+    if (drawn_before == 0 && rules.keeps_drawing) {
+        ScreenGeometry screen = get_screen_geometry();
+        size_t most_rows =
+            choose_kept_rows(choose_drawing_cells(read), screen.columns, screen.rows);
+        // Each byte of a text scrolls the screen once at most.
+        start_keeping_scrolled_rows(std::min(read.read_bytes, most_rows), most_rows);
+    }
     read.format->draw(read, drawn_before, std::min(bytes, read.length), rules, picture);
 }
 
-namespace {
-
-// Whether a row of a drawing is blank on black: every cell a character 00,
-// 20 or FF whose attribute has no background bits (black, and not the
-// bright background that the blink bit gives with iCE colours).
-bool row_is_blank_on_black(const ScreenView& drawing, size_t row) {
-    for (size_t column = 0; column < drawing.columns; ++column) {
-        Cell at = load_view_cell(drawing, row * drawing.columns + column);
-        bool blank = at.character == 0x00 || at.character == BLANK || at.character == 0xFF;
-        if (!blank || (at.attribute & (BACKGROUND_MASK | BLINK_BIT)) != 0) return false;
-    }
-    return true;
+Failure fail_drawing_too_large(const SourceRead& read) {
+    if (choose_drawing_cells(read) == MOST_DRAWING_CELLS)
+        return fail_source(FailureKind::TOO_LARGE, read,
+                           "too large: the whole drawing passes 5,242,880 cells (65,536 rows of 80 "
+                           "columns)");
+    return fail_source(FailureKind::TOO_LARGE, read,
+                       "too large: the whole drawing of a text of more than 65,534 bytes passes "
+                       "262,144 cells");
 }
 
-// The whole drawing of a text: the rows kept as they scrolled off the top,
-// then the screen, less the rows at the bottom that are blank on black
-// (however they came there); at least one row.
-void keep_text_drawing(std::vector<uint8_t> kept, const ScreenView& screen, Picture& picture) {
-    picture.columns = screen.columns;
-    picture.cells = std::move(kept);
-    picture.cells.insert(picture.cells.end(), screen.cells, screen.cells + 2 * view_cells(screen));
-    size_t rows = screen.columns == 0 ? 0 : picture.cells.size() / (2 * screen.columns);
-    ScreenView drawing{picture.cells.data(), rows, screen.columns, nullptr};
-    while (drawing.rows > 1 && row_is_blank_on_black(drawing, drawing.rows - 1))
-        --drawing.rows;
-    picture.rows = drawing.rows;
-    picture.cells.resize(2 * picture.rows * picture.columns);
+DrawingSoFar look_at_drawing(const SourceRead& read) {
+    if (const OwnDrawing* own = read.own_drawing.get())
+        return DrawingSoFar{&own->kept_rows.cells, own->screen.view, own->screen.cursor_column,
+                            own->screen.cursor_row};
+    ScreenGeometry geometry = get_screen_geometry();
+    return DrawingSoFar{&kept_scrolled_rows().cells, screen_view(), geometry.cursor_column,
+                        geometry.cursor_row};
 }
-
-} // namespace
 
 void finish_picture(Picture& picture) {
     picture.screen = screen_view();
-    std::vector<uint8_t> kept = take_scrolled_rows();
+    KeptRows kept = take_scrolled_rows();
     if (picture.own_size) return;
     if (picture.text_drawing) {
-        keep_text_drawing(std::move(kept), picture.screen, picture);
+        take_drawing(picture, picture.screen, std::move(kept), *get_text_screen().true_colours);
         return;
     }
     // A display file and the screen hold the screen as it stands.

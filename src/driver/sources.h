@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Opens a source for reading: "-" is standard input; -1 on failure.
 int open_source(const char* name);
@@ -45,11 +46,24 @@ Failure take_source(SourceRead& read, const SourceRules& rules, Picture& picture
 // it (all of them, read.length: the whole source), the rows that scroll off
 // the top kept where the rules keep the drawing; of an ANSI text drawn up to
 // `drawn_before` already, only the rest, through the console as it stands.
-void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
-                 const SourceRules& rules, Picture& picture);
+void draw_source(SourceRead& read, size_t drawn_before, size_t bytes, const SourceRules& rules,
+                 Picture& picture);
+// A drawing as it stands while it is drawn: the rows kept so far (two bytes
+// a cell) and the screen that it is drawn on, with its cursor: ANSI art's
+// own screen, where it has one, else the machine's.
+struct DrawingSoFar {
+    const std::vector<uint8_t>* kept = nullptr;
+    ScreenView screen;
+    int cursor_column = 1;
+    int cursor_row = 1;
+};
+DrawingSoFar look_at_drawing(const SourceRead& read);
+// The refusal of a source whose whole drawing passes the most cells that a
+// drawing of it keeps (choose_drawing_cells).
+Failure fail_drawing_too_large(const SourceRead& read);
 // Finishes the picture of a source drawn on the screen: the screen that shows
-// it, and the whole drawing (art decoded at its own size keeps its cells; a
-// text the rows kept as they scrolled off the top, then the screen as it
-// ends, less the rows at the bottom that are blank on black, at least one;
-// a display file and the live screen the screen).
+// it, and the whole drawing (art decoded or drawn at its own size keeps its
+// cells; a text the rows kept as they scrolled off the top, then the screen
+// as it ends, as take_drawing hands them over; a display file and the live
+// screen the screen).
 void finish_picture(Picture& picture);

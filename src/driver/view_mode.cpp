@@ -44,6 +44,9 @@ struct Rows {
     const uint8_t* lower = nullptr;
     size_t rows = 0;
     size_t columns = 0;
+    // While it is drawn: the cursor of the screen it is drawn on.
+    int cursor_column = 1;
+    int cursor_row = 1;
     // The cells of a row.
     const uint8_t* row(size_t r) const {
         return r < upper_rows ? upper + 2 * r * columns : lower + 2 * (r - upper_rows) * columns;
@@ -164,15 +167,18 @@ Rows shown_rows(Viewer& viewer) {
 }
 
 // The drawing as it stands while it is drawn: the rows kept so far, then the screen.
-Rows drawing_so_far() {
-    const std::vector<uint8_t>& kept = kept_scrolled_rows();
-    ScreenView screen = screen_view();
+Rows drawing_so_far(const ViewedFile& file) {
+    DrawingSoFar drawing = look_at_drawing(file.read);
+    const std::vector<uint8_t>& kept = *drawing.kept;
+    ScreenView screen = drawing.screen;
     Rows rows;
     rows.columns = screen.columns;
     rows.upper = kept.data();
     rows.upper_rows = screen.columns == 0 ? 0 : kept.size() / (2 * screen.columns);
     rows.lower = screen.cells;
     rows.rows = rows.upper_rows + screen.rows;
+    rows.cursor_column = drawing.cursor_column;
+    rows.cursor_row = drawing.cursor_row;
     return rows;
 }
 
@@ -228,10 +234,9 @@ void follow_drawing(Viewer& viewer, const Rows& picture, const Layout& layout) {
         if (picture.upper_rows > 0) viewer.top = picture.rows - layout.rows;
         return;
     }
-    ScreenGeometry geometry = get_screen_geometry();
     bring_into_window(viewer.top, layout.rows,
-                      picture.upper_rows + static_cast<size_t>(geometry.cursor_row - 1));
-    bring_into_window(viewer.left, layout.columns, static_cast<size_t>(geometry.cursor_column - 1));
+                      picture.upper_rows + static_cast<size_t>(picture.cursor_row - 1));
+    bring_into_window(viewer.left, layout.columns, static_cast<size_t>(picture.cursor_column - 1));
 }
 
 // Fits two texts into one row of `width` cells: `left` after a blank, `right`
@@ -602,7 +607,7 @@ void play_source(Viewer& viewer, ViewedFile& file) {
             drawn = due;
         }
         viewer.ice_colours = shows_ice_colours(viewer, file);
-        paint_window(viewer, drawing_so_far());
+        paint_window(viewer, drawing_so_far(file));
         if (drawn >= length) break;
         // The time at which the next byte has come, but not sooner than a
         // picture's time from now.
@@ -618,7 +623,7 @@ void play_source(Viewer& viewer, ViewedFile& file) {
         }
     }
     // The window where the drawing ends, as if it had all come.
-    Rows picture = drawing_so_far();
+    Rows picture = drawing_so_far(file);
     follow_drawing(viewer, picture, lay_out(viewer, picture));
     viewer.playing = false;
 }
@@ -656,6 +661,11 @@ std::string open_file(Viewer& viewer, size_t i) {
         draw_viewed_file(viewer, file, 0, file.read.length);
     viewer.ice_colours = shows_ice_colours(viewer, file);
     keep_drawing(viewer, file);
+    if (file.picture.rows_let_go > 0) {
+        file.reason = fail_drawing_too_large(file.read).reason;
+        note_failure(viewer, i, file.reason);
+        return file.reason;
+    }
     return "";
 }
 
@@ -901,6 +911,7 @@ void view_files(const CommandLine& line, bool colour_display) {
     viewer.rules.display_headers = true;
     viewer.rules.art_colour_flag = colour_display;
     viewer.rules.on_black = true;
+    viewer.rules.large_texts = true; // the program's own form
     for (size_t i = 1; i < line.arguments.size(); ++i)
         add_viewed_names(viewer, line.arguments[i]);
     viewer.reported.assign(viewer.names.size(), false);

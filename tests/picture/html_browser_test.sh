@@ -116,6 +116,20 @@ screenshot "$PWD/bare.html" "$PWD/bare.png" 640 400 &&
   compare same ours.png bare.png >/dev/null && fail "without its font the page still showed the VGA's glyphs"
 unset FONTCONFIG_FILE
 
+# Whether a file's SAUCE record asks for the DOS aspect (flags, bits 3-4: 01),
+# which its image and page then have. Such a file is compared in square
+# pixels: the browser's smooth stretch of a whole drawing of real art blends
+# thin lines into colours of neither cell, and the stretched page is checked
+# on the picture made here.
+asks_for_dos_aspect() {
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+record = data[-128:]
+sys.exit(0 if len(data) >= 128 and record[:7] == b"SAUCE00" and record[105] & 0x18 == 0x08 else 1)
+PY
+}
+
 checked=0
 if [ -d "$corpus" ]; then
   for file in "$corpus"/*; do
@@ -124,7 +138,9 @@ if [ -d "$corpus" ]; then
     art=art.ans
     case $name in *.bin | *.BIN) art=art.bin ;; esac
     cp "$file" "$art"
-    check "$name" same "$art"
+    aspect=()
+    asks_for_dos_aspect "$art" && aspect=(--aspect square)
+    check "$name" same "$art" "${aspect[@]}"
     checked=$((checked + 1))
   done
 else
