@@ -1,12 +1,13 @@
 // What each way of making a PNG image of a text-mode picture costs, compared
 // in one run: the packing of the glyphs' pixels (a byte a pixel then two a
 // byte, as the encoder did before, or by tables), the filter of each pixel
-// row (None, Up, or chosen per row), and the compressor (zlib at level 6,
-// streaming row by row as libpng drove it; libdeflate on the whole image held
-// in memory, at several levels; the program's encoder of repeating rows at
-// several efforts). Each way makes the images of the same pictures; the ways
-// take turns, round after round, and the figures are the median CPU time of
-// one round (every picture once) and the bytes of the images.
+// row (None, Up, or chosen per row), and the compressor (zlib streaming row
+// by row as libpng drove it, at several levels; libdeflate on the whole image
+// held in memory, at several levels), and the program's own encode_png, its
+// rows held whole or streamed, at its default and at --fast. Each way makes
+// the images of the same pictures; the ways take turns, round after round,
+// and the figures are the median CPU time of one round (every picture once)
+// and the bytes of the images.
 //
 // The pictures are those of PNG images that the program made in its default
 // face (the VGA's 8 x 16 glyphs): each 8 x 16 cell is read back into the
@@ -20,7 +21,6 @@
 #include "picture/picture_face.h"
 #include "picture/pixel_rows.h"
 #include "picture/png_image.h"
-#include "picture/row_deflate.h"
 
 #include <algorithm>
 #include <array>
@@ -209,12 +209,13 @@ void filter_rows(const std::vector<uint8_t>& packed, size_t row_bytes, Filter fi
     }
 }
 
-// zlib at level 6, fed a row at a time and emptied 8 KiB at a time, as
+// zlib at a level, fed a row at a time and emptied 8 KiB at a time, as
 // libpng drives it.
-size_t compress_by_zlib(const std::vector<uint8_t>& stream, size_t row_bytes, std::string& out) {
+size_t compress_by_zlib(const std::vector<uint8_t>& stream, size_t row_bytes, int level,
+                        std::string& out) {
     out.clear();
     z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
     Bytef buffer[8192];
     z.next_out = buffer;
     z.avail_out = sizeof buffer;
@@ -247,21 +248,6 @@ size_t compress_by_libdeflate(const std::vector<uint8_t>& stream, int level,
     libdeflate_free_compressor(compressor);
     out.assign(reinterpret_cast<char*>(room.data()), n);
     return n;
-}
-
-// The program's encoder of repeating rows, with its distances for 8 x 16
-// cells and an effort.
-size_t compress_by_rows(const std::vector<uint8_t>& stream, size_t row_bytes,
-                        const RowDeflateEffort& effort, std::string& out) {
-    out.clear();
-    size_t line = row_bytes + 1;
-    const size_t distances[ROW_DEFLATE_DISTANCES] = {line, 2 * line, 4, CELL_HEIGHT * line, 1, 0};
-    RowDeflate deflate;
-    begin_row_deflate(deflate, out, line, distances, effort);
-    for (size_t at = 0; at < stream.size(); at += line)
-        add_row_deflate(deflate, &stream[at], line);
-    end_row_deflate(deflate);
-    return out.size();
 }
 
 // libpng's output into memory.
@@ -438,50 +424,50 @@ int main(int argc, char** argv) {
             return compress(scratch, p.width / 2) + PNG_CONTAINER_BYTES;
         });
     };
-    for (const auto& f : filters) {
-        add_compressor(std::string("zlib 6 streaming, ") + f.name, f.filter,
-                       [](Scratch& s, size_t row_bytes) {
-                           return compress_by_zlib(s.stream, row_bytes, s.out);
+    for (int level : {3, 4, 5, 6, 9})
+        add_compressor("zlib " + std::to_string(level) + " streaming, None", Filter::NONE,
+                       [level](Scratch& s, size_t row_bytes) {
+                           return compress_by_zlib(s.stream, row_bytes, level, s.out);
                        });
-        for (int level : {6, 7, 9})
-            add_compressor("libdeflate " + std::to_string(level) + " whole, " + f.name, f.filter,
-                           [level](Scratch& s, size_t) {
-                               return compress_by_libdeflate(s.stream, level, s.room, s.out);
-                           });
-        add_compressor(std::string("rows (the program's effort), ") + f.name, f.filter,
-                       [](Scratch& s, size_t row_bytes) {
-                           return compress_by_rows(s.stream, row_bytes, RowDeflateEffort{}, s.out);
-                       });
-    }
-    for (int level : {1, 3, 12})
+    for (int level : {1, 3, 5, 6, 7, 8, 9, 10})
         add_compressor("libdeflate " + std::to_string(level) + " whole, None", Filter::NONE,
                        [level](Scratch& s, size_t) {
                            return compress_by_libdeflate(s.stream, level, s.room, s.out);
                        });
+    for (const auto& f : filters) {
+        if (f.filter == Filter::NONE) continue;
+        add_compressor(std::string("zlib 6 streaming, ") + f.name, f.filter,
+                       [](Scratch& s, size_t row_bytes) {
+                           return compress_by_zlib(s.stream, row_bytes, 6, s.out);
+                       });
+        for (int level : {6, 9})
+            add_compressor("libdeflate " + std::to_string(level) + " whole, " + f.name, f.filter,
+                           [level](Scratch& s, size_t) {
+                               return compress_by_libdeflate(s.stream, level, s.room, s.out);
+                           });
+    }
+    // The program's own path, its rows held whole (every picture of the
+    // corpus fits the bound) or streamed as a picture past the bound is.
     const struct {
         const char* name;
-        RowDeflateEffort effort;
-    } efforts[] = {
-        {"rows, named distances only", {0, 0, 0, 0}},
-        {"rows, a chain of 1", {1, 32, 0, 0}},
-        {"rows, a chain of 4, lazy below 16", {4, 16, 16, 16}},
-        {"rows, a chain of 8, lazy below 16", {8, 16, 16, 16}},
-        {"rows, a chain of 32, lazy below 32", {32, 32, 32, 32}},
-        {"rows, a chain of 128, lazy below 258", {128, 258, 258, 258}},
+        PngCompression compression;
+        size_t most_whole_bytes;
+    } programs[] = {
+        {"the program: encode_png", PngCompression::SMALL, MOST_WHOLE_PNG_BYTES},
+        {"the program: encode_png --fast", PngCompression::FAST, MOST_WHOLE_PNG_BYTES},
+        {"the program: encode_png streamed", PngCompression::SMALL, 0},
+        {"the program: encode_png streamed, --fast", PngCompression::FAST, 0},
     };
-    for (const auto& e : efforts)
-        add_compressor(e.name, Filter::NONE, [effort = e.effort](Scratch& s, size_t row_bytes) {
-            return compress_by_rows(s.stream, row_bytes, effort, s.out);
-        });
-    add_way(
-        ways, "the program: encode_png",
-        [](const Picture& p, Scratch& scratch) {
-            ScreenView view{const_cast<uint8_t*>(p.cells.data()), p.rows, p.columns, nullptr};
-            encode_png(view, p.rows, p.colours, scratch.out);
-            return scratch.out.size();
-        },
-        true);
-
+    for (const auto& program : programs)
+        add_way(
+            ways, program.name,
+            [program](const Picture& p, Scratch& scratch) {
+                ScreenView view{const_cast<uint8_t*>(p.cells.data()), p.rows, p.columns, nullptr};
+                encode_png(view, p.rows, p.colours, scratch.out, GlyphFont{}, PictureFace{},
+                           program.compression, program.most_whole_bytes);
+                return scratch.out.size();
+            },
+            true);
     // The check, once: every way gives the pictures' pixels.
     for (Way& way : ways) {
         for (const Picture& picture : pictures) {

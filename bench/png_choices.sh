@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The ways of making a PNG image compared on the corpus, in one run
 # (build/png_choices, bench/png_choices.cpp): the packing of the glyphs'
-# pixels, the filter of each pixel row, zlib streaming, libdeflate on the
-# whole image and the program's encoder of repeating rows at several efforts,
-# by CPU time and bytes. The pictures are the seeds of bench/batch_speed.sh
-# (each file of the ANSI art corpus and the colour-code text made of it),
-# drawn as PNG images in the default face by BINARY and read back into cells.
+# pixels, the filter of each pixel row, zlib streaming and libdeflate on the
+# whole image at several levels, and the program's encoder at its default and
+# at --fast, its rows held whole or streamed, by CPU time and bytes. The
+# pictures are the seeds of bench/batch_speed.sh (each file of the ANSI art
+# corpus and the colour-code text made of it), drawn as PNG images in the
+# default face by BINARY and read back into cells.
 #
 # Usage: bench/png_choices.sh [-r ROUNDS] [BINARY]
 #   BINARY   the vortanex that draws the pictures (default: build/vortanex);

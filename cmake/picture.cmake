@@ -1,12 +1,12 @@
 # Pictures out of the screen (src/picture): PNG images, thumbnails and
 # coloured text. tools/install-dependencies installs the packages they need.
-# The PNG encoder of images is the program's own (src/picture/row_deflate.cpp),
-# with the checksums of libdeflate (libdeflate-dev); thumbnails are encoded by
-# libpng (libpng-dev). The default build links libdeflate, libpng and zlib as
-# shared libraries, as a distribution expects; with VORTANEX_STATIC_RUNTIME
-# (ON or FULL) they are linked in from the static archives that libdeflate-dev,
-# libpng-dev and zlib1g-dev ship, so that a run of the program loads three
-# libraries fewer.
+# PNG images and thumbnails are compressed by libdeflate (libdeflate-dev)
+# where their rows fit in memory and by zlib's streaming (zlib1g-dev) above
+# that; the PNG writer (src/picture/png_writer.cpp) writes the chunks around
+# them. The default build links both as shared libraries, as a distribution
+# expects; with VORTANEX_STATIC_RUNTIME (ON or FULL) they are linked in from
+# the static archives that libdeflate-dev and zlib1g-dev ship, so that a run
+# of the program loads two libraries fewer.
 find_path(VORTANEX_LIBDEFLATE_INCLUDE_DIR libdeflate.h)
 if(VORTANEX_STATIC_RUNTIME)
   find_library(VORTANEX_LIBDEFLATE_LIBRARY NAMES libdeflate.a deflate)
@@ -18,28 +18,22 @@ if(NOT VORTANEX_LIBDEFLATE_INCLUDE_DIR OR NOT VORTANEX_LIBDEFLATE_LIBRARY)
     "libdeflate was not found: install the Debian package libdeflate-dev "
     "(tools/install-dependencies does)")
 endif()
-add_library(vortanex_libdeflate INTERFACE)
-target_include_directories(vortanex_libdeflate SYSTEM INTERFACE ${VORTANEX_LIBDEFLATE_INCLUDE_DIR})
-target_link_libraries(vortanex_libdeflate INTERFACE ${VORTANEX_LIBDEFLATE_LIBRARY})
-
+find_path(VORTANEX_ZLIB_INCLUDE_DIR zlib.h)
 if(VORTANEX_STATIC_RUNTIME)
-  set(VORTANEX_SHARED_SUFFIXES ${CMAKE_FIND_LIBRARY_SUFFIXES})
-  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
-  find_package(PNG QUIET)
-  set(CMAKE_FIND_LIBRARY_SUFFIXES ${VORTANEX_SHARED_SUFFIXES})
-  if(NOT PNG_FOUND AND NOT VORTANEX_STATIC_RUNTIME STREQUAL "FULL")
-    foreach(cached PNG_LIBRARY_RELEASE PNG_LIBRARY_DEBUG ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG)
-      unset(${cached} CACHE)
-    endforeach()
-    find_package(PNG)
-  endif()
+  find_library(VORTANEX_ZLIB_LIBRARY NAMES libz.a z)
 else()
-  find_package(PNG)
+  find_library(VORTANEX_ZLIB_LIBRARY NAMES z)
 endif()
-if(NOT PNG_FOUND)
+if(NOT VORTANEX_ZLIB_INCLUDE_DIR OR NOT VORTANEX_ZLIB_LIBRARY)
   message(FATAL_ERROR
-    "libpng was not found: install the Debian package libpng-dev (tools/install-dependencies does)")
+    "zlib was not found: install the Debian package zlib1g-dev (tools/install-dependencies does)")
 endif()
+add_library(vortanex_compressors INTERFACE)
+target_include_directories(vortanex_compressors SYSTEM INTERFACE
+                           ${VORTANEX_LIBDEFLATE_INCLUDE_DIR} ${VORTANEX_ZLIB_INCLUDE_DIR})
+target_link_libraries(vortanex_compressors INTERFACE
+                      ${VORTANEX_LIBDEFLATE_LIBRARY} ${VORTANEX_ZLIB_LIBRARY})
+
 # The glyphs are the PC's ROM fonts as the Debian package fonts-pc ships
 # them (the Ultimate Oldschool PC Font Pack, CC BY-SA 4.0: LICENSE-fonts-pc),
 # outline fonts of whole pixels that make_cp437_glyphs rasterises with

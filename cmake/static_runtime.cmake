@@ -1,6 +1,6 @@
 # VORTANEX_STATIC_RUNTIME: how the vortanex program links its runtime.
 #   OFF  (default) shared libstdc++, libgcc and libc, as a distribution builds it
-#   ON   libstdc++, libgcc, libdeflate, libpng and zlib linked in, libc still shared
+#   ON   libstdc++, libgcc, libdeflate and zlib linked in, libc still shared
 #   FULL everything linked in (-static): nothing is loaded at start
 # Starting a process with the shared C++ runtime costs more CPU than the whole
 # conversion; docs/performance.md has the figures.

@@ -8,6 +8,7 @@
 #include "picture/glyph_font.h"
 #include "picture/picture_colours.h"
 #include "picture/picture_face.h"
+#include "picture/png_writer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,11 +26,12 @@
 // 24 bits (and the colour flag is on), the image is RGB, eight bits a level,
 // and a cell is drawn in its own colours where it has them. A font of the
 // picture's own, when given, draws the glyphs instead, and its height takes
-// the place of the face's. Gives false, with `png` empty, when there is no
-// row, the font is not whole, the scale is not 1 to 4, or the image would be
-// wider or taller than PNG allows.
+// the place of the face's. The rows are compressed as `compression` asks,
+// whole when they take at most `most_whole_bytes` (png_writer.h). Gives
+// false, with `png` empty, when there is no row, the font is not whole, the
+// scale is not 1 to 4, or the image would be wider or taller than PNG allows.
 bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& colours,
                 std::string& png, const GlyphFont& font = GlyphFont{},
-                const PictureFace& face = PictureFace{});
-// Whether the first n bytes of a file are the signature that begins a PNG.
-bool has_png_signature(const uint8_t* bytes, size_t n);
+                const PictureFace& face = PictureFace{},
+                PngCompression compression = PngCompression::SMALL,
+                size_t most_whole_bytes = MOST_WHOLE_PNG_BYTES);

@@ -206,7 +206,8 @@ size_t count_idat_chunks(const std::string& png) {
 
 TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
     // Cells of random glyphs and colours: every pixel row unlike the others,
-    // so that the compressor finds little to repeat.
+    // so that the compressor finds little to repeat; the rows that the scale
+    // repeats are filtered Up.
     const struct {
         const char* what;
         size_t columns;
@@ -247,17 +248,32 @@ TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
             }
             colours.true_colours = own.data();
         }
-        std::string png;
-        ASSERT_TRUE(encode_png(picture, c.rows, colours, png, GlyphFont{}, c.face)) << c.what;
-        EXPECT_GE(count_idat_chunks(png), c.least_chunks) << c.what;
-        DecodedPng image = decode_png(png);
-        ASSERT_TRUE(image.read) << c.what;
-        EXPECT_EQ(image.width, c.columns * face_cell_width(c.face) * c.face.scale) << c.what;
-        EXPECT_EQ(image.height, c.rows * face_cell_height(c.face) * c.face.scale) << c.what;
-        EXPECT_EQ(image.palette, !c.own_colours) << c.what;
-        EXPECT_EQ(pixels_unlike_the_cells(image, cells, c.columns, c.face, own),
-                  std::vector<std::string>{})
-            << c.what;
+        // Each way of compressing: libdeflate on the rows held whole, and
+        // zlib's streaming (as for a picture past the bound), each at the
+        // default effort and at --fast's.
+        const struct {
+            const char* what;
+            PngCompression compression;
+            size_t most_whole_bytes;
+        } ways[] = {{"whole", PngCompression::SMALL, MOST_WHOLE_PNG_BYTES},
+                    {"whole, fast", PngCompression::FAST, MOST_WHOLE_PNG_BYTES},
+                    {"streamed", PngCompression::SMALL, 0},
+                    {"streamed, fast", PngCompression::FAST, 0}};
+        for (const auto& way : ways) {
+            std::string png;
+            ASSERT_TRUE(encode_png(picture, c.rows, colours, png, GlyphFont{}, c.face,
+                                   way.compression, way.most_whole_bytes))
+                << c.what << ", " << way.what;
+            EXPECT_GE(count_idat_chunks(png), c.least_chunks) << c.what << ", " << way.what;
+            DecodedPng image = decode_png(png);
+            ASSERT_TRUE(image.read) << c.what << ", " << way.what;
+            EXPECT_EQ(image.width, c.columns * face_cell_width(c.face) * c.face.scale) << c.what;
+            EXPECT_EQ(image.height, c.rows * face_cell_height(c.face) * c.face.scale) << c.what;
+            EXPECT_EQ(image.palette, !c.own_colours) << c.what;
+            EXPECT_EQ(pixels_unlike_the_cells(image, cells, c.columns, c.face, own),
+                      std::vector<std::string>{})
+                << c.what << ", " << way.what;
+        }
     }
 }
 
