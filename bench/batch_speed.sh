@@ -6,10 +6,11 @@
 #     same files, in as many processes as workers, each given its share of the
 #     names at once), and copying every file once into one new folder (cp,
 #     the same way): what creating that many files costs the file system;
-#   - to PNG images by one batch, against xargs of the single-file form and
-#     against ansilove under the same xargs, and against the batch of another
-#     build (-b BEFORE: the CPU time, user + system of every process of the
-#     batch, and the bytes of the images, side by side);
+#   - to PNG images by one batch (and by one with --fast), against xargs of
+#     the single-file form and against ansilove under the same xargs, and
+#     against the batch of another build (-b BEFORE: the CPU time, user +
+#     system of every process of the batch, and the bytes of the images, side
+#     by side);
 #   - both again on two processors (taskset -c 0,1), the same commands;
 #   - the status line's cost: the batch with standard error on a terminal
 #     (a pseudo-terminal that script(1) makes) and without;
@@ -104,6 +105,7 @@ run_command() {
     cat) $pin xargs -0 -n "$share" -P "$workers" cat <"$work/names" >/dev/null ;;
     cp) $pin xargs -0 -n "$share" -P "$workers" cp -t "$work/copies" <"$work/names" ;;
     batch-png) $pin "$batch" --batch --to png --jobs "$workers" --from-list "$work/names" -0 ;;
+    batch-png-fast) $pin "$batch" --batch --to png --fast --jobs "$workers" --from-list "$work/names" -0 ;;
     batch-png-before) $pin "$before" --batch --to png --jobs "$workers" --from-list "$work/names" -0 ;;
     xargs-png) $pin setsid -w xargs -0 -n 2 -P "$workers" "$static" --to png <"$work/pairs.png" ;;
     ansilove) $pin xargs -0 -n 2 -P "$workers" ansilove -q -o <"$work/pairs.ansilove" ;;
@@ -187,7 +189,7 @@ for cores in all two; do
   if [[ $skip != *" png "* ]]; then
     times=()
     cpu=()
-    png=(batch-png)
+    png=(batch-png batch-png-fast)
     [ -n "$before" ] && png+=(batch-png-before)
     png+=(xargs-png)
     command -v ansilove >/dev/null && png+=(ansilove)
@@ -195,6 +197,7 @@ for cores in all two; do
     echo
     echo "To PNG images:"
     show batch-png "vortanex --batch --to png --jobs $workers"
+    show batch-png-fast "the same with --fast"
     [ -n "$before" ] && show batch-png-before "the same by the build of before"
     show xargs-png "xargs -P $workers of the single-file form (static)"
     if command -v ansilove >/dev/null; then
@@ -210,10 +213,12 @@ for cores in all two; do
         "${png_bytes[$label]}"
     done
     if [ -n "$before" ]; then
-      awk -v a="$(stats batch-png-before cpu | cut -d' ' -f1)" -v b="$(stats batch-png cpu | cut -d' ' -f1)" \
-        -v x="${png_bytes[batch-png-before]}" -v y="${png_bytes[batch-png]}" \
-        -v wall="$(ratio batch-png-before batch-png)" \
-        'BEGIN { printf "  against the build of before: %.2f x faster by CPU, %s x by wall time; bytes x %.4f\n", a / b, wall, y / x }'
+      for label in batch-png batch-png-fast; do
+        awk -v a="$(stats batch-png-before cpu | cut -d' ' -f1)" -v b="$(stats $label cpu | cut -d' ' -f1)" \
+          -v x="${png_bytes[batch-png-before]}" -v y="${png_bytes[$label]}" \
+          -v wall="$(ratio batch-png-before $label)" -v label="$label" \
+          'BEGIN { printf "  %s against the build of before: %.2f x faster by CPU, %s x by wall time; bytes x %.4f\n", label, a / b, wall, y / x }'
+      done
     fi
   fi
 done

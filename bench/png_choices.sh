@@ -6,7 +6,8 @@
 # at --fast, its rows held whole or streamed, by CPU time and bytes. The
 # pictures are the seeds of bench/batch_speed.sh (each file of the ANSI art
 # corpus and the colour-code text made of it), drawn as PNG images in the
-# default face by BINARY and read back into cells.
+# default face by BINARY (the VGA's 8 x 16 glyphs and square pixels, whatever
+# a SAUCE record asks) and read back into cells.
 #
 # Usage: bench/png_choices.sh [-r ROUNDS] [BINARY]
 #   BINARY   the vortanex that draws the pictures (default: build/vortanex);
@@ -27,7 +28,8 @@ mkdir "$work/seed" "$work/png"
 . "$here/bench/corpus_seeds.sh"
 make_corpus_seeds "$work/seed" "$binary" "$corpus"
 for seed in "$work"/seed/*; do
-  setsid -w "$binary" "$seed" "$work/png/$(basename "$seed").png" </dev/null >/dev/null 2>&1
+  setsid -w "$binary" --font "IBM VGA" --8 --aspect square "$seed" \
+    "$work/png/$(basename "$seed").png" </dev/null >/dev/null 2>&1
 done
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
 "$choices" -r "$rounds" "$work"/png/*.png

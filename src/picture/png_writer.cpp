@@ -19,14 +19,15 @@ constexpr size_t PALETTE_COLOURS = 16;
 // The stream's output is cut into IDAT chunks of this many bytes.
 constexpr size_t IDAT_CHUNK_BYTES = size_t{1} << 16;
 
-// The compressors' levels. libdeflate's 9 is the fastest of its levels whose
+// The compressors' levels. libdeflate's 8 is the fastest of its levels whose
 // files are no larger than zlib's default level (6) made them on the corpus,
-// and zlib's 6 is that level itself; libdeflate's 6 and zlib's 4 are --fast's
+// and zlib's 6 is that level itself; --fast takes libdeflate's 6 and zlib's
+// 5, files 7 and 15 % larger in a third and two thirds of the time
 // (docs/performance.md has the figures).
-constexpr int SMALL_LIBDEFLATE_LEVEL = 9;
+constexpr int SMALL_LIBDEFLATE_LEVEL = 8;
 constexpr int SMALL_ZLIB_LEVEL = 6;
 constexpr int FAST_LIBDEFLATE_LEVEL = 6;
-constexpr int FAST_ZLIB_LEVEL = 4;
+constexpr int FAST_ZLIB_LEVEL = 5;
 
 // Appends a number of four bytes, the most significant first.
 void append_u32(std::string& png, size_t value) {
