@@ -91,6 +91,9 @@ bool compress_whole(PngWriter& writer) {
     libdeflate_free_compressor(compressor);
     writer.lines.reset();
     if (n == 0) return false;
+    // The whole file's room at once: its chunks, then IEND.
+    const size_t chunks = (n + IDAT_CHUNK_BYTES - 1) / IDAT_CHUNK_BYTES;
+    writer.png->reserve(writer.png->size() + n + 12 * chunks + 12);
     append_idat(*writer.png, output.get(), n);
     return true;
 }

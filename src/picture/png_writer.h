@@ -19,8 +19,9 @@ enum class PngCompression { SMALL, FAST };
 
 // The most bytes of filtered rows (a filter byte and a pixel row, each row)
 // that are compressed whole by libdeflate: an image of more is streamed
-// through zlib a row at a time. 8 MiB is 26,000 rows of an image of 80
-// columns of 8-dot cells, and costs about 10 MB at most.
+// through zlib a row at a time. 8 MiB holds a drawing of 1,632 rows of 80
+// cells of 8 x 16 pixels; held whole, its rows and their compressed bytes
+// add about 7 MB to a conversion's peak (docs/performance.md).
 constexpr size_t MOST_WHOLE_PNG_BYTES = size_t{8} << 20;
 
 // The form of an image: its size in pixels, and whether its pixels are red,

@@ -277,6 +277,34 @@ TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
     }
 }
 
+TEST(PngTarget, FastMakesOtherBytesOfTheSamePixelsAndThumbnails) {
+    TempFolder folder;
+    prepare_test_machine();
+    draw_fixture();
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+    } forms[] = {{"the image", {}}, {"a thumbnail", {"--thumbnail", "100"}}};
+    for (const auto& form : forms) {
+        std::vector<std::string> plain = form.options;
+        plain.insert(plain.end(), {"screen", "plain.png"});
+        std::vector<std::string> fast = {"--fast"};
+        fast.insert(fast.end(), form.options.begin(), form.options.end());
+        fast.insert(fast.end(), {"screen", "fast.png"});
+        ASSERT_EQ(run_program(plain), 0) << form.what;
+        ASSERT_EQ(run_program(fast), 0) << form.what;
+        const std::string plain_bytes = read_bytes("plain.png");
+        const std::string fast_bytes = read_bytes("fast.png");
+        EXPECT_NE(fast_bytes, plain_bytes) << form.what << ": the compressor's other level";
+        DecodedPng plain_image = decode_png(plain_bytes);
+        DecodedPng fast_image = decode_png(fast_bytes);
+        ASSERT_TRUE(plain_image.read && fast_image.read) << form.what;
+        EXPECT_EQ(fast_image.width, plain_image.width) << form.what;
+        EXPECT_EQ(fast_image.height, plain_image.height) << form.what;
+        EXPECT_TRUE(fast_image.rgb == plain_image.rgb) << form.what;
+    }
+}
+
 TEST(PngTarget, ThePaletteIsThePcsSixteenColours) {
     // One row: a full block (0xDB) in each foreground, a blank in each background.
     TempFolder folder;
