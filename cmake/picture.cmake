@@ -7,27 +7,24 @@
 # expects; with VORTANEX_STATIC_RUNTIME (ON or FULL) they are linked in from
 # the static archives that libdeflate-dev and zlib1g-dev ship, so that a run
 # of the program loads two libraries fewer.
-find_path(VORTANEX_LIBDEFLATE_INCLUDE_DIR libdeflate.h)
-if(VORTANEX_STATIC_RUNTIME)
-  find_library(VORTANEX_LIBDEFLATE_LIBRARY NAMES libdeflate.a deflate)
-else()
-  find_library(VORTANEX_LIBDEFLATE_LIBRARY NAMES deflate)
-endif()
-if(NOT VORTANEX_LIBDEFLATE_INCLUDE_DIR OR NOT VORTANEX_LIBDEFLATE_LIBRARY)
-  message(FATAL_ERROR
-    "libdeflate was not found: install the Debian package libdeflate-dev "
-    "(tools/install-dependencies does)")
-endif()
-find_path(VORTANEX_ZLIB_INCLUDE_DIR zlib.h)
-if(VORTANEX_STATIC_RUNTIME)
-  find_library(VORTANEX_ZLIB_LIBRARY NAMES libz.a z)
-else()
-  find_library(VORTANEX_ZLIB_LIBRARY NAMES z)
-endif()
-if(NOT VORTANEX_ZLIB_INCLUDE_DIR OR NOT VORTANEX_ZLIB_LIBRARY)
-  message(FATAL_ERROR
-    "zlib was not found: install the Debian package zlib1g-dev (tools/install-dependencies does)")
-endif()
+
+# Finds a compressor's header and library (VAR_INCLUDE_DIR, VAR_LIBRARY),
+# its static archive first with a static runtime, or stops, naming its
+# Debian package.
+function(vortanex_find_compressor var what header archive name package)
+  find_path(${var}_INCLUDE_DIR ${header})
+  if(VORTANEX_STATIC_RUNTIME)
+    find_library(${var}_LIBRARY NAMES ${archive} ${name})
+  else()
+    find_library(${var}_LIBRARY NAMES ${name})
+  endif()
+  if(NOT ${var}_INCLUDE_DIR OR NOT ${var}_LIBRARY)
+    message(FATAL_ERROR "${what} was not found: install the Debian package ${package} "
+                        "(tools/install-dependencies does)")
+  endif()
+endfunction()
+vortanex_find_compressor(VORTANEX_LIBDEFLATE libdeflate libdeflate.h libdeflate.a deflate libdeflate-dev)
+vortanex_find_compressor(VORTANEX_ZLIB zlib zlib.h libz.a z zlib1g-dev)
 add_library(vortanex_compressors INTERFACE)
 target_include_directories(vortanex_compressors SYSTEM INTERFACE
                            ${VORTANEX_LIBDEFLATE_INCLUDE_DIR} ${VORTANEX_ZLIB_INCLUDE_DIR})

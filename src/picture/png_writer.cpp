@@ -116,11 +116,11 @@ bool begin_png(PngWriter& writer, std::string& png, const PngForm& form, PngComp
     writer.lines_left = form.height_pixels;
     writer.held_bytes = 0;
     writer.streaming = form.height_pixels > most_whole_bytes / writer.line_bytes;
+    writer.line.resize(writer.line_bytes);
     if (writer.streaming) {
         int level = compression == PngCompression::FAST ? FAST_ZLIB_LEVEL : SMALL_ZLIB_LEVEL;
         if (deflateInit(&writer.zlib, level) != Z_OK) return false;
         writer.zlib_open = true;
-        writer.line.resize(writer.line_bytes);
         writer.output.resize(IDAT_CHUNK_BYTES);
         writer.zlib.next_out = writer.output.data();
         writer.zlib.avail_out = static_cast<uInt>(writer.output.size());
@@ -153,7 +153,10 @@ bool begin_png(PngWriter& writer, std::string& png, const PngForm& form, PngComp
 }
 
 uint8_t* take_png_line(PngWriter& writer) {
-    return writer.streaming ? writer.line.data() : writer.lines.get() + writer.held_bytes;
+    // Past the last row, the room of the stream's row, which add_png_line
+    // then refuses: held rows are never written past.
+    if (writer.streaming || writer.lines_left == 0) return writer.line.data();
+    return writer.lines.get() + writer.held_bytes;
 }
 
 bool add_png_line(PngWriter& writer) {

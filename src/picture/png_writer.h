@@ -50,8 +50,9 @@ struct PngWriter {
     // The rows held whole, and the bytes of them so far.
     std::unique_ptr<uint8_t[]> lines;
     size_t held_bytes = 0;
-    // The stream: zlib's state, the row being given, and its output, which
-    // becomes an IDAT chunk each time it fills.
+    // The row being given to the stream (or past the last row), and the
+    // stream: zlib's state and its output, which becomes an IDAT chunk each
+    // time it fills.
     z_stream zlib{};
     bool zlib_open = false;
     std::vector<uint8_t> line;
@@ -65,7 +66,8 @@ struct PngWriter {
 bool begin_png(PngWriter& writer, std::string& png, const PngForm& form, PngCompression compression,
                size_t most_whole_bytes = MOST_WHOLE_PNG_BYTES);
 // The room of the next filtered row (line_bytes bytes: its filter byte, then
-// its pixels), to be filled and then given by add_png_line.
+// its pixels), to be filled and then given by add_png_line; past the last
+// row, room that add_png_line refuses.
 uint8_t* take_png_line(PngWriter& writer);
 // Gives the row filled in the room take_png_line gave; false when the
 // compressor fails or every row was given already.

@@ -190,20 +190,6 @@ std::vector<std::string> pixels_unlike_the_cells(const DecodedPng& image,
     return wrong;
 }
 
-// The number of IDAT chunks of a PNG, each read by its length.
-size_t count_idat_chunks(const std::string& png) {
-    size_t chunks = 0;
-    for (size_t at = 8; at + 8 <= png.size();) {
-        auto byte = [&](size_t i) {
-            return static_cast<size_t>(static_cast<uint8_t>(png[at + i]));
-        };
-        size_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
-        if (png.compare(at + 4, 4, "IDAT") == 0) ++chunks;
-        at += 12 + length;
-    }
-    return chunks;
-}
-
 TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
     // Cells of random glyphs and colours: every pixel row unlike the others,
     // so that the compressor finds little to repeat; the rows that the scale
@@ -248,23 +234,13 @@ TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
             }
             colours.true_colours = own.data();
         }
-        // Each way of compressing: libdeflate on the rows held whole, and
-        // zlib's streaming (as for a picture past the bound), each at the
-        // default effort and at --fast's.
-        const struct {
-            const char* what;
-            PngCompression compression;
-            size_t most_whole_bytes;
-        } ways[] = {{"whole", PngCompression::SMALL, MOST_WHOLE_PNG_BYTES},
-                    {"whole, fast", PngCompression::FAST, MOST_WHOLE_PNG_BYTES},
-                    {"streamed", PngCompression::SMALL, 0},
-                    {"streamed, fast", PngCompression::FAST, 0}};
-        for (const auto& way : ways) {
+        for (const PngWay& way : PNG_WAYS) {
             std::string png;
             ASSERT_TRUE(encode_png(picture, c.rows, colours, png, GlyphFont{}, c.face,
                                    way.compression, way.most_whole_bytes))
                 << c.what << ", " << way.what;
-            EXPECT_GE(count_idat_chunks(png), c.least_chunks) << c.what << ", " << way.what;
+            EXPECT_GE(measure_idat_chunks(png).size(), c.least_chunks)
+                << c.what << ", " << way.what;
             DecodedPng image = decode_png(png);
             ASSERT_TRUE(image.read) << c.what << ", " << way.what;
             EXPECT_EQ(image.width, c.columns * face_cell_width(c.face) * c.face.scale) << c.what;

@@ -12,19 +12,6 @@ namespace {
 
 using namespace picture_checks;
 
-// The IDAT chunks of a PNG, each one's length.
-std::vector<size_t> measure_idat_chunks(const std::string& png) {
-    std::vector<size_t> lengths;
-    for (size_t at = 8; at + 8 <= png.size();) {
-        size_t length = 0;
-        for (size_t i = 0; i < 4; ++i)
-            length = length << 8 | static_cast<uint8_t>(png[at + i]);
-        if (png.compare(at + 4, 4, "IDAT") == 0) lengths.push_back(length);
-        at += 12 + length;
-    }
-    return lengths;
-}
-
 // Writes an image of rows of random bytes (runs of them, so that some
 // compress), each with the None filter, or Up on every third row with its
 // bytes zero (a copy of the row above); gives the RGB that each pixel should
@@ -76,16 +63,8 @@ TEST(PngWriter, RowsComeBackAsTheyWentInHeldWholeOrStreamed) {
         {"an RGB image of many rows: several chunks", PngForm{640, 400, true, nullptr}},
         {"one pixel", PngForm{1, 1, true, nullptr}},
     };
-    const struct {
-        const char* what;
-        PngCompression compression;
-        size_t most_whole_bytes;
-    } ways[] = {{"whole", PngCompression::SMALL, MOST_WHOLE_PNG_BYTES},
-                {"whole, fast", PngCompression::FAST, MOST_WHOLE_PNG_BYTES},
-                {"streamed", PngCompression::SMALL, 0},
-                {"streamed, fast", PngCompression::FAST, 0}};
     for (const auto& f : forms) {
-        for (const auto& way : ways) {
+        for (const PngWay& way : PNG_WAYS) {
             std::vector<uint8_t> expected;
             std::string png =
                 write_random_image(f.form, way.compression, way.most_whole_bytes, expected);
@@ -109,28 +88,30 @@ TEST(PngWriter, RowsComeBackAsTheyWentInHeldWholeOrStreamed) {
 
 TEST(PngWriter, AMissingOrAnExtraRowOrAFormItCannotHoldMakesNoImage) {
     const std::array<RgbColour, 16> palette = PictureColours{}.palette;
-    for (size_t most_whole_bytes : {MOST_WHOLE_PNG_BYTES, size_t{0}}) {
-        std::string png;
-        {
+    // An image of two rows given one, or of one row given two: the row too
+    // many is refused, the image ends whole; the row missing makes none.
+    const struct {
+        const char* what;
+        size_t height;
+        size_t rows_given;
+    } counts[] = {{"a row missing", 2, 1}, {"a row too many", 1, 2}};
+    for (const auto& c : counts) {
+        for (const PngWay& way : PNG_WAYS) {
+            std::string png;
             PngWriter writer;
-            ASSERT_TRUE(begin_png(writer, png, PngForm{8, 2, true, nullptr}, PngCompression::SMALL,
-                                  most_whole_bytes));
-            uint8_t* line = take_png_line(writer);
-            std::fill(line, line + writer.line_bytes, 0);
-            ASSERT_TRUE(add_png_line(writer));
-            EXPECT_FALSE(end_png(writer)) << "a row missing";
-            EXPECT_EQ(png, "");
-        }
-        {
-            PngWriter writer;
-            ASSERT_TRUE(begin_png(writer, png, PngForm{8, 1, true, nullptr}, PngCompression::SMALL,
-                                  most_whole_bytes));
-            uint8_t* line = take_png_line(writer);
-            std::fill(line, line + writer.line_bytes, 0);
-            EXPECT_TRUE(add_png_line(writer));
-            EXPECT_FALSE(add_png_line(writer)) << "a row too many";
-            EXPECT_TRUE(end_png(writer));
-            EXPECT_TRUE(decode_png(png).read);
+            ASSERT_TRUE(begin_png(writer, png, PngForm{8, c.height, true, nullptr}, way.compression,
+                                  way.most_whole_bytes));
+            for (size_t row = 0; row < c.rows_given; ++row) {
+                uint8_t* line = take_png_line(writer);
+                std::fill(line, line + writer.line_bytes, 0);
+                EXPECT_EQ(add_png_line(writer), row < c.height) << c.what << ", " << way.what;
+            }
+            bool whole = c.rows_given >= c.height;
+            EXPECT_EQ(end_png(writer), whole) << c.what << ", " << way.what;
+            EXPECT_EQ(decode_png(png).read, whole) << c.what << ", " << way.what;
+            if (!whole) {
+                EXPECT_EQ(png, "") << c.what << ", " << way.what;
+            }
         }
     }
     const struct {
