@@ -3,17 +3,17 @@
 # PNG images and thumbnails are compressed by libdeflate (libdeflate-dev)
 # where their rows fit in memory and by zlib's streaming (zlib1g-dev) above
 # that; the PNG writer (src/picture/png_writer.cpp) writes the chunks around
-# them. The default build links both as shared libraries, as a distribution
-# expects; with VORTANEX_STATIC_RUNTIME (ON or FULL) they are linked in from
-# the static archives that libdeflate-dev and zlib1g-dev ship, so that a run
-# of the program loads two libraries fewer.
+# them. The default build (CXX) and OFF link both as shared libraries, as a
+# distribution expects; with VORTANEX_STATIC_RUNTIME ON or FULL they are
+# linked in from the static archives that libdeflate-dev and zlib1g-dev ship,
+# so that a run of the program loads two libraries fewer.
 
 # Finds a compressor's header and library (VAR_INCLUDE_DIR, VAR_LIBRARY),
 # its static archive first with a static runtime, or stops, naming its
 # Debian package.
 function(vortanex_find_compressor var what header archive name package)
   find_path(${var}_INCLUDE_DIR ${header})
-  if(VORTANEX_STATIC_RUNTIME)
+  if(VORTANEX_RUNTIME STREQUAL "ON" OR VORTANEX_RUNTIME STREQUAL "FULL")
     find_library(${var}_LIBRARY NAMES ${archive} ${name})
   else()
     find_library(${var}_LIBRARY NAMES ${name})

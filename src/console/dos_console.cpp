@@ -108,7 +108,7 @@ bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
     // today's codes was read.
     for (size_t at = 0; at + 2 < n; ++at) {
         if (bytes[at] != ESCAPE || bytes[at + 1] != '[') continue;
-        uint8_t values[STACK_PARAMETERS];
+        uint16_t values[STACK_PARAMETERS];
         size_t count = 0;
         int value = -1;
         size_t end = at + 2;
@@ -117,14 +117,14 @@ bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
             if (c >= '0' && c <= '9') {
                 value = (std::max(value, 0) * 10 + (c - '0')) % 256;
             } else if (c == ';') {
-                values[count++] = static_cast<uint8_t>(std::max(value, 0));
+                values[count++] = static_cast<uint16_t>(std::max(value, 0));
                 value = -1;
             } else if (c != '?' && c != '=') { // both ignored, as the parser ignores them
                 break;
             }
         }
         if (end >= n || count >= STACK_PARAMETERS) continue;
-        if (value >= 0 || count > 0) values[count++] = static_cast<uint8_t>(std::max(value, 0));
+        if (value >= 0 || count > 0) values[count++] = static_cast<uint16_t>(std::max(value, 0));
         auto final_byte = static_cast<FinalByte>(bytes[end]);
         if (final_byte != FinalByte::SGR && final_byte != FinalByte::TRUE_COLOUR) continue;
         if (reads_todays_colour(ControlSequence{values, count, final_byte})) return true;

@@ -56,7 +56,7 @@ void print_source_failure(const Failure& failure) {
         print_over_users_screen("\nUnknown Pelvaro format!");
         return;
     case FailureKind::BROKEN_ART:
-        print_over_users_screen("\nVORTANEX cannot draw this binary text!");
+        print_over_users_screen(failure.source_format->broken);
         return;
     case FailureKind::PACK_UNREAD:
     case FailureKind::FOREIGN_SOURCE:

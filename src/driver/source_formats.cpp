@@ -612,6 +612,8 @@ constexpr char TEXT_TOO_LARGE[] = "too large: a text source is at most 65,534 by
 constexpr char LARGE_TEXT_TOO_LARGE[] = "too large: a text source is at most 4,194,304 bytes";
 constexpr char ART_TOO_LARGE[] =
     "too large: a binary-text or XBin source is at most 1,048,576 bytes";
+// Binary text and XBin share one message.
+constexpr char BINARY_TEXT_BROKEN[] = "\nVORTANEX cannot draw this binary text!";
 constexpr char OTHER_ART_TOO_LARGE[] =
     "too large: a PCBoard, ArtWorx, iCE Draw or TundraDraw source is at most 1,048,576 bytes";
 
@@ -676,7 +678,8 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_binary_text_source,
-     .decode = decode_binary_text_source},
+     .decode = decode_binary_text_source,
+     .broken = BINARY_TEXT_BROKEN},
     {.name = "xb",
      .kind = SourceKind::XBIN,
      .usual_extensions = ".XB .XBIN",
@@ -689,7 +692,8 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_xbin_source,
-     .decode = decode_xbin_source},
+     .decode = decode_xbin_source,
+     .broken = BINARY_TEXT_BROKEN},
     {.name = "adf",
      .kind = SourceKind::ARTWORX,
      .names_source = names_artworx,
@@ -701,7 +705,8 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_artworx_source,
-     .decode = decode_artworx_source},
+     .decode = decode_artworx_source,
+     .broken = "\nVORTANEX cannot draw this ArtWorx file!"},
     {.name = "idf",
      .kind = SourceKind::ICE_DRAW,
      .names_source = names_icedraw,
@@ -714,7 +719,8 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_icedraw_source,
-     .decode = decode_icedraw_source},
+     .decode = decode_icedraw_source,
+     .broken = "\nVORTANEX cannot draw this iCE Draw file!"},
     {.name = "tnd",
      .kind = SourceKind::TUNDRA_DRAW,
      .names_source = names_tundra,
@@ -727,7 +733,8 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_tundra_source,
-     .decode = decode_tundra_source},
+     .decode = decode_tundra_source,
+     .broken = "\nVORTANEX cannot draw this TundraDraw file!"},
 };
 
 // The row of a kind.

@@ -209,6 +209,9 @@ struct SourceFormat {
                     const SourceRules& rules, PictureSize& size, std::string& reason) = nullptr;
     bool (*decode)(const uint8_t* bytes, size_t n, const SauceRecord& sauce, Picture& picture,
                    std::string& reason) = nullptr;
+    // The message of art whose codec finds no picture in its bytes, in the
+    // program's words for its kind.
+    const char* broken = "";
 };
 
 // The kind of a source: --from; a name that decides first; a signature in
