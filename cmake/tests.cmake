@@ -1,12 +1,14 @@
 # The tests: one GoogleTest program of the tests/**/*_test.cpp files, each
 # test its own CTest test, and the script tests, each run with the binary's
 # path and the source folder.
-# GoogleTest is needed for the tests only: without it the program and its
-# tools are built, and the tests are not.
+# GoogleTest, and libpng (which decodes the images the tests check, a
+# decoder apart from the program's writer), are needed for the tests only:
+# without them the program and its tools are built, and the tests are not.
 find_package(GTest QUIET)
-if(NOT GTest_FOUND)
-  message(WARNING "GoogleTest was not found: the tests are not built "
-                  "(install libgtest-dev, or configure with -DVORTANEX_TESTS=OFF)")
+find_package(PNG QUIET)
+if(NOT GTest_FOUND OR NOT PNG_FOUND)
+  message(WARNING "GoogleTest or libpng was not found: the tests are not built "
+                  "(install libgtest-dev and libpng-dev, or configure with -DVORTANEX_TESTS=OFF)")
   return()
 endif()
 enable_testing()
@@ -65,6 +67,7 @@ add_executable(vortanex_tests
   tests/formats/picture/true_colours_test.cpp
   tests/formats/picture/html_page_test.cpp
   tests/formats/picture/png_face_test.cpp
+  tests/formats/picture/png_writer_test.cpp
   tests/formats/art/sauce_test.cpp
   tests/formats/art/binary_text_test.cpp
   tests/formats/art/xbin_test.cpp
@@ -77,7 +80,8 @@ add_executable(vortanex_tests
   tests/formats/picture/thumbnail_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
-target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
+target_link_libraries(vortanex_tests PRIVATE vortanex_test_support PNG::PNG GTest::gtest
+                      GTest::gtest_main)
 target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_BINARY="$<TARGET_FILE:vortanex>"
   VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -64,9 +64,10 @@ bool encode_png_target(const ScreenView& part, const Picture& picture, const Tar
     colours.true_colours = find_true_colours(picture, part);
     if (options.thumbnail_width > 0
             ? encode_thumbnail_png(part, options.line_count, colours, options.thumbnail_width,
-                                   encoded.bytes, picture.font, options.face)
+                                   encoded.bytes, picture.font, options.face,
+                                   options.png_compression)
             : encode_png(part, options.line_count, colours, encoded.bytes, picture.font,
-                         options.face))
+                         options.face, options.png_compression))
         return true;
     encoded.reason = "the PNG image could not be encoded";
     return false;

@@ -1,9 +1,7 @@
-// The pixels of a picture's cells, and libpng's handlers.
+// The pixels of a picture's cells.
 #include "formats/picture/cell_pixels.h"
 
 #include "pc/pc_text.h"
-
-#include <string>
 
 namespace {
 
@@ -77,16 +75,3 @@ void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t first_cel
         }
     }
 }
-
-void leave_png_on_error(png_structp writer, png_const_charp /*message*/) {
-    png_longjmp(writer, 1);
-}
-
-void ignore_png_warning(png_structp /*writer*/, png_const_charp /*message*/) {}
-
-void append_png_bytes(png_structp writer, png_bytep bytes, size_t n) {
-    static_cast<std::string*>(png_get_io_ptr(writer))
-        ->append(reinterpret_cast<const char*>(bytes), n);
-}
-
-void flush_no_png_bytes(png_structp /*writer*/) {}

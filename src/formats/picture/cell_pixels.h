@@ -1,7 +1,6 @@
 // The pixels of a picture's cells as images draw them: each cell a glyph
 // (the face's ROM font, or the picture's own) in its foreground colour on its
-// background, as palette indexes; and libpng's handlers of an image made in
-// memory. The PNG image and the thumbnail share them.
+// background, as palette indexes. The PNG image and the thumbnail share them.
 #pragma once
 
 #include "formats/picture/cp437_glyphs.h"
@@ -11,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <png.h>
 
 // How the cells of one picture become pixel rows: the face, the glyphs it
 // draws with, and the sizes that follow.
@@ -45,12 +43,3 @@ void index_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
 // of the row's first cell in the picture.
 void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t first_cell, size_t glyph_row,
                       const CellPixels& cells, uint8_t* out);
-
-// libpng's error handler: back to the setjmp of the encoder, quietly.
-[[noreturn]] void leave_png_on_error(png_structp writer, png_const_charp message);
-// libpng's warning handler: warnings are not shown.
-void ignore_png_warning(png_structp writer, png_const_charp message);
-// libpng's output: appended to the std::string given as its io pointer.
-void append_png_bytes(png_structp writer, png_bytep bytes, size_t n);
-// libpng's flush: nothing to flush in memory.
-void flush_no_png_bytes(png_structp writer);

@@ -107,15 +107,6 @@ size_t face_cell_height(const PictureFace& face) {
     return choose_rom_font(face).height_pixels;
 }
 
-uint16_t fit_glyph_row(uint16_t bits, size_t font_width, const PictureFace& face,
-                       uint8_t character) {
-    if (!face.nine_dots) return static_cast<uint16_t>(bits & 0xFF00);
-    if (font_width >= 9) return static_cast<uint16_t>(bits & 0xFF80);
-    bool line_drawing = character >= 0xC0 && character <= 0xDF;
-    bits &= 0xFF00;
-    return line_drawing && (bits & 0x0100) != 0 ? static_cast<uint16_t>(bits | 0x0080) : bits;
-}
-
 RowStretch choose_row_stretch(const PictureFace& face) {
     if (!face.dos_aspect) return RowStretch{};
     // The 4:3 screen's height for the screen's width, over its scan lines.

@@ -55,8 +55,14 @@ size_t face_cell_height(const PictureFace& face);
 // 8-dot font repeats the eighth column in the ninth for the line-drawing
 // characters C0 to DF and leaves it blank for the others, as the VGA draws
 // it; an 8-dot cell leaves a ninth column out.
-uint16_t fit_glyph_row(uint16_t bits, size_t font_width, const PictureFace& face,
-                       uint8_t character);
+inline uint16_t fit_glyph_row(uint16_t bits, size_t font_width, const PictureFace& face,
+                              uint8_t character) {
+    if (!face.nine_dots) return static_cast<uint16_t>(bits & 0xFF00);
+    if (font_width >= 9) return static_cast<uint16_t>(bits & 0xFF80);
+    bool line_drawing = character >= 0xC0 && character <= 0xDF;
+    bits &= 0xFF00;
+    return line_drawing && (bits & 0x0100) != 0 ? static_cast<uint16_t>(bits | 0x0080) : bits;
+}
 
 // The DOS aspect as a stretch of pixel rows: `rows` pixel rows are shown as
 // rows x numerator / denominator (rounded up). The PC's 80-column screen

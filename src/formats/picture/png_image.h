@@ -7,6 +7,7 @@
 #include "formats/picture/glyph_font.h"
 #include "formats/picture/picture_colours.h"
 #include "formats/picture/picture_face.h"
+#include "formats/picture/png_writer.h"
 #include "pc/screen_view.h"
 
 #include <cstddef>
@@ -24,12 +25,13 @@
 // cell is drawn in attribute 7. Where the colours give the cells colours of
 // 24 bits (and the colour flag is on), the image is RGB, eight bits a level,
 // and a cell is drawn in its own colours where it has them. A font of the
-// picture's own, when given, draws
-// the glyphs instead, and its height takes the place of the face's. Gives
+// picture's own, when given, draws the glyphs instead, and its height takes
+// the place of the face's. The rows are compressed as `compression` asks,
+// whole when they take at most `most_whole_bytes` (png_writer.h). Gives
 // false, with `png` empty, when there is no row, the font is not whole, the
-// scale is not 1 to 4, or libpng fails.
+// scale is not 1 to 4, or the image would be wider or taller than PNG allows.
 bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& colours,
                 std::string& png, const GlyphFont& font = GlyphFont{},
-                const PictureFace& face = PictureFace{});
-// Whether the first n bytes of a file are the signature that begins a PNG.
-bool has_png_signature(const uint8_t* bytes, size_t n);
+                const PictureFace& face = PictureFace{},
+                PngCompression compression = PngCompression::SMALL,
+                size_t most_whole_bytes = MOST_WHOLE_PNG_BYTES);

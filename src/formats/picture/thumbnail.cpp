@@ -1,19 +1,20 @@
 // Thumbnails: the image's pixel rows made one at a time, each spread over the
-// thumbnail's pixels by the area it covers, and written by libpng as RGB.
+// thumbnail's pixels by the area it covers, each finished row given to the PNG
+// writer as RGB.
 #include "formats/picture/thumbnail.h"
 
 #include "formats/picture/cell_pixels.h"
+#include "formats/picture/png_writer.h"
 #include "pc/pc_text.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
-#include <png.h>
 #include <vector>
 
 namespace {
 
 constexpr size_t CHANNELS = 3;
+constexpr uint8_t FILTER_NONE = 0;
 
 // Calls `add(x, part)` for each pixel x of a line of `to` pixels that pixel
 // i of a line of `from` pixels covers, with the part of it covered, in units
@@ -33,7 +34,8 @@ struct Cover {
     uint32_t part;
 };
 
-// The sums of the thumbnail's row being made, and the bytes of a finished one.
+// The sums of the thumbnail's row being made, and the writer that takes each
+// finished one.
 struct ThumbnailRows {
     size_t width = 0;
     size_t height = 0;
@@ -44,7 +46,8 @@ struct ThumbnailRows {
     std::vector<uint64_t> spread; // a pixel row spread over the width, each channel
     std::vector<uint64_t> sums;   // the row being made, each channel
     uint64_t area = 0;            // what a thumbnail pixel covers, in the units
-    std::vector<std::vector<uint8_t>> done;
+    PngWriter* writer = nullptr;
+    bool written = true; // every finished row taken by the writer
 };
 
 // Works out what each of an image row's pixels covers of the thumbnail's row.
@@ -79,47 +82,20 @@ void add_image_row(ThumbnailRows& rows, const uint8_t* rgb, size_t pixels, size_
             rows.sums[at] += rows.spread[at] * part;
         // Row y is whole once the image row that reaches its end is in.
         if ((j + 1) * rows.height < (y + 1) * image_height) return;
-        std::vector<uint8_t> row(rows.sums.size());
-        for (size_t at = 0; at < row.size(); ++at)
-            row[at] = static_cast<uint8_t>((rows.sums[at] + rows.area / 2) / rows.area);
-        rows.done.push_back(std::move(row));
+        uint8_t* line = take_png_line(*rows.writer);
+        line[0] = FILTER_NONE;
+        for (size_t at = 0; at < rows.sums.size(); ++at)
+            line[1 + at] = static_cast<uint8_t>((rows.sums[at] + rows.area / 2) / rows.area);
+        rows.written = add_png_line(*rows.writer) && rows.written;
         std::fill(rows.sums.begin(), rows.sums.end(), 0);
     });
-}
-
-// Writes finished rows as an RGB PNG; false when libpng fails. Nothing with a
-// destructor is made between libpng's jump point and its calls.
-bool write_rgb_png(const ThumbnailRows& rows, std::string& png) {
-    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_png_on_error,
-                                                 ignore_png_warning);
-    if (writer == nullptr) return false;
-    png_infop info = png_create_info_struct(writer);
-    if (info == nullptr) {
-        png_destroy_write_struct(&writer, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(writer)) != 0) { // NOLINT(cert-err52-cpp)
-        png_destroy_write_struct(&writer, &info);
-        png.clear();
-        return false;
-    }
-    png_set_write_fn(writer, &png, append_png_bytes, flush_no_png_bytes);
-    png_set_IHDR(writer, info, static_cast<png_uint_32>(rows.width),
-                 static_cast<png_uint_32>(rows.done.size()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(writer, info);
-    for (const std::vector<uint8_t>& row : rows.done)
-        png_write_row(writer, row.data());
-    png_write_end(writer, nullptr);
-    png_destroy_write_struct(&writer, &info);
-    return true;
 }
 
 } // namespace
 
 bool encode_thumbnail_png(const ScreenView& picture, size_t rows, const PictureColours& colours,
                           size_t width, std::string& png, const GlyphFont& font,
-                          const PictureFace& face) {
+                          const PictureFace& face, PngCompression compression) {
     png.clear();
     rows = std::min(rows, picture.rows);
     if (rows == 0 || picture.columns == 0 || width == 0 || width > MOST_THUMBNAIL_WIDTH)
@@ -139,6 +115,10 @@ bool encode_thumbnail_png(const ScreenView& picture, size_t rows, const PictureC
     thumbnail.sums.assign(CHANNELS * width, 0);
     thumbnail.area = static_cast<uint64_t>(pixels) * image_height;
     measure_covers(thumbnail, pixels);
+    PngWriter writer;
+    if (!begin_png(writer, png, PngForm{width, thumbnail.height, true, nullptr}, compression))
+        return false;
+    thumbnail.writer = &writer;
     // Cells with colours of 24 bits give their own; the others the palette's.
     const bool own_colours = colours.true_colours != nullptr && colours.colour_flag;
     std::vector<uint8_t> indexes(pixels);
@@ -166,5 +146,7 @@ bool encode_thumbnail_png(const ScreenView& picture, size_t rows, const PictureC
                 add_image_row(thumbnail, rgb.data(), pixels, shown_rows++, image_height);
         }
     }
-    return write_rgb_png(thumbnail, png);
+    if (thumbnail.written && end_png(writer)) return true;
+    png.clear();
+    return false;
 }

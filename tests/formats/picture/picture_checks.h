@@ -1,9 +1,11 @@
-// Helpers of the picture tests: PNG files decoded by libpng, the PC palette
+// Helpers of the picture tests: PNG files decoded by libpng, their IDAT
+// chunks, the ways the PNG writer compresses, the PC palette
 // and the default face's glyphs, a fixture screen of every
 // character and attribute, and UTF-8 text read back into CP437.
 #pragma once
 
 #include "formats/picture/cp437_glyphs.h"
+#include "formats/picture/png_writer.h"
 #include "pc/machine.h"
 #include "text/cp437.h"
 
@@ -57,6 +59,32 @@ inline DecodedPng decode_png(const std::string& bytes) {
     png_image_free(&image);
     return decoded;
 }
+
+// The lengths of a PNG's IDAT chunks, each read by its length.
+inline std::vector<size_t> measure_idat_chunks(const std::string& png) {
+    std::vector<size_t> lengths;
+    for (size_t at = 8; at + 8 <= png.size();) {
+        size_t length = 0;
+        for (size_t i = 0; i < 4; ++i)
+            length = length << 8 | static_cast<uint8_t>(png[at + i]);
+        if (png.compare(at + 4, 4, "IDAT") == 0) lengths.push_back(length);
+        at += 12 + length;
+    }
+    return lengths;
+}
+
+// Each way the PNG writer compresses an image's rows: libdeflate on the rows
+// held whole, and zlib's streaming (as for an image past the bound), each at
+// the default effort and at --fast's.
+struct PngWay {
+    const char* what;
+    PngCompression compression;
+    size_t most_whole_bytes;
+};
+inline constexpr PngWay PNG_WAYS[] = {{"whole", PngCompression::SMALL, MOST_WHOLE_PNG_BYTES},
+                                      {"whole, fast", PngCompression::FAST, MOST_WHOLE_PNG_BYTES},
+                                      {"streamed", PngCompression::SMALL, 0},
+                                      {"streamed, fast", PngCompression::FAST, 0}};
 
 // The PC colour (0-15) as 0xRRGGBB: each of red, green and blue 0xAA when
 // its bit is set, 0x55 more for a bright colour; brown's green is 0x55.

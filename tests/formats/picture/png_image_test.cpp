@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 
 namespace {
@@ -152,6 +153,131 @@ TEST(PngImage, AFontThatIsNotWholeDrawsNothing) {
         std::string png = "old";
         EXPECT_FALSE(encode_png(picture, 1, PictureColours{}, png, c.font)) << c.what;
         EXPECT_EQ(png, "") << c.what;
+    }
+}
+
+// The pixels (x, y) of a picture whose colour is not that of its cell's
+// glyph in the face (square pixels), as "x,y", the first ten; in the cells'
+// own colours of 24 bits where they have them (`own`, one a cell).
+std::vector<std::string> pixels_unlike_the_cells(const DecodedPng& image,
+                                                 const std::vector<uint8_t>& cells, size_t columns,
+                                                 const PictureFace& face,
+                                                 const std::vector<CellColours>& own = {}) {
+    const RomFont& font = choose_rom_font(face);
+    const size_t width = face_cell_width(face);
+    std::vector<std::string> wrong;
+    for (size_t y = 0; y < image.height && wrong.size() < 10; ++y) {
+        for (size_t x = 0; x < image.width && wrong.size() < 10; ++x) {
+            size_t row = y / face.scale / font.height_pixels;
+            size_t column = x / face.scale / width;
+            uint8_t character = cells[2 * (row * columns + column)];
+            uint8_t attribute = cells[2 * (row * columns + column) + 1];
+            uint16_t bits = fit_glyph_row(
+                font.rows[character * font.height_pixels + y / face.scale % font.height_pixels],
+                font.width_pixels, face, character);
+            bool lit = (bits & (0x8000 >> (x / face.scale % width))) != 0;
+            uint32_t expected = pc_rgb(lit ? attribute & 0x0F : (attribute >> 4) & 0x07);
+            if (!own.empty()) {
+                const CellColours& cell = own[row * columns + column];
+                const RgbColour& rgb = lit ? cell.foreground : cell.background;
+                if (lit ? cell.has_foreground : cell.has_background)
+                    expected = static_cast<uint32_t>(rgb.red << 16 | rgb.green << 8 | rgb.blue);
+            }
+            if (image.pixel(x, y) != expected)
+                wrong.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+    }
+    return wrong;
+}
+
+TEST(PngImage, RandomCellsInEveryWayOfPackingArePixelForPixelTheirGlyphs) {
+    // Cells of random glyphs and colours: every pixel row unlike the others,
+    // so that the compressor finds little to repeat; the rows that the scale
+    // repeats are filtered Up.
+    const struct {
+        const char* what;
+        size_t columns;
+        size_t rows;
+        PictureFace face;
+        size_t least_chunks;
+        bool own_colours = false; // each cell perhaps its own colours of 24 bits: an RGB image
+    } cases[] = {
+        {"8-dot cells: four bytes a cell; a large image, in chunks", 160, 120, PictureFace{}, 2},
+        {"9-dot cells, an odd number of them: cells that end inside a byte", 33, 30,
+         PictureFace{FaceFont::VGA, true, false, 1, false}, 1},
+        {"9-dot cells at a scale of 3: the same", 11, 10,
+         PictureFace{FaceFont::VGA, true, false, 3, false}, 1},
+        {"9-dot cells at a scale of 2: nine bytes a cell", 21, 10,
+         PictureFace{FaceFont::VGA, true, false, 2, false}, 1},
+        {"the EGA's 8-dot glyphs in 9-dot cells, widened", 25, 12,
+         PictureFace{FaceFont::EGA, true, false, 1, false}, 1},
+        {"the CGA's glyphs at a scale of 4", 15, 10,
+         PictureFace{FaceFont::VGA50, false, false, 4, false}, 1},
+        {"colours of 24 bits: three bytes a pixel", 40, 20, PictureFace{}, 1, true},
+        {"colours of 24 bits, 9-dot cells at a scale of 3", 13, 8,
+         PictureFace{FaceFont::VGA, true, false, 3, false}, 1, true},
+    };
+    std::mt19937 random(3);
+    for (const auto& c : cases) {
+        std::vector<uint8_t> cells(2 * c.columns * c.rows);
+        for (uint8_t& byte : cells)
+            byte = static_cast<uint8_t>(random());
+        ScreenView picture{cells.data(), c.rows, c.columns, nullptr};
+        std::vector<CellColours> own;
+        PictureColours colours;
+        if (c.own_colours) {
+            for (size_t cell = 0; cell < c.columns * c.rows; ++cell) {
+                auto level = [&] { return static_cast<uint8_t>(random()); };
+                own.push_back(CellColours{RgbColour{level(), level(), level()},
+                                          RgbColour{level(), level(), level()}, random() % 2 == 0,
+                                          random() % 3 != 0});
+            }
+            colours.true_colours = own.data();
+        }
+        for (const PngWay& way : PNG_WAYS) {
+            std::string png;
+            ASSERT_TRUE(encode_png(picture, c.rows, colours, png, GlyphFont{}, c.face,
+                                   way.compression, way.most_whole_bytes))
+                << c.what << ", " << way.what;
+            EXPECT_GE(measure_idat_chunks(png).size(), c.least_chunks)
+                << c.what << ", " << way.what;
+            DecodedPng image = decode_png(png);
+            ASSERT_TRUE(image.read) << c.what << ", " << way.what;
+            EXPECT_EQ(image.width, c.columns * face_cell_width(c.face) * c.face.scale) << c.what;
+            EXPECT_EQ(image.height, c.rows * face_cell_height(c.face) * c.face.scale) << c.what;
+            EXPECT_EQ(image.palette, !c.own_colours) << c.what;
+            EXPECT_EQ(pixels_unlike_the_cells(image, cells, c.columns, c.face, own),
+                      std::vector<std::string>{})
+                << c.what << ", " << way.what;
+        }
+    }
+}
+
+TEST(PngTarget, FastMakesOtherBytesOfTheSamePixelsAndThumbnails) {
+    TempFolder folder;
+    prepare_test_machine();
+    draw_fixture();
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+    } forms[] = {{"the image", {}}, {"a thumbnail", {"--thumbnail", "100"}}};
+    for (const auto& form : forms) {
+        std::vector<std::string> plain = form.options;
+        plain.insert(plain.end(), {"screen", "plain.png"});
+        std::vector<std::string> fast = {"--fast"};
+        fast.insert(fast.end(), form.options.begin(), form.options.end());
+        fast.insert(fast.end(), {"screen", "fast.png"});
+        ASSERT_EQ(run_program(plain), 0) << form.what;
+        ASSERT_EQ(run_program(fast), 0) << form.what;
+        const std::string plain_bytes = read_bytes("plain.png");
+        const std::string fast_bytes = read_bytes("fast.png");
+        EXPECT_NE(fast_bytes, plain_bytes) << form.what << ": the compressor's other level";
+        DecodedPng plain_image = decode_png(plain_bytes);
+        DecodedPng fast_image = decode_png(fast_bytes);
+        ASSERT_TRUE(plain_image.read && fast_image.read) << form.what;
+        EXPECT_EQ(fast_image.width, plain_image.width) << form.what;
+        EXPECT_EQ(fast_image.height, plain_image.height) << form.what;
+        EXPECT_TRUE(fast_image.rgb == plain_image.rgb) << form.what;
     }
 }
 
