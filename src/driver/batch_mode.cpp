@@ -20,6 +20,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -144,6 +145,25 @@ void make_tree_folders(const CommandLine& line, std::vector<BatchFile>& files) {
                                  .c_str());
             break;
         }
+    }
+}
+
+// Notes each target whose name was not in its folder when the batch read it.
+void note_missing_targets(std::vector<BatchFile>& files) {
+    std::unordered_map<std::string, std::unordered_set<std::string>> folders;
+    std::unordered_set<std::string> unread;
+    for (BatchFile& file : files) {
+        if (file.outcome != BatchOutcome::PENDING) continue;
+        size_t slash = file.target.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : file.target.substr(0, slash + 1);
+        std::string last = file.target.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (unread.count(folder) != 0) continue;
+        auto [at, added] = folders.try_emplace(folder);
+        if (added && !read_folder_names(folder.c_str(), [&](const char* name) { at->second.insert(name); })) {
+            unread.insert(folder);
+            continue;
+        }
+        file.target_missing = at->second.count(last) == 0;
     }
 }
 
@@ -352,6 +372,7 @@ void run_batch(const CommandLine& line, bool colour_display) {
     // What killed runs left in the targets' folders goes once, before the workers write there.
     for (const std::string& folder : list_target_folders(batch.files))
         remove_part_folders_left_in(folder.c_str());
+    note_missing_targets(batch.files);
     batch.progress.total = batch.files.size();
     for (size_t i = 0; i < batch.files.size(); ++i) {
         if (batch.files[i].outcome != BatchOutcome::PENDING) {

@@ -18,6 +18,8 @@ struct BatchFile {
     std::string target; // as the batch names it
     BatchOutcome outcome = BatchOutcome::PENDING;
     std::string lines; // its lines for standard error, each "vortanex: NAME: REASON"
+    // The target's name was not in its folder when the batch read it.
+    bool target_missing = false;
 };
 
 // The names of a list: separated by `separator` (a line feed, or a zero

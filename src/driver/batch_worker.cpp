@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -52,20 +51,6 @@ bool take_text(const std::string& message, size_t& at, std::string& text) {
     return true;
 }
 
-// Whether a target is newer than its source: a regular file whose last change
-// came after the source's.
-bool target_is_done(const std::string& source, const std::string& target) {
-    struct stat source_info {};
-    struct stat target_info {};
-    if (::stat(source.c_str(), &source_info) != 0 || ::stat(target.c_str(), &target_info) != 0)
-        return false;
-    if (!S_ISREG(target_info.st_mode)) return false;
-    const timespec& made = target_info.st_mtim;
-    const timespec& changed = source_info.st_mtim;
-    return made.tv_sec > changed.tv_sec ||
-           (made.tv_sec == changed.tv_sec && made.tv_nsec > changed.tv_nsec);
-}
-
 // Why a file's names alone refuse its conversion, as start-up refuses them:
 // a forbidden name (the source's, then the target's), a target that is the
 // source. Both names are upper-cased.
@@ -95,6 +80,7 @@ void add_batch_job(std::string& chunk, uint32_t index, const BatchFile& file) {
     put_number(chunk, index);
     put_text(chunk, file.source);
     put_text(chunk, file.target);
+    put_number(chunk, file.target_missing ? 1 : 0);
 }
 
 bool read_batch_result(const std::string& message, size_t& at, BatchResult& result) {
@@ -106,11 +92,15 @@ bool read_batch_result(const std::string& message, size_t& at, BatchResult& resu
     return true;
 }
 
-BatchOutcome convert_batch_file(const BatchSettings& settings, const std::string& source,
-                                const std::string& target, std::string& lines) {
+namespace {
+
+// Converts a file with its target's name looked up once (believed missing:
+// not looked up at all).
+BatchOutcome convert_looked_up(const BatchSettings& settings, const std::string& source,
+                               const std::string& target, std::string& lines) {
     const CommandLine& line = *settings.line;
-    lines.clear();
-    if (line.skip_done && target_is_done(source, target)) return BatchOutcome::KEPT;
+    if (line.skip_done && target_changed_after(target.c_str(), source.c_str()))
+        return BatchOutcome::KEPT;
     start_kept_run();
     // The batch removed what killed runs left in its folders before it began.
     sweep_part_folders_on_create(false);
@@ -151,6 +141,22 @@ BatchOutcome convert_batch_file(const BatchSettings& settings, const std::string
     return failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
 }
 
+} // namespace
+
+BatchOutcome convert_batch_file(const BatchSettings& settings, const std::string& source,
+                                const std::string& target, bool target_missing,
+                                std::string& lines) {
+    lines.clear();
+    hold_target_lookup(target.c_str(), target_missing);
+    BatchOutcome outcome = convert_looked_up(settings, source, target, lines);
+    bool taken = target_missing && target_name_was_taken();
+    drop_target_lookup();
+    // A file came under the target's name since the batch began: converted
+    // again with every look at the file that is there now.
+    if (taken) return convert_batch_file(settings, source, target, false, lines);
+    return outcome;
+}
+
 int work_on_batch(int channel, const void* context) {
     const auto& settings = *static_cast<const BatchSettings*>(context);
     keep_part_folders(true);
@@ -166,10 +172,12 @@ int work_on_batch(int channel, const void* context) {
             going = read_channel(channel, unread);
         size_t at = 0;
         uint32_t index = 0;
+        uint32_t missing = 0;
         while (going && take_number(chunk, at, index) && take_text(chunk, at, file.source) &&
-               take_text(chunk, at, file.target)) {
+               take_text(chunk, at, file.target) && take_number(chunk, at, missing)) {
             set_worker_mark(mark_converting(index));
-            BatchOutcome outcome = convert_batch_file(settings, file.source, file.target, lines);
+            BatchOutcome outcome =
+                convert_batch_file(settings, file.source, file.target, missing != 0, lines);
             set_worker_mark(mark_converted(index));
             add_result(results, index, outcome, lines);
             // Results go back a chunk at a time, or as often as the status

@@ -42,9 +42,14 @@ constexpr uint32_t mark_converted(uint32_t index) {
 // conversion with --to (the same bytes, the same refusals, the same lines for
 // standard error, which it gives in `lines`), headless and without the hold,
 // on the machine made afresh: a target newer than its source is kept with
-// --skip-done. Gives what became of it.
+// --skip-done. The target's name is looked up once for all its looks and its
+// write; with `target_missing` (it was not in its folder when the batch read
+// it) it is not looked up at all, its new file linked in under it, and
+// should a file have come there meanwhile, the file is converted again with
+// every look at that file. Gives what became of it.
 BatchOutcome convert_batch_file(const BatchSettings& settings, const std::string& source,
-                                const std::string& target, std::string& lines);
+                                const std::string& target, bool target_missing,
+                                std::string& lines);
 // The body of a batch's worker (context: the batch's BatchSettings): converts
 // each job it is sent, marking which (set_worker_mark), and sends the results
 // back, until its channel ends.

@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,6 +37,25 @@ bool names_typed(const std::string& typed, const char* name) {
         if (fold_letter(static_cast<uint8_t>(typed[i])) != static_cast<uint8_t>(name[i]))
             return false;
     return i == typed.size() && name[i] == '\0';
+}
+
+// A target's name looked up once for a batch's worker (hold_target_lookup):
+// what the walk found, for the looks at that name and its create.
+struct HeldLookup {
+    bool held = false;
+    std::string name;    // the name as the host spells it
+    bool missing = false; // believed missing: only its folder was walked
+    bool reached = false; // the walk went well: `place` holds what it found
+    TargetPlace place;
+    int error = 0; // else why not
+    std::string refusal;
+    bool name_taken = false; // a new file found its name taken when it was linked in
+};
+HeldLookup held_lookup;
+
+// The held lookup of a name as the host spells it, or null.
+HeldLookup* find_held_lookup(const std::string& typed) {
+    return held_lookup.held && held_lookup.name == typed ? &held_lookup : nullptr;
 }
 
 } // namespace
@@ -94,8 +115,16 @@ const char* host_file_name(const char* name) {
 bool names_same_file(const char* a, const char* b) {
     struct stat a_info {};
     struct stat b_info {};
+    // A target looked up already is the file its walk found; one believed
+    // missing is none.
+    const HeldLookup* held = find_held_lookup(host_file_name(b));
+    if (held != nullptr && held->missing) return false;
+    if (held != nullptr && held->reached && held->place.file_fd < 0) return false;
     if (::stat(host_file_name(a), &a_info) != 0) return false;
-    if (::stat(host_file_name(b), &b_info) != 0) return false;
+    if (held != nullptr && held->reached)
+        b_info = held->place.file;
+    else if (::stat(host_file_name(b), &b_info) != 0)
+        return false;
     return a_info.st_dev == b_info.st_dev && a_info.st_ino == b_info.st_ino;
 }
 
@@ -215,6 +244,7 @@ struct Stream {
         false;               // the part file (the target's own name in the part folder) is there
     int folder_lock_fd = -1; // the target's folder, held shared while the part folder is in it
     bool regular = false;    // the target is (or becomes) a regular file
+    bool unnamed = false;    // a new file made without a name, linked in under the target's once whole
     int older_fd = -1;       // written in place: the named copy of the older bytes
     std::string older_file;  // its path
     std::string pending;     // bytes not yet written
@@ -241,6 +271,11 @@ volatile sig_atomic_t signal_part_fd = -1;   // the part folder
 volatile sig_atomic_t signal_in_place_fd = -1;
 volatile sig_atomic_t signal_older_fd = -1;
 char signal_older_file[PATH_MAX];
+
+// The path through /proc by which an open descriptor is reached.
+std::string descriptor_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
 
 // Copies a name or a path into a buffer a signal handler may read; false
 // when too long.
@@ -279,6 +314,7 @@ struct KeptPartFolder {
     int fd = -1;
 };
 KeptPartFolder kept_part;
+
 
 // Removes the kept part folder, if there is one, and lets its lock go.
 void remove_kept_part_folder() {
@@ -489,6 +525,28 @@ int open_in_place(Stream* stream, std::string& refusal) {
     return fd;
 }
 
+// Opens a new file without a name in the folder of a target believed missing,
+// to be linked in under its name once whole (link_unnamed_file); false, the
+// stream unchanged, when the file system makes no such files (errno set).
+bool open_unnamed_file(Stream* stream) {
+    int fd = ::openat(stream->place.folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    stream->fd = fd;
+    stream->regular = true;
+    stream->unnamed = true;
+    return true;
+}
+
+// Walks a target's name whole after all, where only its folder was walked;
+// false (errno set, `refusal` the walk's) when it cannot be reached. A
+// folder that takes files without names (any other failure of them is the
+// create's own) is not walked again.
+bool reach_again(Stream* stream, const std::string& typed, std::string& refusal) {
+    if (errno != EOPNOTSUPP && errno != EISDIR) return false;
+    leave_target(stream->place);
+    return reach_target(typed, stream->place, refusal);
+}
+
 // Ends a stream's write (its bytes flushed and synced; the part file renamed
 // over the target, or a write in place ended); false, with `error` the
 // errno, when anything failed, the target then as it was.
@@ -537,6 +595,18 @@ void end_in_place(Stream* stream, bool good) {
     stream->older_fd = -1;
 }
 
+// Links a new file made without a name in under the target's name, which
+// must still be missing: nothing that came there meanwhile is replaced.
+// False (errno set; EEXIST when the name was taken) when that fails.
+bool link_unnamed_file(Stream* stream) {
+    const char* last = stream->place.last.c_str();
+    if (::linkat(stream->fd, "", stream->place.folder_fd, last, AT_EMPTY_PATH) == 0) return true;
+    // Without the right to link a descriptor itself, through its path in /proc.
+    if (errno != ENOENT && errno != EPERM) return false;
+    return ::linkat(AT_FDCWD, descriptor_path(stream->fd).c_str(), stream->place.folder_fd, last,
+                    AT_SYMLINK_FOLLOW) == 0;
+}
+
 bool end_stream(Stream* stream, int& error) {
     flush_stream(stream);
     error = errno;
@@ -549,6 +619,11 @@ bool end_stream(Stream* stream, int& error) {
     if (good && stream->regular && ::fsync(stream->fd) != 0) {
         good = false;
         error = errno;
+    }
+    if (good && stream->unnamed && !link_unnamed_file(stream)) {
+        good = false;
+        error = errno;
+        held_lookup.name_taken = held_lookup.name_taken || error == EEXIST;
     }
     if (good && !stream->part_folder.empty()) {
         const char* last = stream->place.last.c_str();
@@ -596,7 +671,18 @@ Stream* create_stream(const char* name, bool text_mode) {
     };
     std::string typed = host_file_name(name);
     if (typed.empty()) return fail_create(ENOENT);
-    if (!reach_target(typed, stream->place, refusal)) return fail_create(errno);
+    if (HeldLookup* held = find_held_lookup(typed)) {
+        // Looked up already: what the walk found is taken, once.
+        held->held = false;
+        stream->place = held->place;
+        held->place = TargetPlace{};
+        refusal = held->refusal;
+        if (!held->reached) return fail_create(held->error);
+        if (held->missing && open_unnamed_file(stream)) return stream;
+        if (held->missing && !reach_again(stream, typed, refusal)) return fail_create(errno);
+    } else if (!reach_target(typed, stream->place, refusal)) {
+        return fail_create(errno);
+    }
     const TargetPlace& place = stream->place;
     bool exists = place.file_fd >= 0;
     if (exists && S_ISDIR(place.file.st_mode)) return fail_create(EISDIR);
@@ -680,6 +766,22 @@ void sweep_part_folders_on_create(bool sweep) {
     machine.sweeps_part_folders = sweep;
 }
 
+bool read_folder_names(const char* folder, const std::function<void(const char* name)>& take) {
+    std::string refusal;
+    int fd = open_folder_by_rule(folder, refusal);
+    DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (listing == nullptr) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (dirent* entry = ::readdir(listing))
+        take(entry->d_name);
+    bool whole = errno == 0;
+    ::closedir(listing);
+    return whole;
+}
+
 void remove_part_folders_left_in(const char* folder) {
     std::string refusal;
     int fd = open_folder_by_rule(folder, refusal);
@@ -760,27 +862,74 @@ bool make_target_folder(const char* folder, std::string& reason) {
     return reach_and_leave_folder(split.path, reason);
 }
 
+namespace {
+
+// Reads up to n bytes from the start of the file of a place: only a regular
+// file, through the descriptor that the walk checked; -1 when it is none, or
+// cannot be read.
+int32_t read_checked_start(const TargetPlace& place, void* buffer, uint32_t n) {
+    if (place.file_fd < 0 || !S_ISREG(place.file.st_mode)) return -1;
+    int fd = open_checked_file(place, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    ssize_t read_bytes = -1;
+    do {
+        read_bytes = ::read(fd, buffer, n);
+    } while (read_bytes < 0 && errno == EINTR);
+    ::close(fd);
+    return static_cast<int32_t>(read_bytes);
+}
+
+} // namespace
+
 int32_t read_target_start(const char* name, void* buffer, uint32_t n) {
-    TargetPlace place;
-    std::string refusal;
-    int32_t got = -1;
+    std::string typed = host_file_name(name);
     // Only a regular file that the link rule allows is looked at, through the
     // descriptor that the walk checked: never a device, a FIFO or what
     // another user's link points to.
-    if (reach_target(host_file_name(name), place, refusal) && place.file_fd >= 0 &&
-        S_ISREG(place.file.st_mode)) {
-        int fd = open_checked_file(place, O_RDONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            ssize_t read_bytes = -1;
-            do {
-                read_bytes = ::read(fd, buffer, n);
-            } while (read_bytes < 0 && errno == EINTR);
-            got = static_cast<int32_t>(read_bytes);
-            ::close(fd);
-        }
-    }
+    if (const HeldLookup* held = find_held_lookup(typed))
+        return held->reached ? read_checked_start(held->place, buffer, n) : -1;
+    TargetPlace place;
+    std::string refusal;
+    int32_t got = reach_target(typed, place, refusal) ? read_checked_start(place, buffer, n) : -1;
     leave_target(place);
     return got;
+}
+
+void hold_target_lookup(const char* name, bool missing) {
+    drop_target_lookup();
+    HeldLookup& held = held_lookup;
+    held.held = true;
+    held.name = name;
+    held.missing = missing;
+    held.reached = missing ? reach_target_folder(held.name, held.place, held.refusal)
+                           : reach_target(held.name, held.place, held.refusal);
+    held.error = held.reached ? 0 : errno;
+}
+
+void drop_target_lookup() {
+    leave_target(held_lookup.place);
+    held_lookup = HeldLookup{};
+}
+
+bool target_name_was_taken() {
+    return held_lookup.name_taken;
+}
+
+bool target_changed_after(const char* target, const char* source) {
+    struct stat source_info {};
+    struct stat target_info {};
+    const HeldLookup* held = find_held_lookup(host_file_name(target));
+    if (held != nullptr && (!held->reached || held->place.file_fd < 0)) return false;
+    if (held != nullptr)
+        target_info = held->place.file;
+    else if (::stat(host_file_name(target), &target_info) != 0)
+        return false;
+    if (!S_ISREG(target_info.st_mode) || ::stat(host_file_name(source), &source_info) != 0)
+        return false;
+    const timespec& made = target_info.st_mtim;
+    const timespec& changed = source_info.st_mtim;
+    return made.tv_sec > changed.tv_sec ||
+           (made.tv_sec == changed.tv_sec && made.tv_nsec > changed.tv_nsec);
 }
 
 void add_file_note(const std::string& name, const std::string& text) {

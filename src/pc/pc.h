@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,25 @@ bool wait_for_bytes(int handle);
 // cannot be read. The last error number is left as it was.
 int32_t read_target_start(const char* name, void* buffer, uint32_t n);
 
+// Looks a target's name up once, for a batch's worker: what the walk of
+// create_stream finds there (or why it cannot be reached) is held for the
+// looks at that name (names_same_file, read_target_start,
+// target_changed_after) and for its create_stream, which take it instead of
+// walking again, until the next hold or drop_target_lookup. With `missing`
+// (the name was not in its folder when the batch read it) only its folder is
+// walked: the target is made as a new file without a name (O_TMPFILE) and
+// linked in under its name once whole, which replaces nothing and fails, the
+// name then taken (target_name_was_taken), where a file of that name came
+// meanwhile; a file system without such files has the name walked then.
+void hold_target_lookup(const char* name, bool missing);
+// Lets the held lookup of a target go.
+void drop_target_lookup();
+// Whether the held target, believed missing, was found to have a file of its
+// name when its new file was to be linked in.
+bool target_name_was_taken();
+// Whether a target is a regular file last changed after its source.
+bool target_changed_after(const char* target, const char* source);
+
 struct Stream;
 // Creates or truncates a file for writing: text mode stores "\n" as CR LF.
 // An existing regular file is replaced only when the stream closes well.
@@ -219,6 +239,10 @@ void keep_part_folders(bool keep);
 // that killed runs left there (the folder reached as create_stream reaches
 // a target's).
 void remove_part_folders_left_in(const char* folder);
+// Reads the names in a folder of targets, reached as create_stream reaches a
+// target's folder, handing each to `take` as it is read ("." and ".." too);
+// false when it cannot be read whole.
+bool read_folder_names(const char* folder, const std::function<void(const char* name)>& take);
 // Whether a folder may take targets: a folder, reached under the link rule
 // of create_stream (every link on its way judged as the kernel's link
 // protection would judge it); false with the reason, the program's own or the

@@ -420,6 +420,21 @@ bool may_write_checked_file(const TargetPlace& place) {
     return ::access(descriptor_path(place.file_fd).c_str(), W_OK) == 0; // an older kernel
 }
 
+bool reach_target_folder(const std::string& name, TargetPlace& place, std::string& refusal) {
+    place = TargetPlace{};
+    size_t slash = name.rfind('/');
+    std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    // A name that ends in a folder ("out/", "x/.", "..") has no last part to make.
+    if (last.empty() || last == "." || last == "..") return reach_target(name, place, refusal);
+    // A bare name is in the current folder, which has no link to judge.
+    int folder = slash == std::string::npos ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                            : reach_folder(name.substr(0, slash + 1), refusal);
+    if (folder < 0) return false;
+    place.folder_fd = folder;
+    place.last = last;
+    return true;
+}
+
 int reach_folder(const std::string& path, std::string& refusal) {
     TargetPlace place;
     if (!reach_target(path + "/", place, refusal)) return -1;

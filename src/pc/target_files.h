@@ -28,6 +28,11 @@ struct TargetPlace {
 // through: `refusal` is then the program's own reason, or left empty where
 // the system's reason tells it.
 bool reach_target(const std::string& name, TargetPlace& place, std::string& refusal);
+// Walks the folder of a target's name as reach_target does, and stops there:
+// the place holds the folder and the last part, which is not looked up (no
+// file, whatever the folder holds). A name that ends in a folder is walked
+// whole, as by reach_target.
+bool reach_target_folder(const std::string& name, TargetPlace& place, std::string& refusal);
 // Closes what a walk held open.
 void leave_target(TargetPlace& place);
 // Opens the file of a place (open(2) flags, never O_CREAT or O_TRUNC) as the
