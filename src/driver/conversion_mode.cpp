@@ -89,19 +89,23 @@ Failure draw_conversion_source(const char* source, const SourceRules& rules, Pic
     return Failure{};
 }
 
-Failure convert_source(const Conversion& conversion) {
+namespace {
+
+// Converts a source into a picture and writes its target.
+Failure convert_into(const Conversion& conversion, Picture& picture) {
     const CommandLine& line = *conversion.line;
-    Picture picture;
-    Failure failure = draw_conversion_source(
-        conversion.source, choose_conversion_rules(line, conversion.colour_display), picture);
-    if (failure) return failure;
     const TargetFormat* named =
         line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
     const TargetFormat& format =
         named != nullptr ? *named : choose_target_format(conversion.target);
     // Images and pages hold the whole drawing, unless --screen asks for the
-    // last screen; display files and colour-code text hold the screen.
+    // last screen; display files and colour-code text hold the screen, so
+    // the rows that scroll off it are not kept for them.
     TargetOptions options = choose_target_options(line, conversion.colour_display);
+    SourceRules rules = choose_conversion_rules(line, conversion.colour_display);
+    rules.keeps_drawing = format.whole_drawing && !options.screen_only;
+    Failure failure = draw_conversion_source(conversion.source, rules, picture);
+    if (failure) return failure;
     ScreenView part = choose_target_part(picture, format, options);
     options.line_count = choose_line_count(conversion.line_count, part.rows);
     options.face = choose_picture_face(conversion.source, line);
@@ -116,6 +120,16 @@ Failure convert_source(const Conversion& conversion) {
                          format.counts_lines ? options.line_count : part.rows);
     if (!note.empty()) report_failure(conversion.target, note.c_str());
     return Failure{};
+}
+
+} // namespace
+
+Failure convert_source(const Conversion& conversion) {
+    Picture picture;
+    Failure failure = convert_into(conversion, picture);
+    // The room of the whole drawing serves the next drawing (a batch's next file).
+    give_back_drawing_room(picture);
+    return failure;
 }
 
 // Draws the source, writes the target, holds the picture and ends the process.

@@ -234,6 +234,11 @@ void keep_text_drawing(std::vector<uint8_t> kept, const ScreenView& screen, Pict
 
 } // namespace
 
+void give_back_drawing_room(Picture& picture) {
+    keep_scrolled_rows_room(std::move(picture.cells));
+    picture.cells.clear();
+}
+
 void finish_picture(Picture& picture) {
     picture.screen = screen_view();
     std::vector<uint8_t> kept = take_scrolled_rows();

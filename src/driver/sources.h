@@ -40,3 +40,7 @@ void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
 // ends, less the rows at the bottom that are blank on black, at least one;
 // a display file and the live screen the screen).
 void finish_picture(Picture& picture);
+// Hands the room of a picture's cells, which it no longer needs, to the
+// drawing of the next source (the PC keeps it for the rows that scroll off),
+// so that a batch's worker makes that room once, not once a file.
+void give_back_drawing_room(Picture& picture);

@@ -76,6 +76,9 @@ void start_keeping_scrolled_rows(size_t most_rows);
 // Hands over the rows kept since start_keeping_scrolled_rows, in order, each
 // of the screen's width (cells, two bytes each), and keeps no more.
 std::vector<uint8_t> take_scrolled_rows();
+// Gives the room of rows handed over back, for the next rows kept (the larger
+// room of the two is kept, empty; a reset of the machine keeps it too).
+void keep_scrolled_rows_room(std::vector<uint8_t> room);
 // The rows kept so far, in order, as they go on being kept (for a look at a
 // drawing while it is drawn).
 const std::vector<uint8_t>& kept_scrolled_rows();

@@ -98,6 +98,13 @@ std::vector<uint8_t> take_scrolled_rows() {
     return rows;
 }
 
+void keep_scrolled_rows_room(std::vector<uint8_t> room) {
+    if (machine.keeping_scrolled_rows || room.capacity() <= machine.scrolled_rows.capacity())
+        return;
+    room.clear();
+    machine.scrolled_rows.swap(room);
+}
+
 const std::vector<uint8_t>& kept_scrolled_rows() {
     return machine.scrolled_rows;
 }
