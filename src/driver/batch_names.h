@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // What became of one source of a batch.
@@ -22,9 +24,6 @@ struct BatchFile {
     bool target_missing = false;
 };
 
-// The names of a list: separated by `separator` (a line feed, or a zero
-// byte), the last one with or without it after it; empty names are skipped.
-std::vector<std::string> split_name_list(const std::string& bytes, char separator);
 // How a batch names its targets.
 struct BatchNaming {
     const char* form = "";            // the form's name, the targets' extension
@@ -44,13 +43,54 @@ std::string mirror_source_folders(const std::string& source);
 // when it is given (with tree, in the source's folders mirrored there), else
 // in the source's own folder.
 std::string name_batch_target(const std::string& source, const BatchNaming& naming);
-// Names the target of each file, and refuses (outcome REFUSED, with its line)
-// each file that cannot be converted as its name stands: standard input or the
-// screen by their names, a name that ends in a folder, and a target that is
-// another file's source, or the target of a file before it (the line says
-// which of --keep-extension and --tree would part them). A target that is its
-// own source is left to the conversion, which refuses it; a file refused
-// already is passed over.
-void plan_batch_targets(std::vector<BatchFile>& files, const BatchNaming& naming);
-// The folders that the files' targets go into, each once.
-std::vector<std::string> list_target_folders(const std::vector<BatchFile>& files);
+// Tells one file from another by name: the folder's device and inode (once
+// for each folder), then the last part, so that two spellings of one folder
+// ("./a.png", "a.png") give one file. A folder that cannot be looked at is
+// told by its spelling.
+class FileKeys {
+  public:
+    std::string key_of(const std::string& path);
+
+  private:
+    std::unordered_map<std::string, std::string> folders_;
+};
+
+// What a batch knows of its targets before it hands its first file out, from
+// a first reading of its names, in a few bytes a file whatever their length:
+// a mark (a hash of 32 bits) of each target, by which the few targets that
+// more than one file may have are told; the sources whose names a target
+// can have (those that end in the form's extension); the targets' folders,
+// and by each mark whether its folder held that name when the batch read it.
+struct BatchPlan {
+    BatchNaming naming;
+    FileKeys keys;
+    size_t files = 0;                                    // names noted
+    std::unordered_set<std::string> sources_like_targets; // their keys
+    std::vector<uint32_t> marks;                         // of the targets, sorted once prepared
+    std::vector<bool> marks_there;                       // by place in `marks`
+    std::vector<uint32_t> repeated_marks;                // those of more than one target, sorted
+    std::unordered_map<std::string, std::string> firsts; // a repeated mark's target: its first source
+    std::vector<std::string> folders;                    // of the targets, each once, as named
+    std::unordered_set<std::string> folders_known;
+    std::unordered_map<std::string, std::string> folders_failed; // --tree: those not made, and why
+};
+
+// Makes room for the marks of at most `most` names, before they are noted.
+void expect_batch_names(BatchPlan& plan, size_t most);
+// Notes one name of a batch, in the first reading of its names.
+void note_batch_name(BatchPlan& plan, const std::string& source);
+// Once every name is noted: tells the marks of more than one target; with
+// --tree makes the folders of the targets where they are missing; removes
+// what killed runs left in the targets' folders; and reads each folder's
+// names once, for the targets that were there.
+void prepare_batch_targets(BatchPlan& plan);
+// In the second reading: names the target of a file and refuses it (outcome
+// REFUSED or FAILED, with its line) where it cannot be converted as its name
+// stands: standard input or the screen by their names, a name that ends in a
+// folder, a target that is another file's source, or the target of a file
+// before it (the line says which of --keep-extension and --tree would part
+// them), a folder of --tree that could not be made. A target that is its own
+// source is left to the conversion, which refuses it; a file refused already
+// is passed over. Notes whether the target's name was missing from its folder
+// (`target_missing`).
+void plan_batch_file(BatchPlan& plan, BatchFile& file);

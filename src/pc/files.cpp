@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -206,6 +207,49 @@ int32_t read_file(int handle, void* buffer, uint32_t n) {
         total += static_cast<uint32_t>(got);
     }
     return static_cast<int32_t>(total);
+}
+
+int32_t read_file_at(int handle, void* buffer, uint32_t n, int64_t offset) {
+    if (n > INT32_MAX) n = INT32_MAX;
+    for (;;) {
+        ssize_t got = ::pread(handle, buffer, n, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<int32_t>(got);
+        if (errno != EINTR) {
+            fail_with(errno);
+            return -1;
+        }
+    }
+}
+
+bool write_whole_file(int handle, const void* bytes, size_t n) {
+    const auto* from = static_cast<const char*>(bytes);
+    while (n > 0) {
+        ssize_t done = ::write(handle, from, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            fail_with(done < 0 ? errno : EIO);
+            return false;
+        }
+        from += done;
+        n -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+int open_unnamed_temporary_file() {
+    const char* chosen = std::getenv("TMPDIR");
+    for (const char* folder : {chosen != nullptr && *chosen != '\0' ? chosen : nullptr, P_tmpdir}) {
+        if (folder == nullptr) continue;
+        int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        // A file system without files of no name: one named, and its name removed.
+        std::string pattern = std::string(folder) + "/vortanex-XXXXXX";
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) continue;
+        ::unlink(pattern.c_str());
+        return fd;
+    }
+    return -1;
 }
 
 void close_file(int handle) {

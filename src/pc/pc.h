@@ -169,6 +169,15 @@ int64_t file_length(int handle);
 bool is_regular_file(int handle);
 // Reads up to n bytes; gives the count read, -1 on failure.
 int32_t read_file(int handle, void* buffer, uint32_t n);
+// Reads up to n bytes from an offset of a file that has one (a regular
+// file); gives the count read (0 at its end), -1 on failure.
+int32_t read_file_at(int handle, void* buffer, uint32_t n, int64_t offset);
+// Writes n bytes to an open file whole; false on failure.
+bool write_whole_file(int handle, const void* bytes, size_t n);
+// Opens a new file without a name in the temporary folder (TMPDIR, else the
+// system's), for bytes to be read again; it goes when it is closed. -1 when
+// none can be had.
+int open_unnamed_temporary_file();
 // Closes an open file.
 void close_file(int handle);
 // Gives each of the three standard descriptors that is closed a stand-in on
