@@ -42,6 +42,7 @@ add_executable(vortanex_tests
   tests/driver/binary_sources_test.cpp
   tests/driver/art_sources_test.cpp
   tests/driver/batch_mode_test.cpp
+  tests/driver/batch_worker_test.cpp
   tests/driver/source_ways_test.cpp
   tests/display/display_file_test.cpp
   tests/display/help_screen_test.cpp
