@@ -5,6 +5,7 @@
 #include "pc/pc_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -197,10 +198,26 @@ void put_records(const std::vector<Cell>& cells, const RecordPlan& plan, char* o
 // only a string record can hold.
 bool holds_string_characters(const ScreenView& screen) {
     size_t cells = std::min(view_cells(screen), DISPLAY_FILE_CELLS);
-    bool found = false;
-    for (size_t cell = 0; cell < cells; ++cell)
-        found |= needs_string_record(screen.cells[2 * cell]);
-    return found;
+    size_t cell = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four cells a word: each character the low byte of a 16-bit lane,
+        // whose bit 8 tells, after an add that cannot carry out of the lane,
+        // a character of 0xFF (+ 0x01) or of 0x00 (+ 0xFF: clear).
+        constexpr uint64_t CHARACTERS = 0x00FF00FF00FF00FF;
+        constexpr uint64_t ONES = 0x0001000100010001;
+        constexpr uint64_t BIT_8 = 0x0100010001000100;
+        uint64_t found = 0;
+        for (; cell + 4 <= cells; cell += 4) {
+            uint64_t word = 0;
+            std::memcpy(&word, screen.cells + 2 * cell, sizeof word);
+            uint64_t characters = word & CHARACTERS;
+            found |= ((characters + ONES) | ~(characters + CHARACTERS)) & BIT_8;
+        }
+        if (found != 0) return true;
+    }
+    for (; cell < cells; ++cell)
+        if (needs_string_record(screen.cells[2 * cell])) return true;
+    return false;
 }
 
 // The display file of a screen that holds no such character: the header and
