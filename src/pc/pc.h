@@ -208,8 +208,9 @@ int32_t read_target_start(const char* name, void* buffer, uint32_t n);
 // target_changed_after) and for its create_stream, which take it instead of
 // walking again, until the next hold or drop_target_lookup. With `missing`
 // (the name was not in its folder when the batch read it) only its folder is
-// walked: the target is made as a new file without a name (O_TMPFILE) and
-// linked in under its name once whole, which replaces nothing and fails, the
+// walked: the target is made as a new file without a name (O_TMPFILE, in its
+// folder) and linked in under its name once whole (linkat: the folder is
+// locked once, for the link), which replaces nothing and fails, the
 // name then taken (target_name_was_taken), where a file of that name came
 // meanwhile; a file system without such files has the name walked then.
 void hold_target_lookup(const char* name, bool missing);
