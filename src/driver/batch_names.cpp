@@ -78,6 +78,9 @@ std::string tell_parting_option(FileKeys& keys, const BatchNaming& naming, const
     return "";
 }
 
+// The most names of a folder read for each target in it: beyond, looking
+// each target up costs less.
+constexpr size_t NAMES_READ_A_TARGET = 8;
 // The most marks that room is made for at once.
 constexpr size_t MOST_MARKS_RESERVED = size_t{64} << 20;
 
@@ -99,7 +102,8 @@ void make_tree_folders(BatchPlan& plan) {
     std::unordered_map<std::string, std::string> made; // a folder, and why it could not be made
     std::string out = plan.naming.out_folder;
     if (out.back() != '/') out += '/';
-    for (const std::string& target_folder : plan.folders) {
+    for (const BatchPlan::Folder& folder_of_targets : plan.folders) {
+        const std::string& target_folder = folder_of_targets.name;
         std::string folder = out;
         std::string mirrored = target_folder.substr(std::min(out.size(), target_folder.size()));
         for (size_t start = 0; start < mirrored.size();) {
@@ -174,7 +178,9 @@ void note_batch_name(BatchPlan& plan, const std::string& source) {
     std::string target = name_batch_target(source, plan.naming);
     plan.marks.push_back(mark_of(plan.keys.key_of(target)));
     std::string folder = split_path(target).folder;
-    if (plan.folders_known.insert(folder).second) plan.folders.push_back(folder);
+    auto [known, added] = plan.folders_known.try_emplace(folder, plan.folders.size());
+    if (added) plan.folders.push_back(BatchPlan::Folder{folder, 0});
+    ++plan.folders[known->second].targets;
 }
 
 void prepare_batch_targets(BatchPlan& plan) {
@@ -185,17 +191,19 @@ void prepare_batch_targets(BatchPlan& plan) {
             plan.repeated_marks.push_back(plan.marks[i]);
     if (plan.naming.tree) make_tree_folders(plan);
     plan.marks_there.assign(plan.marks.size(), false);
-    for (const std::string& folder : plan.folders) {
+    for (BatchPlan::Folder& target_folder : plan.folders) {
+        const std::string& folder = target_folder.name;
         // What killed runs left there goes once, before the workers write there.
         remove_part_folders_left_in(folder_named(folder).c_str());
-        read_folder_names(folder_named(folder).c_str(), [&](const char* name) {
+        // Read where it costs less than the looks it saves: a few names a target.
+        size_t most_names = target_folder.targets * NAMES_READ_A_TARGET;
+        target_folder.read = read_folder_names(folder_named(folder).c_str(), most_names, [&](const char* name) {
             uint32_t mark = mark_of(plan.keys.key_of(folder + name));
             auto [first, end] = std::equal_range(plan.marks.begin(), plan.marks.end(), mark);
             for (auto at = first; at != end; ++at)
                 plan.marks_there[static_cast<size_t>(at - plan.marks.begin())] = true;
         });
     }
-    plan.folders_known.clear();
 }
 
 void plan_batch_file(BatchPlan& plan, BatchFile& file) {
@@ -213,9 +221,12 @@ void plan_batch_file(BatchPlan& plan, BatchFile& file) {
     auto at = std::lower_bound(plan.marks.begin(), plan.marks.end(), mark);
     size_t place = static_cast<size_t>(at - plan.marks.begin());
     // A target that was not there is made without its name looked up; where
-    // the mark is not found (a list that changed meanwhile), it is looked up.
-    file.target_missing =
-        at != plan.marks.end() && *at == mark && !plan.marks_there[place];
+    // its folder was not read, or the mark is not found (a list that changed
+    // meanwhile), it is looked up.
+    auto folder = plan.folders_known.find(split_path(file.target).folder);
+    file.target_missing = folder != plan.folders_known.end() &&
+                          plan.folders[folder->second].read && at != plan.marks.end() &&
+                          *at == mark && !plan.marks_there[place];
     if (split_path(file.target).last == split_path(file.source).last &&
         target == keys.key_of(file.source))
         return; // the conversion refuses it

@@ -60,7 +60,8 @@ class FileKeys {
 // a mark (a hash of 32 bits) of each target, by which the few targets that
 // more than one file may have are told; the sources whose names a target
 // can have (those that end in the form's extension); the targets' folders,
-// and by each mark whether its folder held that name when the batch read it.
+// and by each mark whether its folder held that name when the batch read it
+// (a target of a folder not read is looked up, once).
 struct BatchPlan {
     BatchNaming naming;
     FileKeys keys;
@@ -70,8 +71,13 @@ struct BatchPlan {
     std::vector<bool> marks_there;                       // by place in `marks`
     std::vector<uint32_t> repeated_marks;                // those of more than one target, sorted
     std::unordered_map<std::string, std::string> firsts; // a repeated mark's target: its first source
-    std::vector<std::string> folders;                    // of the targets, each once, as named
-    std::unordered_set<std::string> folders_known;
+    struct Folder {
+        std::string name; // as the targets' names have it
+        size_t targets = 0;
+        bool read = false; // its names were read
+    };
+    std::vector<Folder> folders;                              // of the targets, each once
+    std::unordered_map<std::string, size_t> folders_known;    // by name: the place in `folders`
     std::unordered_map<std::string, std::string> folders_failed; // --tree: those not made, and why
 };
 
@@ -82,7 +88,8 @@ void note_batch_name(BatchPlan& plan, const std::string& source);
 // Once every name is noted: tells the marks of more than one target; with
 // --tree makes the folders of the targets where they are missing; removes
 // what killed runs left in the targets' folders; and reads each folder's
-// names once, for the targets that were there.
+// names once (where it holds no more than a few names a target in it), for
+// the targets that were there.
 void prepare_batch_targets(BatchPlan& plan);
 // In the second reading: names the target of a file and refuses it (outcome
 // REFUSED or FAILED, with its line) where it cannot be converted as its name

@@ -810,9 +810,19 @@ void sweep_part_folders_on_create(bool sweep) {
     machine.sweeps_part_folders = sweep;
 }
 
-bool read_folder_names(const char* folder, const std::function<void(const char* name)>& take) {
+bool read_folder_names(const char* folder, size_t most_names,
+                       const std::function<void(const char* name)>& take) {
     std::string refusal;
     int fd = open_folder_by_rule(folder, refusal);
+    // A folder's size counts its entries at no more than about 20 bytes each
+    // (tmpfs counts exactly that, file systems of folder blocks more).
+    constexpr off_t LEAST_ENTRY_BYTES = 20;
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 ||
+                    info.st_size / LEAST_ENTRY_BYTES > static_cast<off_t>(most_names))) {
+        ::close(fd);
+        return false;
+    }
     DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (listing == nullptr) {
         if (fd >= 0) ::close(fd);

@@ -254,8 +254,10 @@ void keep_part_folders(bool keep);
 void remove_part_folders_left_in(const char* folder);
 // Reads the names in a folder of targets, reached as create_stream reaches a
 // target's folder, handing each to `take` as it is read ("." and ".." too);
-// false when it cannot be read whole.
-bool read_folder_names(const char* folder, const std::function<void(const char* name)>& take);
+// false when it cannot be read whole, or when by its size it holds more than
+// about `most_names` (nothing is read then).
+bool read_folder_names(const char* folder, size_t most_names,
+                       const std::function<void(const char* name)>& take);
 // Whether a folder may take targets: a folder, reached under the link rule
 // of create_stream (every link on its way judged as the kernel's link
 // protection would judge it); false with the reason, the program's own or the
