@@ -30,8 +30,8 @@ void copy_list(BatchList& list, int handle, const char* name) {
         if (copy >= 0 && !write_whole_file(copy, chunk.data(), static_cast<size_t>(got))) {
             // No room for the copy: what it took is held, and the rest.
             list.held.resize(static_cast<size_t>(file_length(copy)));
-            int32_t back = read_file_at(copy, list.held.data(),
-                                        static_cast<uint32_t>(list.held.size()), 0);
+            int32_t back =
+                read_file_at(copy, list.held.data(), static_cast<uint32_t>(list.held.size()), 0);
             list.held.resize(static_cast<size_t>(std::max(back, 0)));
             close_file(copy);
             copy = -1;

@@ -17,12 +17,12 @@ struct BatchList {
     const CommandLine* line = nullptr;
     size_t argument = 1; // the next of the command line's sources
     char separator = '\n';
-    int list = -1;       // the list, a file read at offsets; -1: none, or held below
-    std::string held;    // a list that no temporary file could take, whole
+    int list = -1;    // the list, a file read at offsets; -1: none, or held below
+    std::string held; // a list that no temporary file could take, whole
     bool held_whole = false;
-    int64_t offset = 0;  // where the next piece of the list is read
-    std::string piece;   // bytes read of the list and not taken yet
-    size_t taken = 0;    // of them, those taken
+    int64_t offset = 0; // where the next piece of the list is read
+    std::string piece;  // bytes read of the list and not taken yet
+    size_t taken = 0;   // of them, those taken
     bool list_ended = false;
 };
 

@@ -63,13 +63,13 @@ struct Batch {
     BatchSettings settings; // what each worker converts with
     BatchList list;
     BatchPlan plan;
-    size_t read = 0;               // names read in the second reading
-    bool list_ended = false;       // every name read
-    std::deque<HandedFile> queue;  // files to hand out again
+    size_t read = 0;              // names read in the second reading
+    bool list_ended = false;      // every name read
+    std::deque<HandedFile> queue; // files to hand out again
     std::vector<BatchWorker> workers;
     BatchProgress progress;
-    size_t outcomes[5] = {};       // the files of each outcome
-    std::vector<FileLines> lines;  // of the files that have any
+    size_t outcomes[5] = {};      // the files of each outcome
+    std::vector<FileLines> lines; // of the files that have any
     Clock::time_point started;
     std::string start_failure; // why the last worker could not be started
 };
@@ -300,12 +300,12 @@ std::string summarize_batch(const Batch& batch) {
     const size_t* counts = batch.outcomes;
     size_t files = batch.progress.done;
     char line[160];
-    std::snprintf(line, sizeof line,
-                  "%zu %s: %zu converted, %zu kept, %zu refused, %zu failed, %.2f s", files,
-                  files == 1 ? "file" : "files", counts[static_cast<size_t>(BatchOutcome::CONVERTED)],
-                  counts[static_cast<size_t>(BatchOutcome::KEPT)],
-                  counts[static_cast<size_t>(BatchOutcome::REFUSED)],
-                  counts[static_cast<size_t>(BatchOutcome::FAILED)], seconds_since(batch));
+    std::snprintf(
+        line, sizeof line, "%zu %s: %zu converted, %zu kept, %zu refused, %zu failed, %.2f s",
+        files, files == 1 ? "file" : "files", counts[static_cast<size_t>(BatchOutcome::CONVERTED)],
+        counts[static_cast<size_t>(BatchOutcome::KEPT)],
+        counts[static_cast<size_t>(BatchOutcome::REFUSED)],
+        counts[static_cast<size_t>(BatchOutcome::FAILED)], seconds_since(batch));
     return line;
 }
 

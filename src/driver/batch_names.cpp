@@ -92,7 +92,8 @@ uint32_t mark_of(const std::string& key) {
 
 // Whether a name ends with a text.
 bool ends_with(const std::string& name, const std::string& end) {
-    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    return name.size() >= end.size() &&
+           name.compare(name.size() - end.size(), end.size(), end) == 0;
 }
 
 // Makes the folders that --tree mirrors under --out, each once, before any
@@ -197,12 +198,13 @@ void prepare_batch_targets(BatchPlan& plan) {
         remove_part_folders_left_in(folder_named(folder).c_str());
         // Read where it costs less than the looks it saves: a few names a target.
         size_t most_names = target_folder.targets * NAMES_READ_A_TARGET;
-        target_folder.read = read_folder_names(folder_named(folder).c_str(), most_names, [&](const char* name) {
-            uint32_t mark = mark_of(plan.keys.key_of(folder + name));
-            auto [first, end] = std::equal_range(plan.marks.begin(), plan.marks.end(), mark);
-            for (auto at = first; at != end; ++at)
-                plan.marks_there[static_cast<size_t>(at - plan.marks.begin())] = true;
-        });
+        target_folder.read =
+            read_folder_names(folder_named(folder).c_str(), most_names, [&](const char* name) {
+                uint32_t mark = mark_of(plan.keys.key_of(folder + name));
+                auto [first, end] = std::equal_range(plan.marks.begin(), plan.marks.end(), mark);
+                for (auto at = first; at != end; ++at)
+                    plan.marks_there[static_cast<size_t>(at - plan.marks.begin())] = true;
+            });
     }
 }
 
@@ -224,9 +226,8 @@ void plan_batch_file(BatchPlan& plan, BatchFile& file) {
     // its folder was not read, or the mark is not found (a list that changed
     // meanwhile), it is looked up.
     auto folder = plan.folders_known.find(split_path(file.target).folder);
-    file.target_missing = folder != plan.folders_known.end() &&
-                          plan.folders[folder->second].read && at != plan.marks.end() &&
-                          *at == mark && !plan.marks_there[place];
+    file.target_missing = folder != plan.folders_known.end() && plan.folders[folder->second].read &&
+                          at != plan.marks.end() && *at == mark && !plan.marks_there[place];
     if (split_path(file.target).last == split_path(file.source).last &&
         target == keys.key_of(file.source))
         return; // the conversion refuses it

@@ -65,19 +65,20 @@ class FileKeys {
 struct BatchPlan {
     BatchNaming naming;
     FileKeys keys;
-    size_t files = 0;                                    // names noted
+    size_t files = 0;                                     // names noted
     std::unordered_set<std::string> sources_like_targets; // their keys
-    std::vector<uint32_t> marks;                         // of the targets, sorted once prepared
-    std::vector<bool> marks_there;                       // by place in `marks`
-    std::vector<uint32_t> repeated_marks;                // those of more than one target, sorted
-    std::unordered_map<std::string, std::string> firsts; // a repeated mark's target: its first source
+    std::vector<uint32_t> marks;                          // of the targets, sorted once prepared
+    std::vector<bool> marks_there;                        // by place in `marks`
+    std::vector<uint32_t> repeated_marks;                 // those of more than one target, sorted
+    std::unordered_map<std::string, std::string>
+        firsts; // a repeated mark's target: its first source
     struct Folder {
         std::string name; // as the targets' names have it
         size_t targets = 0;
         bool read = false; // its names were read
     };
-    std::vector<Folder> folders;                              // of the targets, each once
-    std::unordered_map<std::string, size_t> folders_known;    // by name: the place in `folders`
+    std::vector<Folder> folders;                                 // of the targets, each once
+    std::unordered_map<std::string, size_t> folders_known;       // by name: the place in `folders`
     std::unordered_map<std::string, std::string> folders_failed; // --tree: those not made, and why
 };
 

@@ -48,8 +48,7 @@ constexpr uint32_t mark_converted(uint32_t index) {
 // should a file have come there meanwhile, the file is converted again with
 // every look at that file. Gives what became of it.
 BatchOutcome convert_batch_file(const BatchSettings& settings, const std::string& source,
-                                const std::string& target, bool target_missing,
-                                std::string& lines);
+                                const std::string& target, bool target_missing, std::string& lines);
 // The body of a batch's worker (context: the batch's BatchSettings): converts
 // each job it is sent, marking which (set_worker_mark), and sends the results
 // back, until its channel ends.

@@ -44,7 +44,7 @@ bool names_typed(const std::string& typed, const char* name) {
 // what the walk found, for the looks at that name and its create.
 struct HeldLookup {
     bool held = false;
-    std::string name;    // the name as the host spells it
+    std::string name;     // the name as the host spells it
     bool missing = false; // believed missing: only its folder was walked
     bool reached = false; // the walk went well: `place` holds what it found
     TargetPlace place;
@@ -288,10 +288,10 @@ struct Stream {
         false;               // the part file (the target's own name in the part folder) is there
     int folder_lock_fd = -1; // the target's folder, held shared while the part folder is in it
     bool regular = false;    // the target is (or becomes) a regular file
-    bool unnamed = false;    // a new file made without a name, linked in under the target's once whole
-    int older_fd = -1;       // written in place: the named copy of the older bytes
-    std::string older_file;  // its path
-    std::string pending;     // bytes not yet written
+    bool unnamed = false; // a new file made without a name, linked in under the target's once whole
+    int older_fd = -1;    // written in place: the named copy of the older bytes
+    std::string older_file; // its path
+    std::string pending;    // bytes not yet written
     long written = 0;
 };
 
@@ -358,7 +358,6 @@ struct KeptPartFolder {
     int fd = -1;
 };
 KeptPartFolder kept_part;
-
 
 // Removes the kept part folder, if there is one, and lets its lock go.
 void remove_kept_part_folder() {

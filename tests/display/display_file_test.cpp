@@ -347,8 +347,8 @@ TEST(EncodeDisplayFile, ASpecialCellAnywhereReadsBack) {
         std::string own = encode_display_file(plain_screen).bytes;
         EXPECT_EQ(own.substr(10, plain.size()), std::string(plain.begin(), plain.end()));
         size_t cells = rows * columns;
-        for (size_t at : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}, cells - 2,
-                          cells - 1}) {
+        for (size_t at :
+             {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}, cells - 2, cells - 1}) {
             for (uint8_t character : {0x00, 0xFF}) {
                 std::vector<uint8_t> cells_with = screen_cells_with(0x07, {});
                 cells_with.resize(plain.size());
@@ -360,8 +360,8 @@ TEST(EncodeDisplayFile, ASpecialCellAnywhereReadsBack) {
                 EXPECT_EQ(file.blanked_cells, 0u);
                 std::vector<uint8_t> read = decode_display_cells(file.bytes);
                 read.resize(cells_with.size());
-                EXPECT_EQ(read, cells_with) << columns << " columns, cell " << at << ", "
-                                            << int(character);
+                EXPECT_EQ(read, cells_with)
+                    << columns << " columns, cell " << at << ", " << int(character);
             }
         }
     }

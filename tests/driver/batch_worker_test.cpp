@@ -38,8 +38,8 @@ std::string display_file_of_source(const std::string& source) {
 TEST(BatchWorker, ATargetThatCameAfterTheFolderWasReadGetsEveryLook) {
     const struct {
         const char* what;
-        const char* older;     // the file that came under the target's name; null: none
-        const char* link;      // or the link that came
+        const char* older; // the file that came under the target's name; null: none
+        const char* link;  // or the link that came
         std::vector<std::string> options;
         BatchOutcome outcome;
         const char* line_holds; // what its line says
@@ -48,10 +48,20 @@ TEST(BatchWorker, ATargetThatCameAfterTheFolderWasReadGetsEveryLook) {
         {"none came", nullptr, nullptr, {}, BatchOutcome::CONVERTED, "", true},
         {"ANSI art", "\x1b[31mart", nullptr, {}, BatchOutcome::REFUSED, "holds ANSI art", false},
         {"a display file", "display", nullptr, {}, BatchOutcome::CONVERTED, "", true},
-        {"a newer target, --skip-done", "display", nullptr, {"--skip-done"},
-         BatchOutcome::KEPT, "", false},
-        {"a link to no file", nullptr, "nowhere.pvx", {}, BatchOutcome::REFUSED,
-         "a link that points to no file", false},
+        {"a newer target, --skip-done",
+         "display",
+         nullptr,
+         {"--skip-done"},
+         BatchOutcome::KEPT,
+         "",
+         false},
+        {"a link to no file",
+         nullptr,
+         "nowhere.pvx",
+         {},
+         BatchOutcome::REFUSED,
+         "a link that points to no file",
+         false},
     };
     for (const auto& c : cases) {
         TempFolder folder;

@@ -130,8 +130,8 @@ std::string describe_folder(const std::string& folder) {
 TEST(OutputStream, ATargetBelievedMissingReplacesNothingThatCameMeanwhile) {
     const struct {
         const char* what;
-        const char* file;   // a file there by then; null: none
-        const char* link;   // or a link there by then
+        const char* file; // a file there by then; null: none
+        const char* link; // or a link there by then
         bool written;
     } cases[] = {
         {"still missing", nullptr, nullptr, true},
