@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,7 +47,7 @@ void render_32_kb_text_keeping_rows(benchmark::State& state) {
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         start_keeping_scrolled_rows(text.size());
         render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
-        keep_scrolled_rows_room(take_scrolled_rows());
+        keep_scrolled_rows_room(std::move(take_scrolled_rows().cells));
         benchmark::DoNotOptimize(screen_buffer()[0]);
         machine.events.clear();
     }

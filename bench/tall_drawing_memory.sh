@@ -8,7 +8,11 @@
 #   - the largest pictures of binary text and XBin, 262,144 cells: binary text
 #     of 160 columns (512 KiB) of random cells, the worst for the PNG's
 #     compression, and of art-like runs of shades and blocks; an XBin of
-#     512 x 512 cells in compressed runs (a file of 49 KB).
+#     512 x 512 cells in compressed runs (a file of 49 KB);
+#   - texts longer than the PC's buffer (images, pages and --print take them):
+#     the largest drawing of one, 262,144 cells of random glyphs and colours
+#     (a file of 271 KB), and an animation of 4 MiB, each frame drawn over
+#     the last from the cursor's home.
 # Prints one line a source and target: rows, peak resident set in KB, seconds.
 #   bench/tall_drawing_memory.sh [BINARY]    (default build/vortanex)
 set -euo pipefail
@@ -32,9 +36,25 @@ while len(art) < 2 * cells:
 open(work + "/art.bin", "wb").write(bytes(art[:2 * cells]))
 row = bytes([0xFF, 0xDB, 0x1E, 0xFF, 0xB1, 0x4F]) * 4
 open(work + "/runs.xb", "wb").write(b"XBIN\x1a" + bytes([0, 2, 0, 2, 16, 4]) + row * 512)
+# Texts longer than the PC's buffer: the largest drawing one may make (262,144
+# cells of random glyphs, one colour code every 80), and a 4 MiB animation of
+# frames drawn over each other from the cursor's home.
+glyphs = [g for g in range(0x20, 0x100) if g != 0x7F]
+long_art = bytearray()
+for r in range(262144 // 80 - 1):
+    long_art += b"\x1b[3%d;4%dm" % (r % 8, (r // 8) % 8) + bytes(random.choice(glyphs) for _ in range(80))
+open(work + "/long.ans", "wb").write(bytes(long_art))
+animation = bytearray()
+frame = 0
+while len(animation) < 4 * 1024 * 1024 - 3000:
+    animation += b"\x1b[H"
+    for r in range(24):
+        animation += b"\x1b[3%dm" % ((frame + r) % 8) + bytes(random.choice(b" \xb0\xb1\xb2\xdb\xdc\xdf") for _ in range(79)) + b"\r\n"
+    frame += 1
+open(work + "/animation.ans", "wb").write(bytes(animation))
 PY
 printf '%-12s %-6s %8s %10s %8s\n' source target rows peak_KB seconds
-for source in feeds.ans lines.txt art.ans random.bin art.bin runs.xb; do
+for source in feeds.ans lines.txt art.ans random.bin art.bin runs.xb long.ans animation.ans; do
   for target in png html print; do
     if [ $target = print ]; then
       command=("$binary" --print "$work/$source")

@@ -8,9 +8,10 @@ endif()
 # What each folder may include, its own headers always among them: the
 # emulated PC; the console and the terminal over it; the platform over
 # those; the formats (display files, colour-code text, pictures) over the
-# platform; the run modes over the formats; the program's entry over the
+# platform (packs among them: the archives art comes in); the run modes
+# over the formats; the program's entry over the
 # run modes.
-set(formats display colortext picture art)
+set(formats display colortext picture art pack)
 set(allowed_pc pc)
 set(allowed_console console pc)
 set(allowed_terminal terminal pc)
@@ -19,7 +20,8 @@ set(allowed_display ${formats} platform pc)
 set(allowed_colortext ${formats} platform pc)
 set(allowed_picture ${formats} pc)
 set(allowed_art ${formats} pc)
-set(allowed_driver driver ${formats} platform pc)
+set(allowed_pack ${formats} pc)
+set(allowed_driver driver ${formats} platform console pc)
 set(allowed_main driver platform pc)
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)

@@ -15,7 +15,8 @@ if(VORTANEX_FUZZ)
   target_link_options(vortanex_build_options INTERFACE -fsanitize=address,undefined)
 
   foreach(name fuzz_display_records fuzz_color_text fuzz_ansi_console fuzz_show_run fuzz_conversion_run
-               fuzz_binary_text fuzz_xbin fuzz_pcboard fuzz_artworx fuzz_icedraw fuzz_tundra)
+               fuzz_binary_text fuzz_xbin fuzz_pcboard fuzz_artworx fuzz_icedraw fuzz_tundra
+               fuzz_own_console)
     add_executable(${name} ${PROJECT_SOURCE_DIR}/fuzz/${name}.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
     target_link_libraries(${name} PRIVATE vortanex_test_support)

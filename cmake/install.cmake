@@ -60,7 +60,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "shows them on the terminal in colour or monochrome, and writes display"
   "files, colour-code text and PNG images, or prints the picture as coloured"
   "text. It runs headless where there is no terminal, so whole folders can"
-  "be converted from scripts.")
+  "be converted from scripts. It reads art packs (ZIP, LHA, 7z, tar) as"
+  "folders, makes thumbnails and keeps a catalogue of a collection in SQLite.")
 set(CPACK_RESOURCE_FILE_LICENSE ${VORTANEX_COPYRIGHT_FILE})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -77,5 +78,6 @@ else()
   if(PNG_LIBRARY MATCHES "\\.so")
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libpng16-16, zlib1g")
   endif()
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libarchive13, libsqlite3-0, libnettle8")
 endif()
 include(CPack)

@@ -37,6 +37,8 @@ add_executable(vortanex_tests
   tests/driver/file_guards_test.cpp
   tests/driver/linux_conventions_test.cpp
   tests/driver/whole_art_test.cpp
+  tests/driver/print_round_trip_test.cpp
+  tests/driver/art_sizes_test.cpp
   tests/driver/view_mode_test.cpp
   tests/driver/command_line_habits_test.cpp
   tests/driver/binary_sources_test.cpp
@@ -71,6 +73,9 @@ add_executable(vortanex_tests
   tests/art/artworx_test.cpp
   tests/art/icedraw_test.cpp
   tests/art/tundra_test.cpp
+  tests/pack/pack_reader_test.cpp
+  tests/driver/pack_sources_test.cpp
+  tests/picture/thumbnail_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
@@ -92,6 +97,7 @@ gtest_discover_tests(vortanex_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 foreach(script
     tests/terminal/terminal_tmux_test.sh
     tests/terminal/viewer_tmux_test.sh
+    tests/terminal/viewer_pack_tmux_test.sh
     tests/pc/utf8_art_test.sh
     tests/terminal/true_colour_terminal_test.sh
     tests/driver/ansi_terminal_test.sh
@@ -154,3 +160,8 @@ add_test(NAME art_ansilove
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/art/art_ansilove_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(art_ansilove PROPERTIES SKIP_RETURN_CODE 77)
+# The output of today's terminal tools (toilet, lolcat, chafa) read as
+# ansifilter reads it, cell by cell (skipped without them).
+add_test(NAME todays_colours
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/console/todays_colours_test.sh $<TARGET_FILE:vortanex>)
+set_tests_properties(todays_colours PROPERTIES SKIP_RETURN_CODE 77)

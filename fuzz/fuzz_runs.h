@@ -15,6 +15,7 @@
 #include "art/tundra.h"
 #include "art/xbin.h"
 #include "colortext/color_text.h"
+#include "console/console.h"
 #include "display/display_file.h"
 #include "driver/saved_screen.h"
 #include "driver/source_formats.h"
@@ -394,6 +395,44 @@ inline std::string run_ansi_console(const uint8_t* data, size_t size) {
     if (!fault.empty()) return "after the first write: " + fault;
     write_console(second.data(), second.size());
     return first_fault({check_outside_screen(), check_cursor_on_screen()});
+}
+
+// Control bytes: the first two the screen's columns (1 to 256) and rows (1
+// to 64), the third whether its wrap is deferred (bit 0) and where the output
+// is split into two writes. The rest is console output, drawn by a console of
+// its own on a screen of that size that keeps its scrolled rows and colours.
+inline std::string run_own_console(const uint8_t* data, size_t size) {
+    if (size < 3) return "";
+    size_t columns = 1 + data[0];
+    size_t rows = 1 + data[1] % 64;
+    std::vector<uint8_t> cells(2 * columns * rows, 0);
+    TrueColourCells colours;
+    KeptRows kept;
+    kept.most_rows = 200;
+    TextScreen screen{ScreenView{cells.data(), rows, columns, nullptr}, 1, 1, &colours, &kept};
+    DosConsole console;
+    console.rules.deferred_wrap = (data[2] & 1) != 0;
+    const char* text = reinterpret_cast<const char*>(data + 3);
+    size_t length = size - 3;
+    size_t split = length == 0 ? 0 : data[2] % (length + 1);
+    std::vector<char> first(text, text + split);
+    std::vector<char> second(text + split, text + length);
+    for (const std::vector<char>* part : {&first, &second}) {
+        for (size_t at = 0; at < part->size();)
+            at += write_dos_console(console, screen, part->data() + at, part->size() - at).taken;
+        if (screen.cursor_column < 1 || screen.cursor_row < 1 ||
+            screen.cursor_column > static_cast<int>(columns) ||
+            screen.cursor_row > static_cast<int>(rows))
+            return "the cursor is off the screen";
+        if (!colours.empty() && colours.size() != columns * rows)
+            return "the colours are not one a cell";
+        if (kept.cells.size() % (2 * columns) != 0) return "a row kept in part";
+        if (!kept.true_colours.empty() && kept.true_colours.size() != kept.cells.size() / 2)
+            return "the kept rows' colours are not one a cell";
+        if (kept.cells.size() / (2 * columns) > kept.most_rows)
+            return "more rows kept than the most";
+    }
+    return "";
 }
 
 // ---- whole runs ----------------------------------------------------------------

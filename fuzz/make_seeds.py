@@ -222,6 +222,8 @@ def main():
     scripted = scripted_console_output(os.path.join(here, "..", "tests", "console", "ansi_scripts"))
     for control, output in enumerate(CONSOLE_OUTPUT + scripted + art):
         write(f"{out}/ansi_console", bytes([control % 64, control * 37 % 256]) + output)
+        write(f"{out}/own_console", bytes([[79, 159, 131, 39][control % 4], [24, 49, 42, 5][control % 4],
+                                           control * 37 % 256]) + output)
         write(f"{out}/conversion_run", bytes([0x05, 0x1C, control]) + output)  # through the driver
     for control, text in enumerate(BINARY_TEXTS + art):
         write(f"{out}/binary_text", bytes([[0, 40, 2, 80][control % 4]]) + text)

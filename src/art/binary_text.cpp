@@ -19,7 +19,8 @@ bool shows_only_black(uint8_t character, uint8_t attribute) {
 
 } // namespace
 
-size_t choose_binary_text_columns(const SauceRecord& sauce) {
+size_t choose_binary_text_columns(const SauceRecord& sauce, size_t given_columns) {
+    if (given_columns != 0) return given_columns;
     if (sauce.present && sauce.data_type == SAUCE_BINARY_TEXT_DATA && sauce.file_type != 0)
         return 2 * static_cast<size_t>(sauce.file_type);
     return BINARY_TEXT_COLUMNS;

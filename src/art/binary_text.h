@@ -22,9 +22,10 @@ struct ArtSize {
     size_t rows = 0;
 };
 
-// The width of a binary text whose SAUCE record is this one: twice the file
-// type of a binary-text record (data type 5), else 160 columns.
-size_t choose_binary_text_columns(const SauceRecord& sauce);
+// The width of a binary text whose SAUCE record is this one: the width given
+// (--columns) when it is not 0; else twice the file type of a binary-text
+// record (data type 5); else 160 columns.
+size_t choose_binary_text_columns(const SauceRecord& sauce, size_t given_columns = 0);
 // The size of a binary text of n bytes (the file without its SAUCE record
 // and comments): its width as above, its whole rows, and a last partial row,
 // unless that row only pads whole rows above it with black (each of its

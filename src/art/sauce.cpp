@@ -31,7 +31,7 @@ constexpr size_t FLAGS_AT = 105;
 constexpr size_t FONT_AT = 106;
 constexpr size_t FONT_BYTES = 22;
 
-constexpr uint8_t CHARACTER_DATA = 1;
+constexpr uint8_t CHARACTER_DATA = SAUCE_CHARACTER_DATA;
 constexpr uint8_t BINARY_TEXT_DATA = SAUCE_BINARY_TEXT_DATA;
 constexpr uint8_t XBIN_DATA = 6;
 constexpr uint8_t LAST_CHARACTER_FILE_TYPE = 8;
@@ -66,8 +66,9 @@ bool spells(const uint8_t* bytes, size_t n, size_t at, const char* id) {
     return at + length <= n && std::memcmp(bytes + at, id, length) == 0;
 }
 
-// A CP437 text as UTF-8, control characters shown as '?'.
-std::string as_utf8(const std::string& text) {
+} // namespace
+
+std::string sauce_text_as_utf8(const std::string& text) {
     std::string out;
     for (char c : text) {
         auto character = static_cast<uint8_t>(c);
@@ -77,6 +78,13 @@ std::string as_utf8(const std::string& text) {
             append_cp437_utf8(out, character);
     }
     return out;
+}
+
+namespace {
+
+// A CP437 text as UTF-8, control characters shown as '?'.
+std::string as_utf8(const std::string& text) {
+    return sauce_text_as_utf8(text);
 }
 
 // The name of a data type.
@@ -184,6 +192,31 @@ bool sauce_asks_for_ice_colours(const SauceRecord& record) {
     return record.present && (record.flags & SAUCE_ICE_COLOURS_FLAG) != 0;
 }
 
+size_t sauce_character_columns(const SauceRecord& record) {
+    if (!record.present || record.data_type != SAUCE_CHARACTER_DATA) return 0;
+    return record.type_info[0];
+}
+
+size_t sauce_letter_spacing(const SauceRecord& record) {
+    constexpr uint8_t SPACING_BITS = 0x06;
+    constexpr uint8_t EIGHT_DOTS = 0x02;
+    constexpr uint8_t NINE_DOTS = 0x04;
+    if (!record.present) return 0;
+    uint8_t spacing = record.flags & SPACING_BITS;
+    return spacing == EIGHT_DOTS ? 8 : spacing == NINE_DOTS ? 9 : 0;
+}
+
+SauceAspect sauce_aspect(const SauceRecord& record) {
+    constexpr uint8_t ASPECT_BITS = 0x18;
+    constexpr uint8_t DOS_ASPECT = 0x08;
+    constexpr uint8_t SQUARE_PIXELS = 0x10;
+    if (!record.present) return SauceAspect::UNSAID;
+    uint8_t aspect = record.flags & ASPECT_BITS;
+    return aspect == DOS_ASPECT      ? SauceAspect::DOS
+           : aspect == SQUARE_PIXELS ? SauceAspect::SQUARE
+                                     : SauceAspect::UNSAID;
+}
+
 bool sauce_means_cp437(const SauceRecord& record) {
     if (!record.present) return false;
     const std::string& font = record.font;
@@ -200,6 +233,15 @@ bool sauce_means_cp437(const SauceRecord& record) {
     return true;
 }
 
+std::string format_sauce_date(const SauceRecord& record) {
+    if (!is_date(record.date)) return "";
+    int month = std::stoi(record.date.substr(4, 2));
+    int day = std::stoi(record.date.substr(6, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return "";
+    return record.date.substr(0, 4) + "-" + record.date.substr(4, 2) + "-" +
+           record.date.substr(6, 2);
+}
+
 std::string describe_sauce(const SauceRecord& record) {
     if (!record.present) return "no SAUCE record\n";
     std::string text;
@@ -212,11 +254,8 @@ std::string describe_sauce(const SauceRecord& record) {
     line("title", as_utf8(record.title));
     line("author", as_utf8(record.author));
     line("group", as_utf8(record.group));
-    std::string date = as_utf8(record.date);
-    if (is_date(record.date))
-        date = record.date.substr(0, 4) + "-" + record.date.substr(4, 2) + "-" +
-               record.date.substr(6, 2);
-    line("date", date);
+    std::string date = format_sauce_date(record);
+    line("date", date.empty() ? as_utf8(record.date) : date);
     line("data type",
          std::to_string(record.data_type) + " (" + name_data_type(record.data_type) + ")");
     std::string file_type = std::to_string(record.file_type);

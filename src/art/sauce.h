@@ -16,6 +16,8 @@ constexpr size_t SAUCE_COMMENT_LINE_BYTES = 64;
 constexpr uint8_t SAUCE_ICE_COLOURS_FLAG = 0x01;
 // The data type of binary text, whose file type is half its width in columns.
 constexpr uint8_t SAUCE_BINARY_TEXT_DATA = 5;
+// The data type of character data (text, ANSI art), whose TInfo1 is its width.
+constexpr uint8_t SAUCE_CHARACTER_DATA = 1;
 
 // What a SAUCE record says, as read from the end of a file.
 struct SauceRecord {
@@ -50,5 +52,20 @@ bool sauce_asks_for_ice_colours(const SauceRecord& record);
 // names no other code page (as "IBM VGA 850", an Amiga's, a C64's or an
 // Atari's font, or UTF-8 do); an empty font name is the PC's.
 bool sauce_means_cp437(const SauceRecord& record);
+// The width in columns that a record of character data gives (TInfo1); 0
+// when there is none, or it says 0.
+size_t sauce_character_columns(const SauceRecord& record);
+// The width of a cell that a record's flags ask for (bits 1-2, letter
+// spacing): 8 or 9 dots; 0 when they say none (00, or 11, which means none).
+size_t sauce_letter_spacing(const SauceRecord& record);
+// The aspect that a record's flags ask for (bits 3-4): the DOS screen's
+// (pixels taller than wide, stretched to 4:3), square pixels, or none.
+enum class SauceAspect { UNSAID, DOS, SQUARE };
+SauceAspect sauce_aspect(const SauceRecord& record);
+// A text field of a record (CP437) as UTF-8, control characters shown as '?'.
+std::string sauce_text_as_utf8(const std::string& text);
+// The record's date in ISO 8601 ("1996-05-01"); empty when its field is no
+// date (not eight digits, or no month or day of the calendar).
+std::string format_sauce_date(const SauceRecord& record);
 // The record as lines of text, one field a line ("title: ...").
 std::string describe_sauce(const SauceRecord& record);

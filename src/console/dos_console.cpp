@@ -55,51 +55,83 @@ size_t find_plain_run_end(const uint8_t* bytes, size_t from, size_t n) {
 
 // Passes one byte that the DOS console handles to the driver; false at 0x1A,
 // which ends the write.
-bool take_dos_byte(uint8_t c) {
+bool take_dos_byte(DosConsole& console, uint8_t c) {
     static constexpr uint8_t CR_LF[] = {CARRIAGE_RETURN, LINE_FEED};
     static constexpr uint8_t BLANKS[TAB_STOP_COLUMNS] = {BLANK, BLANK, BLANK, BLANK,
                                                          BLANK, BLANK, BLANK, BLANK};
     if (c == END_OF_FILE) return false;
     if (c == LINE_FEED) {
-        take_console_bytes(CR_LF, 2); // text mode: CR LF for LF
+        take_console_bytes(console.parser, console.rules, CR_LF, 2); // text mode: CR LF for LF
     } else if (c == TAB) {
         // Blanks up to the next tab stop (more from a cursor left of the screen).
-        int spaces = TAB_STOP_COLUMNS - (get_console_cursor_column() - 1) % TAB_STOP_COLUMNS;
+        int column = console.rules.screen->cursor_column;
+        int spaces = TAB_STOP_COLUMNS - (column - 1) % TAB_STOP_COLUMNS;
         for (int left = spaces; left > 0; left -= TAB_STOP_COLUMNS)
-            take_console_bytes(BLANKS, static_cast<size_t>(std::min(left, TAB_STOP_COLUMNS)));
+            take_console_bytes(console.parser, console.rules, BLANKS,
+                               static_cast<size_t>(std::min(left, TAB_STOP_COLUMNS)));
     } else {
-        take_console_bytes(&c, 1);
+        take_console_bytes(console.parser, console.rules, &c, 1);
     }
     return true;
 }
 
 // The console write of the bytes, the driver's cursor kept by the rules.
-ConsoleWrite write_runs(const uint8_t* bytes, size_t n) {
+ConsoleWrite write_runs(DosConsole& console, const uint8_t* bytes, size_t n) {
     size_t i = 0;
     while (i < n) {
         size_t end = find_plain_run_end(bytes, i, n);
         if (end > i) {
-            take_console_bytes(bytes + i, end - i);
+            take_console_bytes(console.parser, console.rules, bytes + i, end - i);
             i = end;
             continue;
         }
-        if (!take_dos_byte(bytes[i])) return ConsoleWrite{n, false};
+        if (!take_dos_byte(console, bytes[i])) return ConsoleWrite{n, false};
         ++i;
-        if (take_bell()) return ConsoleWrite{i, true};
+        if (take_bell(console.rules)) return ConsoleWrite{i, true};
     }
     return ConsoleWrite{n, false};
 }
 
 } // namespace
 
-void reset_dos_console() {
-    reset_escape_parser();
-    reset_console_rules();
+ConsoleWrite write_dos_console(DosConsole& console, TextScreen& screen, const char* bytes,
+                               size_t n) {
+    begin_console_write(console.rules, screen);
+    ConsoleWrite done = write_runs(console, reinterpret_cast<const uint8_t*>(bytes), n);
+    end_console_write(console.rules);
+    return done;
 }
 
-ConsoleWrite write_dos_console(const char* bytes, size_t n) {
-    begin_console_write();
-    ConsoleWrite done = write_runs(reinterpret_cast<const uint8_t*>(bytes), n);
-    end_console_write();
-    return done;
+bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
+    // Each ESC [ sequence of digits and ';' is looked at as the console's
+    // pen would read it: on a pen of its own, which tells whether one of
+    // today's codes was read.
+    for (size_t at = 0; at + 2 < n; ++at) {
+        if (bytes[at] != ESCAPE || bytes[at + 1] != '[') continue;
+        uint8_t values[STACK_PARAMETERS];
+        size_t count = 0;
+        int value = -1;
+        size_t end = at + 2;
+        for (; end < n && count < STACK_PARAMETERS; ++end) {
+            uint8_t c = bytes[end];
+            if (c >= '0' && c <= '9') {
+                value = (std::max(value, 0) * 10 + (c - '0')) % 256;
+            } else if (c == ';') {
+                values[count++] = static_cast<uint8_t>(std::max(value, 0));
+                value = -1;
+            } else if (c != '?' && c != '=') { // both ignored, as the parser ignores them
+                break;
+            }
+        }
+        if (end >= n || count >= STACK_PARAMETERS) continue;
+        if (value >= 0 || count > 0) values[count++] = static_cast<uint8_t>(std::max(value, 0));
+        auto final_byte = static_cast<FinalByte>(bytes[end]);
+        if (final_byte != FinalByte::SGR && final_byte != FinalByte::TRUE_COLOUR) continue;
+        if (reads_todays_colour(ControlSequence{values, count, final_byte})) return true;
+    }
+    return false;
+}
+
+bool console_asks_ice_colours(const DosConsole& console) {
+    return console.rules.ice_colours;
 }

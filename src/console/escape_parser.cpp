@@ -10,42 +10,12 @@
 #include "pc/pc_text.h"
 
 #include <array>
-#include <vector>
 
 namespace {
 
 // The two marks that open a quoted string, which the same mark closes.
 constexpr uint8_t QUOTATION_MARK = '"';
 constexpr uint8_t APOSTROPHE = '\'';
-// The parameters that a sequence read in one go can hold; one of more is
-// read byte by byte, into room that grows.
-constexpr size_t STACK_PARAMETERS = 16;
-
-enum class ParseState {
-    TEXT,        // bytes are characters and controls
-    ESCAPE_SEEN, // an ESC was seen
-    SEQUENCE,    // ESC [ was seen: collecting parameters up to the final byte
-};
-
-// The parameters of an ESC [ sequence as they are collected: those finished
-// in values[0] to values[index - 1], the one that digits go into in `value`.
-// There is always room for it: index < room.
-struct ParameterCollector {
-    uint8_t* values = nullptr; // room for `room` parameters
-    size_t room = 0;
-    size_t index = 0;   // the parameter that digits go into
-    uint8_t value = 0;  // that parameter so far, kept modulo 256
-    bool given = false; // a digit, a ';' or a quote was seen
-    uint8_t quote = 0;  // inside a "..." or '...' parameter: the mark that closes it
-};
-
-struct EscapeParser {
-    ParseState state = ParseState::TEXT;
-    std::vector<uint8_t> room = std::vector<uint8_t>(STACK_PARAMETERS);
-    ParameterCollector collector{}; // of a sequence begun: its values are in `room`
-};
-
-EscapeParser parser{};
 
 // The bytes that the rules draw as glyphs: all but ESC and the controls that
 // the rules carry out (CR, LF, BS, BEL).
@@ -119,30 +89,30 @@ inline SequenceStep collect_parameter_byte(ParameterCollector& collector, uint8_
 }
 
 // Hands a sequence whose final byte was just collected to the rules.
-void carry_out_collected(ParameterCollector& collector, uint8_t final_byte) {
+void carry_out_collected(ConsoleRules& rules, ParameterCollector& collector, uint8_t final_byte) {
     collector.values[collector.index] = collector.value;
-    carry_out_sequence(ControlSequence{collector.values,
-                                       collector.index + (collector.given ? 1 : 0),
-                                       static_cast<FinalByte>(final_byte)});
+    carry_out_sequence(rules, ControlSequence{collector.values,
+                                              collector.index + (collector.given ? 1 : 0),
+                                              static_cast<FinalByte>(final_byte)});
 }
 
 // Takes a byte that is text to the parser: ESC begins an escape, anything
 // else goes to the rules.
-void take_text_byte(uint8_t c) {
+void take_text_byte(EscapeParser& parser, ConsoleRules& rules, uint8_t c) {
     if (c == ESCAPE)
         parser.state = ParseState::ESCAPE_SEEN;
     else
-        carry_out_byte(c);
+        carry_out_byte(rules, c);
 }
 
 // Starts collecting the parameters of a new ESC [ sequence.
-void begin_sequence() {
+void begin_sequence(EscapeParser& parser) {
     parser.state = ParseState::SEQUENCE;
     parser.collector = ParameterCollector{parser.room.data(), parser.room.size()};
 }
 
 // Doubles the room for the parameters of the sequence being collected.
-void grow_parameter_room() {
+void grow_parameter_room(EscapeParser& parser) {
     parser.room.resize(2 * parser.room.size());
     parser.collector.values = parser.room.data();
     parser.collector.room = parser.room.size();
@@ -150,7 +120,8 @@ void grow_parameter_room() {
 
 // Takes the bytes of an ESC [ sequence from `at` on, up to the byte that ends
 // it or the end of the bytes; gives where it stopped.
-const uint8_t* take_sequence_bytes(const uint8_t* at, const uint8_t* end) {
+const uint8_t* take_sequence_bytes(EscapeParser& parser, ConsoleRules& rules, const uint8_t* at,
+                                   const uint8_t* end) {
     ParameterCollector& collector = parser.collector;
     while (at < end) {
         uint8_t c = *at++;
@@ -158,15 +129,15 @@ const uint8_t* take_sequence_bytes(const uint8_t* at, const uint8_t* end) {
         case SequenceStep::GO_ON:
             break;
         case SequenceStep::NO_ROOM:
-            grow_parameter_room();
+            grow_parameter_room(parser);
             break;
         case SequenceStep::FINISHED:
             parser.state = ParseState::TEXT;
-            carry_out_collected(collector, c);
+            carry_out_collected(rules, collector, c);
             return at;
         case SequenceStep::ABANDONED:
             parser.state = ParseState::TEXT;
-            carry_out_byte(c); // as an ordinary byte: an ESC too is a glyph here
+            carry_out_byte(rules, c); // as an ordinary byte: an ESC too is a glyph here
             return at;
         }
     }
@@ -177,7 +148,7 @@ const uint8_t* take_sequence_bytes(const uint8_t* at, const uint8_t* end) {
 // within the bytes, with at most STACK_PARAMETERS parameters, as most do;
 // gives the byte after it. Gives null, having carried out nothing, for any
 // other sequence.
-const uint8_t* take_whole_sequence(const uint8_t* at, const uint8_t* end) {
+const uint8_t* take_whole_sequence(ConsoleRules& rules, const uint8_t* at, const uint8_t* end) {
     uint8_t values[STACK_PARAMETERS];
     ParameterCollector collector{values, STACK_PARAMETERS};
     for (const uint8_t* p = at + 2; p < end;) {
@@ -188,10 +159,10 @@ const uint8_t* take_whole_sequence(const uint8_t* at, const uint8_t* end) {
         case SequenceStep::NO_ROOM:
             return nullptr;
         case SequenceStep::FINISHED:
-            carry_out_collected(collector, c);
+            carry_out_collected(rules, collector, c);
             return p;
         case SequenceStep::ABANDONED:
-            carry_out_byte(c);
+            carry_out_byte(rules, c);
             return p;
         }
     }
@@ -200,51 +171,46 @@ const uint8_t* take_whole_sequence(const uint8_t* at, const uint8_t* end) {
 
 // Takes the bytes of an escape or a sequence begun and not finished, up to
 // its end; gives where the text goes on.
-const uint8_t* take_unfinished_sequence(const uint8_t* at, const uint8_t* end) {
+const uint8_t* take_unfinished_sequence(EscapeParser& parser, ConsoleRules& rules,
+                                        const uint8_t* at, const uint8_t* end) {
     while (at < end && parser.state != ParseState::TEXT) {
         if (parser.state == ParseState::SEQUENCE) {
-            at = take_sequence_bytes(at, end);
+            at = take_sequence_bytes(parser, rules, at, end);
             continue;
         }
         uint8_t c = *at++; // the byte after an ESC
         parser.state = ParseState::TEXT;
         if (c == '[')
-            begin_sequence();
+            begin_sequence(parser);
         else
-            take_text_byte(c); // the ESC is dropped
+            take_text_byte(parser, rules, c); // the ESC is dropped
     }
     return at;
 }
 
 } // namespace
 
-void take_console_bytes(const uint8_t* bytes, size_t n) {
+void take_console_bytes(EscapeParser& parser, ConsoleRules& rules, const uint8_t* bytes, size_t n) {
     const uint8_t* at = bytes;
     const uint8_t* end = bytes + n;
-    if (parser.state != ParseState::TEXT) at = take_unfinished_sequence(at, end);
+    if (parser.state != ParseState::TEXT) at = take_unfinished_sequence(parser, rules, at, end);
     while (at < end) {
         // A run of glyphs goes to the rules at once.
         const uint8_t* run_end = at;
         while (run_end < end && GLYPH_BYTES[*run_end])
             ++run_end;
         if (run_end > at) {
-            draw_glyphs(at, static_cast<size_t>(run_end - at));
+            draw_glyphs(rules, at, static_cast<size_t>(run_end - at));
             at = run_end;
             continue;
         }
         if (*at == ESCAPE && end - at >= 3 && at[1] == '[') {
-            if (const uint8_t* after = take_whole_sequence(at, end)) {
+            if (const uint8_t* after = take_whole_sequence(rules, at, end)) {
                 at = after;
                 continue;
             }
         }
-        take_text_byte(*at++);
-        if (parser.state != ParseState::TEXT) at = take_unfinished_sequence(at, end);
+        take_text_byte(parser, rules, *at++);
+        if (parser.state != ParseState::TEXT) at = take_unfinished_sequence(parser, rules, at, end);
     }
-}
-
-void reset_escape_parser() {
-    parser.state = ParseState::TEXT;
-    parser.room.assign(STACK_PARAMETERS, 0);
-    parser.collector = ParameterCollector{};
 }

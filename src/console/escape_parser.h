@@ -5,52 +5,43 @@
 // console does with each.
 #pragma once
 
+#include "console/console_rules.h"
+#include "console/control_sequence.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-// The final bytes of the sequences the console knows, by their standard
-// names. Any other byte inside a sequence, but for the parameter bytes, ends
-// the sequence unused.
-enum class FinalByte : uint8_t {
-    CUU = 'A',              // cursor up
-    CUD = 'B',              // cursor down
-    CUF = 'C',              // cursor forward
-    CUB = 'D',              // cursor backward
-    CUP = 'H',              // cursor position
-    HVP = 'f',              // character and line position, as CUP
-    ED = 'J',               // erase in page
-    EL = 'K',               // erase in line
-    SGR = 'm',              // select graphic rendition
-    SM = 'h',               // set mode
-    RM = 'l',               // reset mode
-    DSR = 'n',              // device status report (6: report the cursor)
-    CPR = 'R',              // active position report, as a terminal sends it
-    DECLL = 'q',            // load LEDs
-    KEY_REASSIGNMENT = 'p', // the PC driver's own: a key's new meaning
-    SCP = 's',              // save the cursor position
-    RCP = 'u',              // restore the cursor position
+// Where the parser stands.
+enum class ParseState : uint8_t {
+    TEXT,        // bytes are characters and controls
+    ESCAPE_SEEN, // an ESC was seen
+    SEQUENCE,    // ESC [ was seen: collecting parameters up to the final byte
 };
 
-// Every final byte of FinalByte, for the parser's table of bytes.
-constexpr FinalByte KNOWN_FINAL_BYTES[] = {
-    FinalByte::CUU, FinalByte::CUD, FinalByte::CUF, FinalByte::CUB,   FinalByte::CUP,
-    FinalByte::HVP, FinalByte::ED,  FinalByte::EL,  FinalByte::SGR,   FinalByte::SM,
-    FinalByte::RM,  FinalByte::DSR, FinalByte::CPR, FinalByte::DECLL, FinalByte::KEY_REASSIGNMENT,
-    FinalByte::SCP, FinalByte::RCP,
+// The parameters of an ESC [ sequence as they are collected: those finished
+// in values[0] to values[index - 1], the one that digits go into in `value`.
+// There is always room for it: index < room.
+struct ParameterCollector {
+    uint8_t* values = nullptr; // room for `room` parameters
+    size_t room = 0;
+    size_t index = 0;   // the parameter that digits go into
+    uint8_t value = 0;  // that parameter so far, kept modulo 256
+    bool given = false; // a digit, a ';' or a quote was seen
+    uint8_t quote = 0;  // inside a "..." or '...' parameter: the mark that closes it
 };
 
-// A finished ESC [ sequence: every parameter given, in order, each kept
-// modulo 256 (a quoted string counts as one parameter of value 0), and its
-// final byte. The parameters are the parser's: they last until the rules
-// return.
-struct ControlSequence {
-    const uint8_t* parameters;
-    size_t count; // parameters given: those begun by a digit, a ';' or a quote
-    FinalByte final_byte;
+// The parameters that a sequence read in one go can hold; one of more is
+// read byte by byte, into room that grows.
+constexpr size_t STACK_PARAMETERS = 16;
+
+// The parser's state, from one write to the next.
+struct EscapeParser {
+    ParseState state = ParseState::TEXT;
+    std::vector<uint8_t> room = std::vector<uint8_t>(STACK_PARAMETERS);
+    ParameterCollector collector{}; // of a sequence begun: its values are in `room`
 };
 
-// Starts the parser afresh: text, no sequence begun.
-void reset_escape_parser();
 // Takes console output after the DOS console write, within one console write:
 // glyphs and controls go to the rules, finished sequences too.
-void take_console_bytes(const uint8_t* bytes, size_t n);
+void take_console_bytes(EscapeParser& parser, ConsoleRules& rules, const uint8_t* bytes, size_t n);

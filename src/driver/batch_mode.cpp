@@ -7,7 +7,9 @@
 #include "driver/batch_list.h"
 #include "driver/batch_names.h"
 #include "driver/batch_worker.h"
+#include "driver/catalogue.h"
 #include "driver/linux_options.h"
+#include "driver/pack_sources.h"
 #include "platform/platform.h"
 #include "platform/status_line.h"
 #include "platform/workers.h"
@@ -63,15 +65,19 @@ struct Batch {
     BatchSettings settings; // what each worker converts with
     BatchList list;
     BatchPlan plan;
-    size_t read = 0;              // names read in the second reading
+    size_t read = 0;              // files read in the second reading
     bool list_ended = false;      // every name read
     std::deque<HandedFile> queue; // files to hand out again
+    std::deque<BatchFile> pack;   // the members of the pack read last, not handed out yet
+    std::string notes;            // the members of packs passed over
     std::vector<BatchWorker> workers;
     BatchProgress progress;
     size_t outcomes[5] = {};      // the files of each outcome
     std::vector<FileLines> lines; // of the files that have any
     Clock::time_point started;
-    std::string start_failure; // why the last worker could not be started
+    std::string start_failure;      // why the last worker could not be started
+    Catalogue* catalogue = nullptr; // where the facts of each file converted go
+    std::string catalogue_failure;  // the line of a row that could not be added
 };
 
 // Refuses a listed name that holds a zero byte, which no file's name holds: a
@@ -93,13 +99,56 @@ void make_out_folder(const CommandLine& line) {
     exit_process(1);
 }
 
+// The files that a name of a batch stands for: a file of its own, or a pack
+// as the members of it that the program reads (those passed over said in
+// `notes`), and a pack that cannot be read as a file that failed, with its
+// reason, after the members before the failure.
+void take_name(std::string name, std::deque<BatchFile>& files, std::string& notes) {
+    BatchFile file;
+    file.source = std::move(name);
+    if (file.source.find('\0') != std::string::npos) {
+        refuse_zero_byte(file);
+    } else if (names_pack(file.source.c_str())) {
+        std::vector<PackEntry> members;
+        PackTally tally;
+        // A FIFO could keep the batch waiting for ever.
+        open_regular_sources_only(true);
+        Failure failure = list_pack_members(file.source.c_str(), members, tally);
+        open_regular_sources_only(false);
+        for (const PackEntry& entry : members) {
+            BatchFile member;
+            member.source = name_pack_member(file.source, entry.name);
+            member.pack = file.source;
+            member.member = entry.name;
+            member.member_number = static_cast<uint32_t>(entry.number);
+            member.has_time = entry.has_time;
+            member.time_s = entry.time_s;
+            member.time_ns = entry.time_ns;
+            files.push_back(std::move(member));
+        }
+        std::string skipped = describe_skipped_members(tally);
+        if (!skipped.empty()) notes += failure_line(file.source.c_str(), skipped.c_str());
+        if (!failure) return;
+        // The pack fails alone; its members before the failure are converted.
+        file.outcome = failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
+        file.lines = failure_line(file.source.c_str(), failure.reason.c_str());
+    }
+    files.push_back(std::move(file));
+}
+
 // Plans the targets from a first reading of every name, and rewinds the
 // names for the second.
 void plan_targets(Batch& batch) {
     std::string name;
+    std::deque<BatchFile> files;
+    std::string notes; // said in the second reading
     expect_batch_names(batch.plan, count_most_batch_names(batch.list));
-    while (read_batch_name(batch.list, name))
-        note_batch_name(batch.plan, name);
+    while (read_batch_name(batch.list, name)) {
+        take_name(std::move(name), files, notes);
+        for (const BatchFile& file : files)
+            note_batch_file(batch.plan, file);
+        files.clear();
+    }
     prepare_batch_targets(batch.plan);
     rewind_batch_list(batch.list);
     batch.progress.total = batch.plan.files;
@@ -123,15 +172,20 @@ bool take_next_file(Batch& batch, HandedFile& next) {
         batch.queue.pop_front();
         return true;
     }
-    while (!batch.list_ended) {
-        next = HandedFile{batch.read, BatchFile{}};
-        if (!read_batch_name(batch.list, next.file.source)) {
-            batch.list_ended = true;
-            break;
+    std::string name;
+    while (!batch.pack.empty() || !batch.list_ended) {
+        if (batch.pack.empty()) {
+            if (!read_batch_name(batch.list, name)) {
+                batch.list_ended = true;
+                break;
+            }
+            take_name(std::move(name), batch.pack, batch.notes);
+            continue;
         }
+        next = HandedFile{batch.read, std::move(batch.pack.front())};
+        batch.pack.pop_front();
         ++batch.read;
         batch.progress.total = std::max(batch.progress.total, batch.read);
-        if (next.file.source.find('\0') != std::string::npos) refuse_zero_byte(next.file);
         plan_batch_file(batch.plan, next.file);
         if (next.file.outcome == BatchOutcome::PENDING) return true;
         end_file(batch, next.index, next.file.outcome, std::move(next.file.lines));
@@ -193,6 +247,15 @@ void take_results(Batch& batch, BatchWorker& worker, const std::string& message)
         worker.last_done = std::move(chunk.front());
         chunk.pop_front();
         if (chunk.empty()) worker.chunks.pop_front();
+        if (result.has_facts && batch.catalogue != nullptr && batch.catalogue_failure.empty()) {
+            std::string reason;
+            std::string thumbnail = batch.settings.line->thumbnail != nullptr
+                                        ? name_thumbnail_target(result.facts.target)
+                                        : "";
+            if (!add_catalogue_row(*batch.catalogue, result.facts, thumbnail, reason))
+                batch.catalogue_failure =
+                    failure_line(batch.settings.line->catalogue, reason.c_str());
+        }
         end_file(batch, result.index, result.outcome, std::move(result.lines));
     }
 }
@@ -337,8 +400,21 @@ std::string describe_batch_progress(const BatchProgress& progress) {
 }
 
 void run_batch(const CommandLine& line, bool colour_display) {
-    make_out_folder(line);
     Batch batch;
+    // The catalogue takes the batch's rows in one transaction, made whole at
+    // its end; one that cannot be had refuses the batch before anything is made.
+    OpenCatalogue catalogue;
+    if (line.catalogue != nullptr) {
+        std::string reason;
+        catalogue = open_catalogue(line.catalogue, reason);
+        if (!catalogue) {
+            report_typed_failure(line.catalogue,
+                                 ("the catalogue cannot be opened: " + reason).c_str());
+            exit_process(1);
+        }
+        batch.catalogue = catalogue.get();
+    }
+    make_out_folder(line);
     batch.settings = BatchSettings{&line, colour_display};
     batch.started = Clock::now();
     // The workers are started before the list is read, so that none holds it.
@@ -357,12 +433,22 @@ void run_batch(const CommandLine& line, bool colour_display) {
     for (BatchWorker& worker : batch.workers)
         stop_worker(worker.worker);
     if (status_shown) clear_status_line();
+    bool whole = true;
+    if (catalogue) {
+        std::string reason;
+        if (batch.catalogue_failure.empty() && !commit_catalogue(*catalogue, reason))
+            batch.catalogue_failure = failure_line(line.catalogue, reason.c_str());
+        whole = batch.catalogue_failure.empty();
+        catalogue.reset(); // rolled back when it was not committed
+    }
+    report_failure_lines(batch.notes);
     // The lines in the order of the files.
     std::stable_sort(batch.lines.begin(), batch.lines.end(),
                      [](const FileLines& a, const FileLines& b) { return a.index < b.index; });
     for (const FileLines& file : batch.lines)
         report_failure_lines(file.lines);
+    report_failure_lines(batch.catalogue_failure);
     write_error_lines_now();
     print_line(summarize_batch(batch).c_str());
-    exit_process(batch.progress.failed == 0 ? 0 : 1);
+    exit_process(batch.progress.failed == 0 && whole ? 0 : 1);
 }

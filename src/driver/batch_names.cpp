@@ -4,6 +4,7 @@
 
 #include "driver/failure.h"
 #include "driver/linux_options.h"
+#include "driver/pack_sources.h"
 #include "driver/source_formats.h"
 #include "platform/platform.h"
 
@@ -34,6 +35,13 @@ std::string folder_named(const std::string& folder_part) {
     return folder_part.empty() ? "." : folder_part;
 }
 
+// A file of its own of a batch, by its name.
+BatchFile file_of(const std::string& source) {
+    BatchFile file;
+    file.source = source;
+    return file;
+}
+
 // Ends a file before anything is done with it: refused or failed, as its
 // reason says, with its line.
 void refuse_file(BatchFile& file, const std::string& reason) {
@@ -56,19 +64,25 @@ std::string refusal_by_name(const std::string& source) {
     return "";
 }
 
+// Why a file cannot be converted in a batch by its name alone (a member by
+// the name it has in its pack); empty when it can.
+std::string refuse_by_file_name(const BatchFile& file) {
+    return file.pack.empty() ? refusal_by_name(file.source) : judge_member_name(file.member);
+}
+
 // What the line of a collision adds where --keep-extension or --tree (or
 // both) would name the target of one source apart from another source and
 // from that source's target: "; --tree avoids it"; empty where neither would.
-std::string tell_parting_option(FileKeys& keys, const BatchNaming& naming, const std::string& one,
-                                const std::string& other) {
+std::string tell_parting_option(FileKeys& keys, const BatchNaming& naming, const BatchFile& one,
+                                const BatchFile& other) {
     auto apart = [&](bool keep_extension, bool tree) {
         BatchNaming tried = naming;
         tried.keep_extension = naming.keep_extension || keep_extension;
         tried.tree = naming.tree || tree;
-        std::string target = keys.key_of(name_batch_target(one, tried));
+        std::string target = keys.key_of(name_file_target(one, tried));
         // A source that another file's target named: it stays where it is.
-        return target != keys.key_of(name_batch_target(other, tried)) &&
-               target != keys.key_of(other);
+        return target != keys.key_of(name_file_target(other, tried)) &&
+               target != keys.key_of(other.source);
     };
     bool can_tree = naming.out_folder != nullptr && !naming.tree;
     if (!naming.keep_extension && apart(true, false)) return "; --keep-extension avoids it";
@@ -96,25 +110,28 @@ bool ends_with(const std::string& name, const std::string& end) {
            name.compare(name.size() - end.size(), end.size(), end) == 0;
 }
 
-// Makes the folders that --tree mirrors under --out, each once, before any
-// worker writes there; the folder of targets whose folder (or a folder on
-// its way) cannot be made notes the line of their failure.
-void make_tree_folders(BatchPlan& plan) {
+// Makes the folders that the targets go into below the folder that holds
+// them already (--out, made before, or a pack's own folder), each once,
+// before any worker writes there: those that --tree mirrors under --out, and
+// a pack's member's (the pack's, and with --tree the member's own). The
+// folder of targets whose folder (or a folder on its way) cannot be made
+// notes the line of their failure.
+void make_target_folders(BatchPlan& plan) {
     std::unordered_map<std::string, std::string> made; // a folder, and why it could not be made
-    std::string out = plan.naming.out_folder;
-    if (out.back() != '/') out += '/';
-    for (const BatchPlan::Folder& folder_of_targets : plan.folders) {
-        const std::string& target_folder = folder_of_targets.name;
-        std::string folder = out;
-        std::string mirrored = target_folder.substr(std::min(out.size(), target_folder.size()));
-        for (size_t start = 0; start < mirrored.size();) {
-            size_t end = mirrored.find('/', start) + 1;
-            folder += mirrored.substr(start, end - start);
+    for (const BatchPlan::Folder& target_folder : plan.folders) {
+        if (!target_folder.made_below) continue;
+        const std::string& base = target_folder.base;
+        std::string below =
+            target_folder.name.substr(std::min(base.size(), target_folder.name.size()));
+        std::string folder = base;
+        for (size_t start = 0; start < below.size();) {
+            size_t end = below.find('/', start) + 1;
+            folder += below.substr(start, end - start);
             start = end;
             auto [at, added] = made.try_emplace(folder);
             if (added && make_target_folder(folder.c_str(), at->second)) at->second.clear();
             if (at->second.empty()) continue;
-            plan.folders_failed[target_folder] =
+            plan.folders_failed[target_folder.name] =
                 fill_in_names("not converted: its folder %s could not be made: %s", folder.c_str(),
                               at->second.c_str());
             break;
@@ -163,25 +180,65 @@ std::string name_batch_target(const std::string& source, const BatchNaming& nami
     return folder + name;
 }
 
+std::string name_member_target(const std::string& pack, const std::string& member,
+                               const BatchNaming& naming) {
+    PathParts pack_parts = split_path(pack);
+    std::string folder = naming.out_folder != nullptr ? naming.out_folder : pack_parts.folder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (naming.out_folder != nullptr && naming.tree) folder += mirror_source_folders(pack);
+    folder += strip_pack_extension(pack_parts.last) + "/";
+    if (naming.tree) folder += mirror_source_folders(member);
+    BatchNaming in_folder = naming;
+    in_folder.out_folder = folder.c_str();
+    in_folder.tree = false;
+    return name_batch_target(split_path(member).last, in_folder);
+}
+
+std::string name_file_target(const BatchFile& file, const BatchNaming& naming) {
+    if (file.pack.empty()) return name_batch_target(file.source, naming);
+    return name_member_target(file.pack, file.member, naming);
+}
+
+std::string name_thumbnail_target(const std::string& target) {
+    PathParts parts = split_path(target);
+    size_t dot = parts.last.rfind('.');
+    std::string stem =
+        dot == std::string::npos || dot == 0 ? parts.last : parts.last.substr(0, dot);
+    return parts.folder + stem + ".thumb.png";
+}
+
 void expect_batch_names(BatchPlan& plan, size_t most) {
     // Room that no mark reaches costs no memory; growing would copy the marks.
     plan.marks.reserve(std::min(most, MOST_MARKS_RESERVED));
 }
 
-void note_batch_name(BatchPlan& plan, const std::string& source) {
+void note_batch_file(BatchPlan& plan, const BatchFile& file) {
     ++plan.files;
     std::string extension = std::string(".") + plan.naming.form;
     // A name with a zero byte is refused, and shown, with '?' for it.
-    std::string shown = source;
+    std::string shown = file.source;
     std::replace(shown.begin(), shown.end(), '\0', '?');
     if (ends_with(shown, extension)) plan.sources_like_targets.insert(plan.keys.key_of(shown));
-    if (source.find('\0') != std::string::npos || !refusal_by_name(source).empty()) return;
-    std::string target = name_batch_target(source, plan.naming);
+    if (file.outcome != BatchOutcome::PENDING || file.source.find('\0') != std::string::npos ||
+        !refuse_by_file_name(file).empty())
+        return;
+    std::string target = name_file_target(file, plan.naming);
     plan.marks.push_back(mark_of(plan.keys.key_of(target)));
     std::string folder = split_path(target).folder;
     auto [known, added] = plan.folders_known.try_emplace(folder, plan.folders.size());
-    if (added) plan.folders.push_back(BatchPlan::Folder{folder, 0});
-    ++plan.folders[known->second].targets;
+    if (added) {
+        plan.folders.emplace_back();
+        plan.folders.back().name = folder;
+    }
+    BatchPlan::Folder& noted = plan.folders[known->second];
+    ++noted.targets;
+    // Below --out, or below the folder of a pack, the batch makes the folders.
+    const char* out = plan.naming.out_folder;
+    if (!noted.made_below && (!file.pack.empty() || plan.naming.tree)) {
+        noted.made_below = true;
+        noted.base = out != nullptr ? std::string(out) + (std::string(out).back() == '/' ? "" : "/")
+                                    : split_path(file.pack).folder;
+    }
 }
 
 void prepare_batch_targets(BatchPlan& plan) {
@@ -190,7 +247,7 @@ void prepare_batch_targets(BatchPlan& plan) {
         if (plan.marks[i] == plan.marks[i - 1] &&
             (plan.repeated_marks.empty() || plan.repeated_marks.back() != plan.marks[i]))
             plan.repeated_marks.push_back(plan.marks[i]);
-    if (plan.naming.tree) make_tree_folders(plan);
+    make_target_folders(plan);
     plan.marks_there.assign(plan.marks.size(), false);
     for (BatchPlan::Folder& target_folder : plan.folders) {
         const std::string& folder = target_folder.name;
@@ -210,14 +267,14 @@ void prepare_batch_targets(BatchPlan& plan) {
 
 void plan_batch_file(BatchPlan& plan, BatchFile& file) {
     if (file.outcome != BatchOutcome::PENDING) return; // refused as it was listed
-    std::string refusal = refusal_by_name(file.source);
+    std::string refusal = refuse_by_file_name(file);
     if (!refusal.empty()) {
         refuse_file(file, refusal);
         return;
     }
     const BatchNaming& naming = plan.naming;
     FileKeys& keys = plan.keys;
-    file.target = name_batch_target(file.source, naming);
+    file.target = name_file_target(file, naming);
     std::string target = keys.key_of(file.target);
     uint32_t mark = mark_of(target);
     auto at = std::lower_bound(plan.marks.begin(), plan.marks.end(), mark);
@@ -234,16 +291,20 @@ void plan_batch_file(BatchPlan& plan, BatchFile& file) {
     if (plan.sources_like_targets.count(target) != 0) {
         refuse_file(file, fill_in_names("refused: its target %s is a source of this batch",
                                         file.target.c_str()) +
-                              tell_parting_option(keys, naming, file.source, file.target));
+                              tell_parting_option(keys, naming, file, file_of(file.target)));
         return;
     }
     if (std::binary_search(plan.repeated_marks.begin(), plan.repeated_marks.end(), mark)) {
-        auto [first, added] = plan.firsts.try_emplace(target, file.source);
+        BatchFile first_file;
+        first_file.source = file.source;
+        first_file.pack = file.pack;
+        first_file.member = file.member;
+        auto [first, added] = plan.firsts.try_emplace(target, std::move(first_file));
         if (!added) {
-            const std::string& other = first->second;
-            refuse_file(file, fill_in_names("refused: %s has the same target, %s", other.c_str(),
-                                            file.target.c_str()) +
-                                  tell_parting_option(keys, naming, other, file.source));
+            const BatchFile& other = first->second;
+            refuse_file(file, fill_in_names("refused: %s has the same target, %s",
+                                            other.source.c_str(), file.target.c_str()) +
+                                  tell_parting_option(keys, naming, other, file));
             return;
         }
     }

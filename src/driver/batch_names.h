@@ -16,10 +16,19 @@ enum class BatchOutcome : uint8_t { PENDING, CONVERTED, KEPT, REFUSED, FAILED };
 
 // One source of a batch.
 struct BatchFile {
-    std::string source; // as typed
+    std::string source; // as typed; a pack's member as PACK:MEMBER
     std::string target; // as the batch names it
     BatchOutcome outcome = BatchOutcome::PENDING;
     std::string lines; // its lines for standard error, each "vortanex: NAME: REASON"
+    // A member of a pack: the pack as typed, the member's name in it and its
+    // place in it; `pack` empty for a file of its own.
+    std::string pack;
+    std::string member;
+    uint32_t member_number = 0;
+    // The member's time of last change in the pack, when it gives one.
+    bool has_time = false;
+    int64_t time_s = 0;
+    long time_ns = 0;
     // The target's name was not in its folder when the batch read it.
     bool target_missing = false;
 };
@@ -43,6 +52,19 @@ std::string mirror_source_folders(const std::string& source);
 // when it is given (with tree, in the source's folders mirrored there), else
 // in the source's own folder.
 std::string name_batch_target(const std::string& source, const BatchNaming& naming);
+// The target of a member of a pack: named after the member (as
+// name_batch_target names a source's) in a folder named after the pack (its
+// name without its pack extension), in out_folder when it is given (with
+// tree, under the pack's folders mirrored there), else beside the pack; with
+// tree in the member's own folders under it ("art/pack.zip" and
+// "GROUP/X.ANS" give "out/pack/X.png", with the tree "out/art/pack/GROUP/X.png").
+// The member's name must be one that judge_member_name lets be a path.
+std::string name_member_target(const std::string& pack, const std::string& member,
+                               const BatchNaming& naming);
+// The target of a file of a batch: of its source, or of a pack's member.
+std::string name_file_target(const BatchFile& file, const BatchNaming& naming);
+// The thumbnail beside a target: "out/X.png" gives "out/X.thumb.png".
+std::string name_thumbnail_target(const std::string& target);
 // Tells one file from another by name: the folder's device and inode (once
 // for each folder), then the last part, so that two spellings of one folder
 // ("./a.png", "a.png") give one file. A folder that cannot be looked at is
@@ -70,12 +92,14 @@ struct BatchPlan {
     std::vector<uint32_t> marks;                          // of the targets, sorted once prepared
     std::vector<bool> marks_there;                        // by place in `marks`
     std::vector<uint32_t> repeated_marks;                 // those of more than one target, sorted
-    std::unordered_map<std::string, std::string>
-        firsts; // a repeated mark's target: its first source
+    // A repeated mark's target: its first file.
+    std::unordered_map<std::string, BatchFile> firsts;
     struct Folder {
         std::string name; // as the targets' names have it
         size_t targets = 0;
-        bool read = false; // its names were read
+        bool read = false;       // its names were read
+        bool made_below = false; // the batch makes it, and those on its way below `base`
+        std::string base;        // --out, or the folder of a pack
     };
     std::vector<Folder> folders;                                 // of the targets, each once
     std::unordered_map<std::string, size_t> folders_known;       // by name: the place in `folders`
@@ -84,10 +108,12 @@ struct BatchPlan {
 
 // Makes room for the marks of at most `most` names, before they are noted.
 void expect_batch_names(BatchPlan& plan, size_t most);
-// Notes one name of a batch, in the first reading of its names.
-void note_batch_name(BatchPlan& plan, const std::string& source);
-// Once every name is noted: tells the marks of more than one target; with
-// --tree makes the folders of the targets where they are missing; removes
+// Notes one file of a batch (a name, or a pack's member), in the first
+// reading of its names.
+void note_batch_file(BatchPlan& plan, const BatchFile& file);
+// Once every name is noted: tells the marks of more than one target; makes
+// the folders of the targets where they are missing (those that --tree
+// mirrors under --out, and a pack's member's); removes
 // what killed runs left in the targets' folders; and reads each folder's
 // names once (where it holds no more than a few names a target in it), for
 // the targets that were there.

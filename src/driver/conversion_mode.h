@@ -3,6 +3,7 @@
 
 #include "driver/failure.h"
 #include "driver/linux_options.h"
+#include "driver/source_facts.h"
 #include "driver/source_formats.h"
 #include "driver/targets.h"
 #include "picture/picture.h"
@@ -17,6 +18,14 @@ struct Conversion {
     const char* line_count = nullptr; // LINES, or null
     const CommandLine* line = nullptr;
     bool colour_display = true; // the colour flag of display-file sources and of images
+    // A source read already (a member of a pack), drawn in place of `source`
+    // (which names it); null: `source` is opened and read.
+    SourceRead* read = nullptr;
+    // A PNG thumbnail of --thumbnail's width written beside the target (a
+    // batch's); null: with --thumbnail, the target itself is one.
+    const char* thumbnail = nullptr;
+    // Where the source's facts go (a batch's catalogue); null: nowhere.
+    SourceFacts* facts = nullptr;
 };
 
 // How a conversion (print and info mode, a batch) tells, takes and draws its
@@ -33,6 +42,8 @@ SourceRules choose_conversion_rules(const CommandLine& line, bool colour_display
 // screen (art its top-left corner). The failure when it cannot be drawn (or
 // is the screen of a terminal whose screen cannot be read).
 Failure draw_conversion_source(const char* source, const SourceRules& rules, Picture& picture);
+// Takes a source read, and draws it as draw_conversion_source does.
+Failure draw_read_source(SourceRead& read, const SourceRules& rules, Picture& picture);
 // Converts a source into its target up to the hold: draws the source,
 // writes the target in the form that its name (or --to) asks for, and tells
 // on standard error what a form of the screen took of a larger picture.
@@ -49,8 +60,11 @@ size_t choose_line_count(const char* count_argument, size_t rows);
 // The options of a target from the command line: --screen, --ice, --blink,
 // and the display's colour flag.
 TargetOptions choose_target_options(const CommandLine& line, bool colour_display);
-// How images and pages draw a source's cells: the font --font names (one
-// that is not known, or not in code page 437, told on standard error under
-// the source's name, the VGA's or code page 437 used), 8- or 9-dot cells,
-// the aspect and the scale.
-PictureFace choose_picture_face(const char* source, const CommandLine& line);
+// How images and pages draw a source's cells: the font --font names, else
+// the one its SAUCE record names (one that is not known, or not in code
+// page 437, told on standard error under the source's name, the VGA's or
+// code page 437 used; the record's only where `tells_sauce_font`); 8- or
+// 9-dot cells as --8 or --9, else the record's letter spacing, says; the
+// aspect as --aspect, else the record's aspect ratio, says; the scale.
+PictureFace choose_picture_face(const char* source, const CommandLine& line,
+                                const SauceRecord& sauce, bool tells_sauce_font);

@@ -21,6 +21,8 @@ enum class FailureKind : uint8_t {
     DISPLAY_TOO_LONG,
     BROKEN_ART,
     SCREEN_UNKNOWN,
+    // A pack, or a member of it, that cannot be read (or is refused).
+    PACK_UNREAD,
     // The source is an image, a sound or a video, an archive, a document or
     // a program by its first bytes, which no kind reads (a refusal).
     FOREIGN_SOURCE,

@@ -6,6 +6,7 @@
 #include "driver/targets.h"
 #include "pc/cp437.h"
 #include "pc/pc.h"
+#include "picture/thumbnail.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -29,6 +30,7 @@ constexpr const char USAGE[] =
     "                                        the same, into standard output\n"
     "       vortanex --print SOURCE [LINES]  draw SOURCE, print the picture as coloured text\n"
     "       vortanex --info SOURCE           tell what SOURCE's SAUCE record says\n"
+    "       vortanex --info --json SOURCE... the facts of each SOURCE, a line of JSON each\n"
     "       vortanex --view [--baud N] FILE...\n"
     "                                        look through FILEs in the terminal\n"
     "       vortanex --batch --to FORM [--out FOLDER] SOURCE...\n"
@@ -44,6 +46,9 @@ constexpr const char USAGE[] =
     "  --utf8      read every text as UTF-8, also one that is not valid UTF-8, and\n"
     "              write colour-code text in UTF-8 (LF line ends; 00 as U+2400);\n"
     "              with --cp437, read as CP437 and write colour-code text in UTF-8\n"
+    "  --thumbnail WIDTH  a PNG TARGET as a thumbnail WIDTH pixels wide (1 to 4096),\n"
+    "              each pixel the average of what it covers; in a batch, NAME.thumb.png\n"
+    "              beside each target\n"
     "  -h, --help  this text        -V, --version  the version\n"
     "\n"
     "Show mode draws a file that begins with the display header as a display file,\n"
@@ -71,7 +76,12 @@ constexpr const char USAGE[] =
     "top-left 80 x 25. So do PCBoard (.PCB, or a text with @X and two hex digits\n"
     "where no name rule speaks), ArtWorx (.ADF), iCE Draw (.IDF) and TundraDraw\n"
     "(.TND), whose colours of 24 bits images, pages and --print show, and the\n"
-    "others the nearest PC colours.\n"
+    "others the nearest PC colours; and ANSI art whose SAUCE record gives a\n"
+    "width other than 80, or a font of 50 or 43 rows (IBM VGA50, IBM EGA43): it\n"
+    "is drawn on a console of that size. ANSI text may hold the colour codes of\n"
+    "today's terminals (38;5;n, 38;2;r;g;b, 90-97, 100-107 and their\n"
+    "backgrounds). A text SOURCE may be 65,534 bytes long, or 4 MiB for images,\n"
+    "pages, --print and --view.\n"
     "Names with the extension .COM, .EXE, .ZIP, .ARJ, .LZH, .SDN, .DLL, .OVR or .OVL\n"
     "are refused, and so are a target that is the source itself, one that holds\n"
     "other than its form writes (unless --force: a display file, a PNG, a page of\n"
@@ -84,12 +94,15 @@ constexpr const char USAGE[] =
     "  --ice      the blink bit as a bright background (iCE colours)\n"
     "  --blink    the blink bit as blink, whatever the art's SAUCE record says\n"
     "  --font NAME  the PC's font of images and pages, by SAUCE's names: IBM VGA\n"
-    "             (8 x 16, the default), IBM VGA50 (8 x 8), IBM EGA (8 x 14) or\n"
-    "             IBM EGA43 (8 x 8)\n"
+    "             (8 x 16, the default), IBM VGA50 (8 x 8, 50 rows), IBM EGA\n"
+    "             (8 x 14) or IBM EGA43 (8 x 8, 43 rows)\n"
     "  --9, --8   9-dot cells (the VGA's 720 x 400, the line drawing joined across\n"
     "             the ninth column) or 8-dot cells (the default)\n"
     "  --aspect dos|square  dos: as the PC's 4:3 screen showed it (720 x 400 as\n"
     "             720 x 540); square pixels are the default\n"
+    "             (without --font, --9, --8 or --aspect, the SAUCE record decides)\n"
+    "  --columns N  ANSI art drawn N columns wide, binary text taken as N columns\n"
+    "             (1 to 1024), whatever the SAUCE record says\n"
     "  --scale N  every pixel of an image or a page N x N (1 to 4)\n"
     "  --embed-font  an HTML page carries its font, to look the same anywhere\n"
     "  --palette pc|ansi  the PC's own colours on the terminal (24-bit) or the\n"
@@ -114,6 +127,7 @@ constexpr const char USAGE[] =
     "  p, Left            the previous file\n"
     "  i                  iCE colours on or off\n"
     "  s                  the status row hidden or shown\n"
+    "  l                  the list of the files (a pack's members), to pick one\n"
     "  h, ?               this list of keys, until a key\n"
     "  q, Esc             leave\n"
     "\n"
@@ -121,13 +135,26 @@ constexpr const char USAGE[] =
     "  --out FOLDER      put the targets in FOLDER, not beside their sources (FOLDER\n"
     "                    is made when missing; its parent folder must exist)\n"
     "  --tree            with --out: each source's folders mirrored under FOLDER,\n"
-    "                    made as needed (a leading / left out, each .. as __)\n"
+    "                    made as needed (a leading / left out, each .. as __), and\n"
+    "                    a pack's members in their own folders under its folder\n"
     "  --keep-extension  name each target SOURCE.FORM (art.ans.png), not with its\n"
     "                    extension replaced (art.png)\n"
     "  --from-list FILE  read the sources from FILE (- standard input), one a line\n"
     "  -0, --null        the names in that list end with a zero byte (find -print0)\n"
     "  -j, --jobs N      convert in N workers (by default one for each processor)\n"
-    "  --skip-done       keep each target that is newer than its source\n"
+    "  --skip-done       keep each target that is newer than its source (a pack's\n"
+    "                    member: than its time in the pack)\n"
+    "  --catalogue FILE  the facts of each source converted, with its target, into\n"
+    "                    the SQLite database FILE (table art)\n"
+    "\n"
+    "Packs: --view, --info and --batch take a pack (.ZIP, .LZH, .LHA, .7Z, .TAR and\n"
+    "a tar compressed, .RAR, .CAB; not .ARJ) as a folder of its members, in the\n"
+    "pack's order: those named as the art files above, each named PACK:MEMBER;\n"
+    "the others are skipped, with a count. Nothing is unpacked to disk. A batch\n"
+    "writes them into FOLDER/PACK/ (with --tree in the members' own folders); a\n"
+    "member named with .., an absolute path or a control character is refused.\n"
+    "A pack of more than 65,536 members, or one that unpacks to more than 100\n"
+    "times the bytes read (past 64 MiB), is refused.\n"
     "\n"
     "Examples:\n"
     "  vortanex title.pvx /c            show a display file in colour\n"
@@ -146,6 +173,9 @@ constexpr const char USAGE[] =
     "  cat art.bin | vortanex --from bin - art.png   binary text from a pipe\n"
     "  vortanex --batch --to png --out thumbs *.ans   every art file into thumbs/\n"
     "  vortanex --batch --to png --out t --tree */*.ans   each folder mirrored in t/\n"
+    "  vortanex --batch --to png --out gallery --thumbnail 160 --catalogue art.sqlite\n"
+    "           packs/*.zip             a gallery of packs, with thumbnails and a catalogue\n"
+    "  vortanex --view pack.zip         look through a pack's members\n"
     "  vortanex SCREEN shot.txt 10      capture the top ten rows of the screen\n"
     "  vortanex                         the help screen\n"
     "\n"
@@ -216,6 +246,9 @@ constexpr Option OPTIONS[] = {
     {"--null", '0', &CommandLine::null_separated},
     {"--jobs", 'j', nullptr, &CommandLine::jobs},
     {"--skip-done", 0, &CommandLine::skip_done},
+    {"--catalogue", 0, nullptr, &CommandLine::catalogue},
+    {"--json", 0, &CommandLine::json},
+    {"--thumbnail", 0, nullptr, &CommandLine::thumbnail},
     {"--font", 0, nullptr, &CommandLine::font},
     {"--8", 0, &CommandLine::eight_dots},
     {"--9", 0, &CommandLine::nine_dots},
@@ -223,6 +256,7 @@ constexpr Option OPTIONS[] = {
     {"--scale", 0, nullptr, &CommandLine::scale},
     {"--embed-font", 0, &CommandLine::embed_font},
     {"--palette", 0, nullptr, &CommandLine::palette},
+    {"--columns", 0, nullptr, &CommandLine::columns},
 };
 
 // The option an argument names: "--name", "--name=value" for an option that
@@ -276,7 +310,7 @@ void check_line_count(const char* argument) {
 // Whether a command line is the PC's conversion form: a second argument of
 // more than two characters, or standard output.
 bool is_conversion(const CommandLine& line) {
-    return !line.print && !line.view && !line.batch && line.arguments.size() > 2 &&
+    return !line.print && !line.info && !line.view && !line.batch && line.arguments.size() > 2 &&
            (std::strlen(line.arguments[2]) > 2 || names_standard_stream(line.arguments[2]));
 }
 
@@ -400,6 +434,7 @@ void refuse_batch_options(const CommandLine& line) {
                         : line.null_separated       ? "-0"
                         : line.jobs != nullptr      ? "--jobs"
                         : line.skip_done            ? "--skip-done"
+                        : line.catalogue != nullptr ? "--catalogue"
                                                     : nullptr;
     if (given != nullptr)
         refuse("vortanex: %s: given without --batch; vortanex --help tells the forms\n", given);
@@ -418,6 +453,31 @@ void check_face_options(const CommandLine& line) {
     if (line.palette != nullptr && std::strcmp(line.palette, "pc") != 0 &&
         std::strcmp(line.palette, "ansi") != 0)
         refuse("vortanex: %s: --palette takes pc or ansi\n", line.palette);
+    if (line.columns != nullptr && read_column_count(line.columns) == 0)
+        refuse("vortanex: %s: --columns takes a number of columns from 1 to 1024\n", line.columns);
+}
+
+// Refuses --thumbnail with a width that is none, or where no PNG image is
+// written: a batch writes each thumbnail beside its target, a conversion
+// makes its PNG target one.
+void check_thumbnail(const CommandLine& line) {
+    if (line.thumbnail == nullptr) return;
+    if (read_thumbnail_width(line.thumbnail) == 0)
+        refuse("vortanex: %s: --thumbnail takes a width from 1 to 4096 pixels\n", line.thumbnail);
+    if (line.batch) return;
+    if (!is_conversion(line))
+        refuse("vortanex: %s: given without a conversion or --batch; vortanex --help tells the "
+               "forms\n",
+               "--thumbnail");
+    std::string target = line.arguments[2];
+    upper_case_in_place(target.data());
+    const TargetFormat* named =
+        line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
+    const TargetFormat& format = named != nullptr ? *named : choose_target_format(target.c_str());
+    if (std::strcmp(format.name, "png") != 0)
+        refuse("vortanex: %s: --thumbnail makes a PNG image; name the TARGET .png or give --to "
+               "png\n",
+               line.arguments[2]);
 }
 
 // Refuses a command line whose options ask for more than one thing at once,
@@ -432,8 +492,11 @@ void check_forms(const CommandLine& line) {
     if (line.info) {
         if (given == 0)
             refuse("vortanex: %s: no SOURCE given; vortanex --help tells the forms\n", "--info");
-        if (given > 1) refuse_extra_arguments(); // --info SOURCE
+        if (given > 1 && !line.json) refuse_extra_arguments(); // --info SOURCE
     }
+    if (line.json && !line.info)
+        refuse("vortanex: %s: given without --info; vortanex --help tells the forms\n", "--json");
+    check_thumbnail(line);
     check_face_options(line);
     check_view_form(line);
     if (line.target_form != nullptr && find_target_format(line.target_form) == nullptr)
@@ -487,13 +550,36 @@ std::string fill_in_names(const char* message, const char* name, const char* oth
     return line;
 }
 
-unsigned read_job_count(const char* text) {
-    unsigned count = 0;
+namespace {
+
+// A count written as digits alone, from 1 to `most`; 0 for any other text.
+size_t read_count(const char* text, size_t most) {
+    size_t count = 0;
     for (const char* digit = text; *digit != '\0'; ++digit) {
-        if (*digit < '0' || *digit > '9' || count > MOST_JOBS) return 0;
-        count = count * 10 + static_cast<unsigned>(*digit - '0');
+        if (*digit < '0' || *digit > '9' || count > most) return 0;
+        count = count * 10 + static_cast<size_t>(*digit - '0');
     }
-    return count <= MOST_JOBS ? count : 0;
+    return count <= most ? count : 0;
+}
+
+} // namespace
+
+unsigned read_job_count(const char* text) {
+    return static_cast<unsigned>(read_count(text, MOST_JOBS));
+}
+
+size_t read_column_count(const char* text) {
+    return text == nullptr ? 0 : read_count(text, MOST_ART_COLUMNS);
+}
+
+size_t read_thumbnail_width(const char* text) {
+    if (text == nullptr || *text == '\0') return 0;
+    size_t width = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || width > MOST_THUMBNAIL_WIDTH) return 0;
+        width = width * 10 + static_cast<size_t>(*digit - '0');
+    }
+    return width <= MOST_THUMBNAIL_WIDTH ? width : 0;
 }
 
 size_t read_scale(const char* text) {

@@ -31,11 +31,14 @@ struct CommandLine {
     bool batch = false;                // --batch: each source into a target named after it
     const char* out_folder = nullptr;  // --out FOLDER: where a batch puts its targets
     bool keep_extension = false;       // --keep-extension: art.ans into art.ans.png
-    bool tree = false;                 // --tree: the sources' folders mirrored under --out
-    const char* from_list = nullptr;   // --from-list FILE: a batch's sources, one a line
-    bool null_separated = false;       // -0, --null: the list's names end with a zero byte
-    const char* jobs = nullptr;        // -j, --jobs N: a batch's workers
-    bool skip_done = false;            // --skip-done: a target newer than its source is kept
+    bool tree = false; // --tree: the sources' (and members') folders mirrored under --out
+    const char* from_list = nullptr; // --from-list FILE: a batch's sources, one a line
+    bool null_separated = false;     // -0, --null: the list's names end with a zero byte
+    const char* jobs = nullptr;      // -j, --jobs N: a batch's workers
+    bool skip_done = false;          // --skip-done: a target newer than its source is kept
+    const char* catalogue = nullptr; // --catalogue FILE: a batch's facts into an SQLite file
+    bool json = false;               // --json: --info as one JSON object a source
+    const char* thumbnail = nullptr; // --thumbnail WIDTH: a PNG thumbnail that wide
     // How images and pages draw the cells, and how the terminal shows colours.
     const char* font = nullptr;    // --font NAME: the PC's font, by SAUCE's names
     bool eight_dots = false;       // --8: 8-dot cells
@@ -44,6 +47,7 @@ struct CommandLine {
     const char* scale = nullptr;   // --scale N: every pixel N x N (1 to 4)
     bool embed_font = false;       // --embed-font: an HTML page carries its font
     const char* palette = nullptr; // --palette pc|ansi: the terminal's colours
+    const char* columns = nullptr; // --columns N: the width of ANSI art and binary text
     // No terminal shows the help screen: the forms that would show it write
     // the usage on standard error instead (set by the program's entry).
     bool help_as_usage = false;
@@ -73,6 +77,12 @@ constexpr unsigned MOST_JOBS = 1024;
 // The count of workers that --jobs gives: digits alone, from 1 to MOST_JOBS;
 // 0 for any other text.
 unsigned read_job_count(const char* text);
+// The width that --columns gives: digits alone, from 1 to MOST_ART_COLUMNS;
+// 0 without it and for any other text.
+size_t read_column_count(const char* text);
+// The width that --thumbnail gives: digits alone, 1 to 4,096 pixels; 0
+// without it or for any other text.
+size_t read_thumbnail_width(const char* text);
 // The scale that --scale gives: 1 to 4; 1 without it, 0 for any other text.
 size_t read_scale(const char* text);
 // Whether the terminal is to show the PC's own colours as 24-bit SGR:

@@ -16,8 +16,9 @@
 // Draws the source, prints the drawing as text and ends the process.
 void run_print(int argc, char** argv, bool colour_display, const CommandLine& line) {
     Picture picture;
-    Failure failure =
-        draw_conversion_source(argv[1], choose_conversion_rules(line, colour_display), picture);
+    SourceRules rules = choose_conversion_rules(line, colour_display);
+    rules.large_texts = true; // the program's own form
+    Failure failure = draw_conversion_source(argv[1], rules, picture);
     if (failure) end_with_failure(failure);
     TargetOptions options = choose_target_options(line, colour_display);
     ScreenView part = line.screen_only ? picture.screen : view_whole_picture(picture);

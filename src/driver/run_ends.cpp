@@ -58,8 +58,10 @@ void print_source_failure(const Failure& failure) {
     case FailureKind::BROKEN_ART:
         print_over_users_screen("\nVORTANEX cannot draw this binary text!");
         return;
+    case FailureKind::PACK_UNREAD:
     case FailureKind::FOREIGN_SOURCE:
-        // Its line on standard error says what the source is.
+        // The PC read no packs, and no sources of foreign kinds: their lines
+        // on standard error say what and why.
         restore_screen();
         return;
     case FailureKind::SCREEN_UNKNOWN:

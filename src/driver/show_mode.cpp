@@ -53,6 +53,7 @@ void show_file(int handle, bool colour_flag, const CommandLine& line) {
     rules.art_colour_flag = colour_flag;
     rules.on_black = true;
     rules.keeps_drawing = false;
+    rules.own_sizes = false; // the PC's text mode, whatever the art's size
     Picture picture;
     {
         SourceRead read;

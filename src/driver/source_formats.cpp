@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,9 @@ size_t take_shown_text(uint8_t* text, size_t n, TextReading reading, const Sauce
 
 // Whether a record or the console's output asked for iCE colours.
 bool asks_for_ice_colours(const SourceRead& read) {
+    if (read.own_drawing != nullptr)
+        return sauce_asks_for_ice_colours(read.sauce) ||
+               console_asks_ice_colours(read.own_drawing->console);
     return sauce_asks_for_ice_colours(read.sauce) || console_ice_colours();
 }
 
@@ -205,12 +209,92 @@ Failure take_display_file(SourceRead& read, const SourceRules& rules, Picture& /
 }
 
 // Draws a display file's records, over the screen or on a black one.
-void draw_display_file(const SourceRead& read, size_t /*drawn_before*/, size_t bytes,
+void draw_display_file(SourceRead& read, size_t /*drawn_before*/, size_t bytes,
                        const SourceRules& rules, Picture& picture) {
     if (rules.on_black) fill_bytes(screen_buffer(), 0, screen_cells() * 2);
     render_display_records(screen_view(), read.bytes, static_cast<int32_t>(bytes),
                            rules.display_colour_flag);
     picture.ice_colours = false;
+}
+
+// Stores the top-left corner of a picture of its own size on the screen (in
+// monochrome, every cell in attribute 7).
+void store_picture_corner(Picture& picture, bool colour_flag) {
+    ScreenView screen = screen_view();
+    ScreenView art = view_whole_picture(picture);
+    size_t columns = std::min(screen.columns, art.columns);
+    size_t rows = std::min(screen.rows, art.rows);
+    for (size_t row = 0; row < rows; ++row) {
+        for (size_t column = 0; column < columns; ++column) {
+            Cell cell = load_view_cell(art, row * art.columns + column);
+            store_cell(row * screen.columns + column, cell.character,
+                       colour_flag ? cell.attribute : NORMAL_ATTRIBUTE);
+        }
+    }
+}
+
+// The width of the console that ANSI art is drawn on: --columns; else a
+// SAUCE width other than 80 (up to MOST_ART_COLUMNS); else the text mode's.
+size_t choose_ansi_columns(const SourceRead& read, const SourceRules& rules, size_t text_columns) {
+    constexpr size_t USUAL_COLUMNS = 80;
+    if (rules.columns != 0) return rules.columns;
+    size_t columns = sauce_character_columns(read.sauce);
+    if (columns == 0 || columns == USUAL_COLUMNS || columns > MOST_ART_COLUMNS) return text_columns;
+    return columns;
+}
+
+// The rows of the console that ANSI art is drawn on: those of the text mode
+// of a font for 50 or 43 rows (IBM VGA50, IBM EGA43) that --font or else the
+// SAUCE record names; else the text mode's.
+size_t choose_ansi_rows(const SourceRead& read, const SourceRules& rules, size_t text_rows) {
+    constexpr size_t USUAL_ROWS = 25;
+    FaceFont font = rules.font;
+    if (!rules.font_given &&
+        (!read.sauce.present || read_font_name(read.sauce.font, font) == FontNameFit::UNKNOWN))
+        return text_rows;
+    size_t rows = face_screen_rows(font);
+    return rows == USUAL_ROWS ? text_rows : rows;
+}
+
+// Starts an own drawing afresh: every cell a blank in bright white, as the
+// cleared screen, the console as at start, no row kept.
+void restart_own_drawing(OwnDrawing& own) {
+    ScreenView view = own.screen.view;
+    for (size_t cell = 0; cell < view_cells(view); ++cell)
+        store_view_cell(view, cell, BLANK, BRIGHT_WHITE_ATTRIBUTE);
+    own.console = DosConsole{};
+    own.true_colours = TrueColourCells{};
+    size_t most_rows = own.kept_rows.most_rows;
+    own.kept_rows.cells.clear();
+    own.kept_rows.true_colours = TrueColourCells{};
+    own.kept_rows.rows_let_go = 0;
+    own.kept_rows.most_rows = most_rows;
+    own.screen.cursor_column = 1;
+    own.screen.cursor_row = 1;
+}
+
+// Makes ANSI art a screen of its own where its width or rows (as
+// choose_ansi_columns and choose_ansi_rows give them) are not the text
+// mode's and the mode draws art at its own size.
+void prepare_own_drawing(SourceRead& read, const SourceRules& rules) {
+    read.own_drawing.reset();
+    ScreenGeometry text_mode = get_screen_geometry();
+    size_t columns = choose_ansi_columns(read, rules, text_mode.columns);
+    size_t rows = choose_ansi_rows(read, rules, text_mode.rows);
+    if (!rules.own_sizes || (columns == text_mode.columns && rows == text_mode.rows)) return;
+    auto own = std::make_unique<OwnDrawing>();
+    own->cells.assign(2 * columns * rows, 0);
+    own->screen.view = ScreenView{own->cells.data(), rows, columns, nullptr};
+    own->screen.true_colours = &own->true_colours;
+    if (rules.keeps_drawing) {
+        own->screen.kept_rows = &own->kept_rows;
+        own->kept_rows.most_rows = choose_kept_rows(choose_drawing_cells(read), columns, rows);
+        // Each byte of a text scrolls the screen once at most.
+        size_t reserved = std::min(read.read_bytes, own->kept_rows.most_rows);
+        own->kept_rows.cells.reserve(2 * columns * reserved);
+    }
+    restart_own_drawing(*own);
+    read.own_drawing = std::move(own);
 }
 
 // A text: its SAUCE record and comments left out, a byte order mark and UTF-8
@@ -244,11 +328,14 @@ Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) 
     bool keeps_last = read.sauce.present || span.lone_line_feed || !colour_code;
     read.length = keeps_last || n == 0 ? n : n - 1;
     read.look_ahead_bytes = read.buffer_bytes;
+    if (colour_code) return Failure{};
+    read.todays_text = span.utf8 || holds_todays_colour_codes(read.bytes, read.length);
+    prepare_own_drawing(read, rules);
     return Failure{};
 }
 
 // Draws colour-code text by its renderer.
-void draw_colour_code_text(const SourceRead& read, size_t /*drawn_before*/, size_t bytes,
+void draw_colour_code_text(SourceRead& read, size_t /*drawn_before*/, size_t bytes,
                            const SourceRules& rules, Picture& picture) {
     // Whole, it may look ahead as far as its buffer; in part, not past the
     // bytes that have arrived.
@@ -257,28 +344,55 @@ void draw_colour_code_text(const SourceRead& read, size_t /*drawn_before*/, size
     picture.ice_colours = asks_for_ice_colours(read);
 }
 
+// Draws ANSI text of a size of its own through its own console; the whole
+// of it drawn, hands it over as the picture, whose top-left corner the
+// screen shows.
+void draw_own_ansi_text(SourceRead& read, size_t drawn_before, size_t bytes,
+                        const SourceRules& rules, Picture& picture) {
+    OwnDrawing& own = *read.own_drawing;
+    if (drawn_before == 0) {
+        restart_own_drawing(own);
+        own.console.rules.deferred_wrap = read.todays_text;
+    }
+    draw_on_own_console(own.console, own.screen,
+                        reinterpret_cast<const char*>(read.bytes) + drawn_before,
+                        bytes - drawn_before);
+    picture.ice_colours = asks_for_ice_colours(read);
+    if (bytes < read.length) return;
+    KeptRows kept = own.kept_rows;
+    take_drawing(picture, own.screen.view, std::move(kept), own.true_colours);
+    picture.own_size = true;
+    store_picture_corner(picture, rules.text_colour_flag);
+}
+
 // Draws ANSI text through the console (in monochrome, every cell then in
-// attribute 7).
-void draw_ansi_text(const SourceRead& read, size_t drawn_before, size_t bytes,
-                    const SourceRules& rules, Picture& picture) {
+// attribute 7), or on a screen of its own size.
+void draw_ansi_text(SourceRead& read, size_t drawn_before, size_t bytes, const SourceRules& rules,
+                    Picture& picture) {
+    if (read.own_drawing != nullptr) {
+        draw_own_ansi_text(read, drawn_before, bytes, rules, picture);
+        return;
+    }
+    if (drawn_before == 0) wrap_console_as_terminals(read.todays_text);
     // Zero bytes are the glyph 0; the console stops at the end-of-file byte.
     write_console(reinterpret_cast<const char*>(read.bytes) + drawn_before, bytes - drawn_before);
     if (!rules.text_colour_flag) {
         ScreenView screen = screen_view();
         for (size_t cell = 0; cell < view_cells(screen); ++cell)
             store_cell(cell, load_cell(cell).character, NORMAL_ATTRIBUTE);
+        forget_true_colours(get_text_screen());
     }
     picture.ice_colours = asks_for_ice_colours(read);
 }
 
 // Art decoded at its own size by its row's codec (measure, then decode),
 // refused when it holds no such picture or more than the row's cells.
-Failure take_art(SourceRead& read, const SourceRules& /*rules*/, Picture& picture) {
+Failure take_art(SourceRead& read, const SourceRules& rules, Picture& picture) {
     const SourceFormat& format = *read.format;
     const SauceRecord& sauce = read.sauce;
     PictureSize size;
     std::string reason;
-    if (!format.measure(read.bytes, sauce.art_bytes, sauce, size, reason))
+    if (!format.measure(read.bytes, sauce.art_bytes, sauce, rules, size, reason))
         return fail_source(FailureKind::BROKEN_ART, read, reason);
     if (size.cells > format.most_cells) {
         char text[128];
@@ -297,20 +411,10 @@ Failure take_art(SourceRead& read, const SourceRules& /*rules*/, Picture& pictur
 }
 
 // Draws the top-left corner of art decoded at its own size on the screen.
-void draw_art_corner(const SourceRead& /*read*/, size_t /*drawn_before*/, size_t /*bytes*/,
+void draw_art_corner(SourceRead& /*read*/, size_t /*drawn_before*/, size_t /*bytes*/,
                      const SourceRules& rules, Picture& picture) {
     if (rules.on_black) fill_bytes(screen_buffer(), 0, screen_cells() * 2);
-    ScreenView screen = screen_view();
-    ScreenView art = view_whole_picture(picture);
-    size_t columns = std::min(screen.columns, art.columns);
-    size_t rows = std::min(screen.rows, art.rows);
-    for (size_t row = 0; row < rows; ++row) {
-        for (size_t column = 0; column < columns; ++column) {
-            Cell cell = load_view_cell(art, row * art.columns + column);
-            store_cell(row * screen.columns + column, cell.character,
-                       rules.art_colour_flag ? cell.attribute : NORMAL_ATTRIBUTE);
-        }
-    }
+    store_picture_corner(picture, rules.art_colour_flag);
 }
 
 // A display file: a name that holds .PVX anywhere, where the mode takes
@@ -336,12 +440,14 @@ bool holds_xbin_signature(const SourceRead& read, const SourceRules& /*rules*/) 
     return holds_xbin_id(read.bytes, read.read_bytes);
 }
 
-// Binary text as its codec measures it: the width from SAUCE (or 160), the
-// height from the length.
+// Binary text as its codec measures it: the width from --columns, SAUCE or
+// else 160, the height from the length.
 bool measure_binary_text_source(const uint8_t* bytes, size_t n, const SauceRecord& sauce,
-                                PictureSize& size, std::string& reason) {
+                                const SourceRules& rules, PictureSize& size, std::string& reason) {
     ArtSize art;
-    if (!measure_binary_text(bytes, n, sauce, art, reason)) return false;
+    if (!measure_binary_cells(bytes, n, choose_binary_text_columns(sauce, rules.columns), art,
+                              reason))
+        return false;
     size = PictureSize{art.columns, art.rows, n / 2};
     return true;
 }
@@ -355,7 +461,7 @@ bool decode_binary_text_source(const uint8_t* bytes, size_t n, const SauceRecord
 
 // An XBin as its header gives it, checked against the file.
 bool measure_xbin_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
-                         PictureSize& size, std::string& reason) {
+                         const SourceRules& /*rules*/, PictureSize& size, std::string& reason) {
     XBinHeader header;
     if (!read_xbin_header(bytes, n, header, reason)) return false;
     size = PictureSize{header.columns, header.rows, header.columns * header.rows};
@@ -390,10 +496,15 @@ bool holds_pcboard_codes(const SourceRead& read, const SourceRules& /*rules*/) {
     return holds_pcboard_colour_code(read.bytes, std::min(read.read_bytes, read.sauce.art_bytes));
 }
 
-// PCBoard, drawn on a canvas of 80 columns: always a picture of a row at least.
-bool measure_pcboard_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
-                            PictureSize& size, std::string& /*reason*/) {
-    ArtSize art = measure_pcboard(bytes, n, PCBOARD_COLUMNS);
+// PCBoard, drawn on a canvas as wide as --columns, else its SAUCE width
+// (up to MOST_ART_COLUMNS), else 80 columns: always a picture of a row at
+// least.
+bool measure_pcboard_source(const uint8_t* bytes, size_t n, const SauceRecord& sauce,
+                            const SourceRules& rules, PictureSize& size, std::string& /*reason*/) {
+    size_t columns = sauce_character_columns(sauce);
+    if (columns == 0 || columns > MOST_ART_COLUMNS) columns = PCBOARD_COLUMNS;
+    if (rules.columns != 0) columns = rules.columns;
+    ArtSize art = measure_pcboard(bytes, n, columns);
     size = PictureSize{art.columns, art.rows, art.columns * art.rows};
     return true;
 }
@@ -419,7 +530,7 @@ void take_vga_font(const uint8_t* font, Picture& picture) {
 
 // An ArtWorx file as its header and length give it, checked.
 bool measure_artworx_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
-                            PictureSize& size, std::string& reason) {
+                            const SourceRules& /*rules*/, PictureSize& size, std::string& reason) {
     ArtworxFile file;
     if (!read_artworx_file(bytes, n, file, reason)) return false;
     size = PictureSize{file.size.columns, file.size.rows, (n - ARTWORX_IMAGE_AT) / 2};
@@ -450,7 +561,7 @@ bool holds_icedraw_signature(const SourceRead& read, const SourceRules& /*rules*
 
 // An iCE Draw file as its header and image give it, checked.
 bool measure_icedraw_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
-                            PictureSize& size, std::string& reason) {
+                            const SourceRules& /*rules*/, PictureSize& size, std::string& reason) {
     IceDrawFile file;
     if (!read_icedraw_file(bytes, n, file, reason)) return false;
     size = PictureSize{file.size.columns, file.size.rows, file.cells};
@@ -481,7 +592,7 @@ bool holds_tundra_signature(const SourceRead& read, const SourceRules& /*rules*/
 
 // A TundraDraw stream as it draws, checked.
 bool measure_tundra_source(const uint8_t* bytes, size_t n, const SauceRecord& /*sauce*/,
-                           PictureSize& size, std::string& reason) {
+                           const SourceRules& /*rules*/, PictureSize& size, std::string& reason) {
     ArtSize art;
     if (!measure_tundra(bytes, n, art, reason)) return false;
     size = PictureSize{art.columns, art.rows, art.columns * art.rows};
@@ -498,6 +609,7 @@ bool decode_tundra_source(const uint8_t* bytes, size_t n, const SauceRecord& /*s
 }
 
 constexpr char TEXT_TOO_LARGE[] = "too large: a text source is at most 65,534 bytes";
+constexpr char LARGE_TEXT_TOO_LARGE[] = "too large: a text source is at most 4,194,304 bytes";
 constexpr char ART_TOO_LARGE[] =
     "too large: a binary-text or XBin source is at most 1,048,576 bytes";
 constexpr char OTHER_ART_TOO_LARGE[] =
@@ -702,11 +814,33 @@ std::string list_source_forms() {
     return list;
 }
 
-int64_t longest_source_bytes() {
+int64_t most_source_bytes(const SourceFormat& format, const SourceRules& rules) {
+    if (rules.large_texts && format.rule == ReadRule::TEXT_BUFFER) return LONGEST_LARGE_TEXT;
+    return format.most_bytes;
+}
+
+const char* explain_too_large(const SourceFormat& format, const SourceRules& rules) {
+    if (rules.large_texts && format.rule == ReadRule::TEXT_BUFFER) return LARGE_TEXT_TOO_LARGE;
+    return format.too_large;
+}
+
+int64_t longest_source_bytes(const SourceRules& rules) {
     int64_t longest = 0;
     for (const SourceFormat& format : SOURCE_FORMATS)
-        longest = std::max(longest, format.most_bytes);
+        longest = std::max(longest, most_source_bytes(format, rules));
     return longest;
+}
+
+size_t choose_drawing_cells(const SourceRead& read) {
+    bool text = read.format != nullptr && read.format->rule == ReadRule::TEXT_BUFFER;
+    return text && read.read_bytes > static_cast<size_t>(LONGEST_TEXT_SOURCE)
+               ? MOST_LARGE_TEXT_DRAWING_CELLS
+               : MOST_DRAWING_CELLS;
+}
+
+size_t choose_kept_rows(size_t most_cells, size_t columns, size_t rows) {
+    size_t most = most_cells / std::max<size_t>(columns, 1);
+    return most > rows ? most - rows : 0;
 }
 
 Failure fail_source(FailureKind kind, const SourceRead& read, const std::string& reason) {

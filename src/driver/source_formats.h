@@ -6,9 +6,12 @@
 #pragma once
 
 #include "art/sauce.h"
+#include "console/console.h"
 #include "driver/failure.h"
 #include "pc/pc.h"
+#include "pc/text_screen.h"
 #include "picture/picture.h"
+#include "picture/picture_face.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +26,19 @@ constexpr int64_t FILE_IMAGE_MODULUS = 65536;
 // such picture is made in less than 16 MB.
 constexpr int64_t LONGEST_BINARY_SOURCE = 1024 * 1024;
 constexpr size_t MOST_BINARY_ART_CELLS = 256 * 1024;
+// The longest text source in the forms that are the program's own (images,
+// pages, --print, the viewer), where the PC's 16-bit text buffer does not
+// bind. The most cells of the whole drawing of a text: 65,536 rows of 80
+// columns (the most that a text of the PC's buffer makes, blank rows that
+// cost a PNG image little); of a longer text, as many as binary text and
+// XBin, so that its PNG image is made in less than 16 MB whatever its cells
+// (an animation's frames, each drawn over the last, keep fewer).
+constexpr int64_t LONGEST_LARGE_TEXT = 4 * 1024 * 1024;
+constexpr size_t MOST_DRAWING_CELLS = 65536 * 80;
+constexpr size_t MOST_LARGE_TEXT_DRAWING_CELLS = MOST_BINARY_ART_CELLS;
+// The widest console that ANSI art is drawn on (its SAUCE width or
+// --columns), and the widest binary text that --columns gives.
+constexpr size_t MOST_ART_COLUMNS = 1024;
 
 // The kinds of source.
 enum class SourceKind : uint8_t {
@@ -82,6 +98,35 @@ struct SourceRules {
     bool on_black = false;
     // The rows that scroll off the top are kept for the whole drawing.
     bool keeps_drawing = true;
+    // Of a text drawn on the PC's screen, too: off where only the screen it
+    // ends with is wanted (a drawing of its own size, whose top-left corner
+    // the screen's forms hold, keeps them all the same).
+    bool keeps_screen_rows = true;
+    // ANSI art is drawn on a console of its own size where its SAUCE width,
+    // --columns or its font's rows (IBM VGA50, IBM EGA43) say other than the
+    // text mode's (not in show mode, which shows the PC's text mode).
+    bool own_sizes = true;
+    // The forms that are the program's own (images, pages, --print, the
+    // viewer): a text may be as long as LONGEST_LARGE_TEXT.
+    bool large_texts = false;
+    // --columns N: the width of ANSI art and binary text over their SAUCE
+    // record's (0: not given).
+    size_t columns = 0;
+    // --font NAME: the font whose text mode's rows ANSI art is drawn on, over
+    // its SAUCE record's font name.
+    bool font_given = false;
+    FaceFont font = FaceFont::VGA;
+};
+
+// ANSI art drawn on a screen of its own size rather than the machine's: the
+// console that draws it, the screen's cells and their 24-bit colours, the
+// rows that scroll off its top, and the screen over them.
+struct OwnDrawing {
+    DosConsole console;
+    std::vector<uint8_t> cells;
+    TrueColourCells true_colours;
+    KeptRows kept_rows;
+    TextScreen screen;
 };
 
 // Frees a block of the PC's memory (a source's buffer).
@@ -110,6 +155,11 @@ struct SourceRead {
     // Of a colour-code text read as UTF-8: 1 at each CR or LF that was the
     // glyph ◙ or ♪, which the renderer draws as a cell.
     std::vector<uint8_t> line_end_glyphs;
+    // A text read as UTF-8, or one that holds a colour code of today's
+    // terminals: a text of today's, whose console wraps as theirs wrap.
+    bool todays_text = false;
+    // ANSI art of a size of its own, drawn there rather than on the screen.
+    std::unique_ptr<OwnDrawing> own_drawing;
 };
 
 // The size of a picture decoded at its own size, and the cells its file
@@ -153,14 +203,14 @@ struct SourceFormat {
     // facts it brings), then draws the first `bytes` of them on the screen
     // (of an ANSI text drawn up to `drawn_before` already, the rest).
     Failure (*take)(SourceRead& read, const SourceRules& rules, Picture& picture) = nullptr;
-    void (*draw)(const SourceRead& read, size_t drawn_before, size_t bytes,
-                 const SourceRules& rules, Picture& picture) = nullptr;
+    void (*draw)(SourceRead& read, size_t drawn_before, size_t bytes, const SourceRules& rules,
+                 Picture& picture) = nullptr;
     // Art decoded at its own size: the codec that measures it (false, with a
     // reason, when the bytes hold no such picture) and the one that fills
     // the picture's cells, made at that size, and the facts it brings. Both
     // read the art's n bytes (the file without its SAUCE record and comments).
-    bool (*measure)(const uint8_t* bytes, size_t n, const SauceRecord& sauce, PictureSize& size,
-                    std::string& reason) = nullptr;
+    bool (*measure)(const uint8_t* bytes, size_t n, const SauceRecord& sauce,
+                    const SourceRules& rules, PictureSize& size, std::string& reason) = nullptr;
     bool (*decode)(const uint8_t* bytes, size_t n, const SauceRecord& sauce, Picture& picture,
                    std::string& reason) = nullptr;
 };
@@ -171,6 +221,18 @@ struct SourceFormat {
 // bytes are read (read.bytes null) it gives the kind that --from or a name
 // gives, or null.
 const SourceFormat* choose_source_format(const SourceRead& read, const SourceRules& rules);
+// The most cells of the whole drawing of a source: MOST_DRAWING_CELLS, or of
+// a text longer than the PC's buffer takes (the program's own forms)
+// MOST_LARGE_TEXT_DRAWING_CELLS.
+size_t choose_drawing_cells(const SourceRead& read);
+// The most rows that a drawing on a screen of `columns` x `rows` keeps of
+// those that scroll off its top: the whole drawing at most `most_cells`.
+size_t choose_kept_rows(size_t most_cells, size_t columns, size_t rows);
+// The longest source of a kind as the rules take it: a text of the PC's
+// 16-bit buffer, or of the forms that are the program's own.
+int64_t most_source_bytes(const SourceFormat& format, const SourceRules& rules);
+// Why a source of a kind is longer than the rules take it.
+const char* explain_too_large(const SourceFormat& format, const SourceRules& rules);
 // Whether an upper-cased name is that of a file of a kind that the program
 // reads, by the kinds' name rules and usual extensions (a folder in the
 // viewer stands for such files).
@@ -179,9 +241,9 @@ bool names_usual_source(const char* name);
 const SourceFormat* find_source_format(const char* name);
 // The names of the kinds for a message: "pvx, pcb, txt, ... idf or tnd".
 std::string list_source_forms();
-// The largest number of bytes that any kind takes (what is read of a source
-// whose kind its bytes will tell).
-int64_t longest_source_bytes();
+// The largest number of bytes that any kind takes as the rules take it
+// (what is read of a source whose kind its bytes will tell).
+int64_t longest_source_bytes(const SourceRules& rules);
 // Whether a name ends with a suffix (compared as it stands).
 bool name_ends_with(const char* name, const char* suffix);
 // Whether a name stands for standard input (as a source) or standard output

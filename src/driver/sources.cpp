@@ -27,9 +27,12 @@ constexpr int64_t LONGEST_TEXT_BUFFER = 65535;
 constexpr int64_t LONGEST_SHOWN_TEXT = FILE_IMAGE_MODULUS - 1;
 constexpr char SHOWN_TEXT_TOO_LARGE[] = "too large: a text is shown up to 65,535 bytes";
 
-// How much of a file its kind takes, as the mode's rules say.
+// How much of a file its kind takes, as the mode's rules say: in the forms
+// that are the program's own, a text is not held to the PC's buffer.
 ReadRule choose_read_rule(const SourceFormat& format, const SourceRules& rules) {
-    return rules.file_image && format.pc_kind ? ReadRule::FILE_IMAGE : format.rule;
+    if (rules.file_image && format.pc_kind) return ReadRule::FILE_IMAGE;
+    if (rules.large_texts && format.rule == ReadRule::TEXT_BUFFER) return ReadRule::WHOLE_FILE;
+    return format.rule;
 }
 
 // How many bytes of a source to read: as far as a kind that is known for
@@ -38,7 +41,7 @@ ReadRule choose_read_rule(const SourceFormat& format, const SourceRules& rules) 
 int64_t choose_bytes_to_read(const SourceRead& read, const SourceRules& rules, bool regular) {
     const SourceFormat* format = read.format;
     bool certain = format != nullptr && (format == rules.from || format->name_first);
-    if (!certain) return longest_source_bytes() + (regular ? 0 : 1);
+    if (!certain) return longest_source_bytes(rules) + (regular ? 0 : 1);
     switch (choose_read_rule(*format, rules)) {
     case ReadRule::FILE_IMAGE:
         return regular ? read.file_bytes % FILE_IMAGE_MODULUS : LONGEST_STREAM_IMAGE + 1;
@@ -47,18 +50,26 @@ int64_t choose_bytes_to_read(const SourceRead& read, const SourceRules& rules, b
     case ReadRule::WHOLE_FILE:
         break;
     }
-    return format->most_bytes + 1;
+    return most_source_bytes(*format, rules) + 1;
 }
 
-// Reads up to `most` bytes of the file open on handle into a zero-filled
-// buffer a byte longer (so that a text in it ends with a zero byte).
-Failure read_into_buffer(int handle, int64_t most, SourceRead& read) {
+// Gives a source a zero-filled buffer of `most` bytes and one more (so that
+// a text in it ends with a zero byte).
+Failure allocate_source_buffer(int64_t most, SourceRead& read) {
     auto buffer_bytes = static_cast<size_t>(std::max<int64_t>(most, 0) + 1);
     read.buffer.reset(static_cast<uint8_t*>(allocate_block(static_cast<uint32_t>(buffer_bytes))));
     read.bytes = read.buffer.get();
     if (read.bytes == nullptr) return fail_source(FailureKind::NO_BUFFER, read, "out of memory");
     std::memset(read.bytes, 0, buffer_bytes);
     read.buffer_bytes = buffer_bytes;
+    return Failure{};
+}
+
+// Reads up to `most` bytes of the file open on handle into a zero-filled
+// buffer a byte longer (so that a text in it ends with a zero byte).
+Failure read_into_buffer(int handle, int64_t most, SourceRead& read) {
+    Failure failure = allocate_source_buffer(most, read);
+    if (failure) return failure;
     int32_t got = most > 0 ? read_file(handle, read.bytes, static_cast<uint32_t>(most)) : 0;
     // Only bytes that were really read are drawn; a short read keeps them.
     read.read_bytes = static_cast<size_t>(std::max(got, 0));
@@ -124,7 +135,7 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
     case ReadRule::TEXT_BUFFER:
         if (length > LONGEST_TEXT_BUFFER) {
             // A file too long to be read whole could have been an XBin too.
-            bool beyond_art = rules.from == nullptr && length > longest_source_bytes();
+            bool beyond_art = rules.from == nullptr && length > longest_source_bytes(rules);
             return fail_source(FailureKind::TOO_LARGE, read,
                                beyond_art ? "too large: a text source is at most 65,534 bytes, "
                                             "and an XBin at most 1,048,576 bytes long"
@@ -135,8 +146,8 @@ Failure check_source_limits(SourceRead& read, const SourceRules& rules) {
             return fail_source(FailureKind::NO_BUFFER, read, format.too_large);
         return Failure{};
     case ReadRule::WHOLE_FILE:
-        if (length > format.most_bytes)
-            return fail_source(FailureKind::TOO_LARGE, read, format.too_large);
+        if (length > most_source_bytes(format, rules))
+            return fail_source(FailureKind::TOO_LARGE, read, explain_too_large(format, rules));
         return Failure{};
     }
     return Failure{};
@@ -157,6 +168,17 @@ Failure refuse_foreign_kind(const SourceRead& read, const SourceRules& rules) {
                   "(.PVX), colour-code text, ANSI art, binary text (.BIN) and XBin",
                   kind);
     return fail_source(FailureKind::FOREIGN_SOURCE, read, reason);
+}
+
+// Tells what a source read is: refused when it is of a foreign kind; its
+// SAUCE record, its kind, and its length held against the kind's limits.
+Failure tell_read_source(SourceRead& read, const SourceRules& rules) {
+    Failure failure = refuse_foreign_kind(read, rules);
+    if (failure) return failure;
+    read.sauce = read_sauce(read.bytes, read.read_bytes,
+                            static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
+    read.format = choose_source_format(read, rules);
+    return check_source_limits(read, rules);
 }
 
 } // namespace
@@ -180,12 +202,30 @@ Failure read_source(int handle, const char* name, const SourceRules& rules, Sour
         read.regular ? read_regular_file(handle, rules, read) : read_stream(handle, rules, read);
     close_file(handle);
     if (failure) return failure;
-    failure = refuse_foreign_kind(read, rules);
+    return tell_read_source(read, rules);
+}
+
+Failure read_source_from(const char* name, int64_t length, const ReadSourceBytes& read_bytes,
+                         const SourceRules& rules, SourceRead& read) {
+    read = SourceRead{};
+    read.name = name;
+    read.format = choose_source_format(read, rules); // as far as --from or a name tells it
+    read.regular = true;
+    read.named = true;
+    read.file_bytes = length;
+    int64_t most = choose_bytes_to_read(read, rules, length >= 0);
+    if (length >= 0) most = std::min(most, length);
+    Failure failure = allocate_source_buffer(most, read);
     if (failure) return failure;
-    read.sauce = read_sauce(read.bytes, read.read_bytes,
-                            static_cast<size_t>(std::max<int64_t>(read.file_bytes, 0)));
-    read.format = choose_source_format(read, rules);
-    return check_source_limits(read, rules);
+    bool longer = false;
+    std::string reason;
+    int64_t got =
+        read_bytes(read.bytes, static_cast<size_t>(std::max<int64_t>(most, 0)), longer, reason);
+    if (got < 0) return fail_source(FailureKind::PACK_UNREAD, read, reason);
+    read.read_bytes = static_cast<size_t>(got);
+    // A length that the bytes belie: what they held, a byte more when there was more.
+    if (length < 0 || (longer && got >= length)) read.file_bytes = got + (longer ? 1 : 0);
+    return tell_read_source(read, rules);
 }
 
 Failure open_and_read_source(const char* name, const SourceRules& rules, SourceRead& read) {
@@ -196,43 +236,36 @@ Failure take_source(SourceRead& read, const SourceRules& rules, Picture& picture
     return read.format->take(read, rules, picture);
 }
 
-void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
-                 const SourceRules& rules, Picture& picture) {
-    // Each byte of a text scrolls the screen once at most.
-    if (drawn_before == 0 && rules.keeps_drawing) start_keeping_scrolled_rows(read.read_bytes);
+void draw_source(SourceRead& read, size_t drawn_before, size_t bytes, const SourceRules& rules,
+                 Picture& picture) {
+    if (drawn_before == 0 && rules.keeps_drawing && rules.keeps_screen_rows) {
+        ScreenGeometry screen = get_screen_geometry();
+        size_t most_rows =
+            choose_kept_rows(choose_drawing_cells(read), screen.columns, screen.rows);
+        // Each byte of a text scrolls the screen once at most.
+        start_keeping_scrolled_rows(std::min(read.read_bytes, most_rows), most_rows);
+    }
     read.format->draw(read, drawn_before, std::min(bytes, read.length), rules, picture);
 }
 
-namespace {
-
-// Whether a row of a drawing is blank on black: every cell a character 00,
-// 20 or FF whose attribute has no background bits (black, and not the
-// bright background that the blink bit gives with iCE colours).
-bool row_is_blank_on_black(const ScreenView& drawing, size_t row) {
-    for (size_t column = 0; column < drawing.columns; ++column) {
-        Cell at = load_view_cell(drawing, row * drawing.columns + column);
-        bool blank = at.character == 0x00 || at.character == BLANK || at.character == 0xFF;
-        if (!blank || (at.attribute & (BACKGROUND_MASK | BLINK_BIT)) != 0) return false;
-    }
-    return true;
+Failure fail_drawing_too_large(const SourceRead& read) {
+    if (choose_drawing_cells(read) == MOST_DRAWING_CELLS)
+        return fail_source(FailureKind::TOO_LARGE, read,
+                           "too large: the whole drawing passes 5,242,880 cells (65,536 rows of 80 "
+                           "columns)");
+    return fail_source(FailureKind::TOO_LARGE, read,
+                       "too large: the whole drawing of a text of more than 65,534 bytes passes "
+                       "262,144 cells");
 }
 
-// The whole drawing of a text: the rows kept as they scrolled off the top,
-// then the screen, less the rows at the bottom that are blank on black
-// (however they came there); at least one row.
-void keep_text_drawing(std::vector<uint8_t> kept, const ScreenView& screen, Picture& picture) {
-    picture.columns = screen.columns;
-    picture.cells = std::move(kept);
-    picture.cells.insert(picture.cells.end(), screen.cells, screen.cells + 2 * view_cells(screen));
-    size_t rows = screen.columns == 0 ? 0 : picture.cells.size() / (2 * screen.columns);
-    ScreenView drawing{picture.cells.data(), rows, screen.columns, nullptr};
-    while (drawing.rows > 1 && row_is_blank_on_black(drawing, drawing.rows - 1))
-        --drawing.rows;
-    picture.rows = drawing.rows;
-    picture.cells.resize(2 * picture.rows * picture.columns);
+DrawingSoFar look_at_drawing(const SourceRead& read) {
+    if (const OwnDrawing* own = read.own_drawing.get())
+        return DrawingSoFar{&own->kept_rows.cells, own->screen.view, own->screen.cursor_column,
+                            own->screen.cursor_row};
+    ScreenGeometry geometry = get_screen_geometry();
+    return DrawingSoFar{&kept_scrolled_rows().cells, screen_view(), geometry.cursor_column,
+                        geometry.cursor_row};
 }
-
-} // namespace
 
 void give_back_drawing_room(Picture& picture) {
     keep_scrolled_rows_room(std::move(picture.cells));
@@ -241,10 +274,10 @@ void give_back_drawing_room(Picture& picture) {
 
 void finish_picture(Picture& picture) {
     picture.screen = screen_view();
-    std::vector<uint8_t> kept = take_scrolled_rows();
+    KeptRows kept = take_scrolled_rows();
     if (picture.own_size) return;
     if (picture.text_drawing) {
-        keep_text_drawing(std::move(kept), picture.screen, picture);
+        take_drawing(picture, picture.screen, std::move(kept), *get_text_screen().true_colours);
         return;
     }
     // A display file and the screen hold the screen as it stands.

@@ -10,6 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 // Opens a source for reading: "-" is standard input; -1 on failure.
 int open_source(const char* name);
@@ -22,6 +25,17 @@ int open_source(const char* name);
 // cut to its length modulo 65,536. The handle is closed. The failure (not
 // opened, no buffer, too large) names the source and, where known, its kind.
 Failure read_source(int handle, const char* name, const SourceRules& rules, SourceRead& read);
+// Gives up to `most` bytes of a source that is no file of its own (a member
+// of a pack) into `bytes`: the count, and whether it holds more; -1 with the
+// reason when they cannot be read.
+using ReadSourceBytes =
+    std::function<int64_t(uint8_t* bytes, size_t most, bool& longer, std::string& reason)>;
+// Reads a source that is no file of its own (a member of a pack) as a
+// regular file under a name of its own is read: of `length` bytes (-1 when
+// nothing tells), as far as its kind takes it, its SAUCE record, its kind and
+// its length against the kind's limits. The failure names it.
+Failure read_source_from(const char* name, int64_t length, const ReadSourceBytes& read_bytes,
+                         const SourceRules& rules, SourceRead& read);
 // Opens a source by its name ("-" standard input) and reads it as above.
 Failure open_and_read_source(const char* name, const SourceRules& rules, SourceRead& read);
 // Takes a source read to be drawn, as its kind takes it: the facts it
@@ -32,13 +46,26 @@ Failure take_source(SourceRead& read, const SourceRules& rules, Picture& picture
 // it (all of them, read.length: the whole source), the rows that scroll off
 // the top kept where the rules keep the drawing; of an ANSI text drawn up to
 // `drawn_before` already, only the rest, through the console as it stands.
-void draw_source(const SourceRead& read, size_t drawn_before, size_t bytes,
-                 const SourceRules& rules, Picture& picture);
+void draw_source(SourceRead& read, size_t drawn_before, size_t bytes, const SourceRules& rules,
+                 Picture& picture);
+// A drawing as it stands while it is drawn: the rows kept so far (two bytes
+// a cell) and the screen that it is drawn on, with its cursor: ANSI art's
+// own screen, where it has one, else the machine's.
+struct DrawingSoFar {
+    const std::vector<uint8_t>* kept = nullptr;
+    ScreenView screen;
+    int cursor_column = 1;
+    int cursor_row = 1;
+};
+DrawingSoFar look_at_drawing(const SourceRead& read);
+// The refusal of a source whose whole drawing passes the most cells that a
+// drawing of it keeps (choose_drawing_cells).
+Failure fail_drawing_too_large(const SourceRead& read);
 // Finishes the picture of a source drawn on the screen: the screen that shows
-// it, and the whole drawing (art decoded at its own size keeps its cells; a
-// text the rows kept as they scrolled off the top, then the screen as it
-// ends, less the rows at the bottom that are blank on black, at least one;
-// a display file and the live screen the screen).
+// it, and the whole drawing (art decoded or drawn at its own size keeps its
+// cells; a text the rows kept as they scrolled off the top, then the screen
+// as it ends, as take_drawing hands them over; a display file and the live
+// screen the screen).
 void finish_picture(Picture& picture);
 // Hands the room of a picture's cells, which it no longer needs, to the
 // drawing of the next source (the PC keeps it for the rows that scroll off),

@@ -83,6 +83,9 @@ void run_command_line(const CommandLine& line) {
     // The viewer opens its files under the names as typed, each in turn.
     if (line.view) view_files(line, values.colour_display);
 
+    // Info mode checks its own names: a pack's name is no forbidden one there.
+    if (line.info) show_source_info(line);
+
     // Files are opened under the spelling typed; tests and messages see upper case.
     for (int i = 1; i <= 2 && i <= arguments; ++i)
         remember_typed_name(argv[i]);
@@ -95,7 +98,6 @@ void run_command_line(const CommandLine& line) {
     save_screen();
 
     if (line.print) run_print(argc, argv, values.colour_display, line);
-    if (line.info) show_source_info(argv[1], line);
     if (arguments < 2) show_help(line, values);
 
     if (target_overwrites_source(argv[1], argv[2])) {

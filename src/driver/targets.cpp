@@ -9,6 +9,7 @@
 #include "driver/source_formats.h"
 #include "picture/html_page.h"
 #include "picture/png_image.h"
+#include "picture/thumbnail.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -61,7 +62,11 @@ bool encode_png_target(const ScreenView& part, const Picture& picture, const Tar
                        EncodedTarget& encoded) {
     PictureColours colours = choose_picture_colours(picture, options);
     colours.true_colours = find_true_colours(picture, part);
-    if (encode_png(part, options.line_count, colours, encoded.bytes, picture.font, options.face))
+    if (options.thumbnail_width > 0
+            ? encode_thumbnail_png(part, options.line_count, colours, options.thumbnail_width,
+                                   encoded.bytes, picture.font, options.face)
+            : encode_png(part, options.line_count, colours, encoded.bytes, picture.font,
+                         options.face))
         return true;
     encoded.reason = "the PNG image could not be encoded";
     return false;

@@ -20,13 +20,14 @@ enum class CreateFailureMessage {
 
 // What an encoder is given besides the picture.
 struct TargetOptions {
-    size_t line_count = 25;   // the rows a target of rows receives
-    bool screen_only = false; // --screen: the last screen, not the whole drawing
-    bool colour_flag = true;  // the display's: false, every cell in attribute 7
-    bool ice_colours = false; // --ice: the blink bit as a bright background
-    bool blink = false;       // --blink: the blink bit as blink, whatever the picture asks
-    PictureFace face;         // the PC's font, cells, aspect and scale (images and pages)
-    bool utf8_text = false;   // colour-code text in UTF-8 (--utf8), not in CP437
+    size_t line_count = 25;     // the rows a target of rows receives
+    bool screen_only = false;   // --screen: the last screen, not the whole drawing
+    bool colour_flag = true;    // the display's: false, every cell in attribute 7
+    bool ice_colours = false;   // --ice: the blink bit as a bright background
+    bool blink = false;         // --blink: the blink bit as blink, whatever the picture asks
+    PictureFace face;           // the PC's font, cells, aspect and scale (images and pages)
+    bool utf8_text = false;     // colour-code text in UTF-8 (--utf8), not in CP437
+    size_t thumbnail_width = 0; // a PNG image as a thumbnail this wide (--thumbnail); 0: whole
 };
 
 // What an encoder gives: the target's bytes; why it could not encode them;

@@ -9,6 +9,7 @@
 
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
+#include "driver/pack_sources.h"
 #include "driver/saved_screen.h"
 #include "driver/source_formats.h"
 #include "driver/sources.h"
@@ -43,6 +44,9 @@ struct Rows {
     const uint8_t* lower = nullptr;
     size_t rows = 0;
     size_t columns = 0;
+    // While it is drawn: the cursor of the screen it is drawn on.
+    int cursor_column = 1;
+    int cursor_row = 1;
     // The cells of a row.
     const uint8_t* row(size_t r) const {
         return r < upper_rows ? upper + 2 * r * columns : lower + 2 * (r - upper_rows) * columns;
@@ -67,10 +71,22 @@ struct Layout {
     size_t width = 0; // the terminal's columns
 };
 
+// What the viewer knows of a name besides it: the pack it is a member of
+// (empty: none), its place there, and its SAUCE record once it has been read;
+// or why it cannot be read (a pack that cannot be).
+struct ViewedName {
+    std::string pack;
+    size_t member = 0;
+    bool sauce_known = false;
+    SauceRecord sauce;
+    std::string reason;
+};
+
 // The viewer's state: the files, the one shown and its drawing, the window.
 struct Viewer {
     std::vector<std::string> names; // as typed, a folder's files in its place
     std::vector<bool> empty_folder; // a folder named that holds no art files
+    std::vector<ViewedName> about;  // of each name: its pack, its SAUCE record
     const CommandLine* line = nullptr;
     bool colour_display = true;
     uint32_t baud = 0;
@@ -151,20 +167,24 @@ Rows shown_rows(Viewer& viewer) {
 }
 
 // The drawing as it stands while it is drawn: the rows kept so far, then the screen.
-Rows drawing_so_far() {
-    const std::vector<uint8_t>& kept = kept_scrolled_rows();
-    ScreenView screen = screen_view();
+Rows drawing_so_far(const ViewedFile& file) {
+    DrawingSoFar drawing = look_at_drawing(file.read);
+    const std::vector<uint8_t>& kept = *drawing.kept;
+    ScreenView screen = drawing.screen;
     Rows rows;
     rows.columns = screen.columns;
     rows.upper = kept.data();
     rows.upper_rows = screen.columns == 0 ? 0 : kept.size() / (2 * screen.columns);
     rows.lower = screen.cells;
     rows.rows = rows.upper_rows + screen.rows;
+    rows.cursor_column = drawing.cursor_column;
+    rows.cursor_row = drawing.cursor_row;
     return rows;
 }
 
-// How a picture lies on the terminal as it now stands.
-Layout lay_out(const Viewer& viewer, const Rows& picture) {
+// The terminal's rows and columns (the text mode's where it tells none), one
+// at least.
+void measure_terminal(size_t& rows, size_t& columns) {
     int terminal_rows = 0;
     int terminal_columns = 0;
     if (!display_size(terminal_rows, terminal_columns)) {
@@ -172,8 +192,15 @@ Layout lay_out(const Viewer& viewer, const Rows& picture) {
         terminal_rows = geometry.rows;
         terminal_columns = geometry.columns;
     }
-    auto rows = static_cast<size_t>(std::max(terminal_rows, 1));
-    auto columns = static_cast<size_t>(std::max(terminal_columns, 1));
+    rows = static_cast<size_t>(std::max(terminal_rows, 1));
+    columns = static_cast<size_t>(std::max(terminal_columns, 1));
+}
+
+// How a picture lies on the terminal as it now stands.
+Layout lay_out(const Viewer& viewer, const Rows& picture) {
+    size_t rows = 0;
+    size_t columns = 0;
+    measure_terminal(rows, columns);
     Layout layout;
     bool status = viewer.status_shown || !viewer.notice.empty() || !viewer.failure.empty();
     layout.status_rows = status ? 1 : 0;
@@ -207,10 +234,9 @@ void follow_drawing(Viewer& viewer, const Rows& picture, const Layout& layout) {
         if (picture.upper_rows > 0) viewer.top = picture.rows - layout.rows;
         return;
     }
-    ScreenGeometry geometry = get_screen_geometry();
     bring_into_window(viewer.top, layout.rows,
-                      picture.upper_rows + static_cast<size_t>(geometry.cursor_row - 1));
-    bring_into_window(viewer.left, layout.columns, static_cast<size_t>(geometry.cursor_column - 1));
+                      picture.upper_rows + static_cast<size_t>(picture.cursor_row - 1));
+    bring_into_window(viewer.left, layout.columns, static_cast<size_t>(picture.cursor_column - 1));
 }
 
 // Fits two texts into one row of `width` cells: `left` after a blank, `right`
@@ -370,6 +396,78 @@ void show_key_list(const Viewer& viewer) {
     }
 }
 
+// The list's line of file i: its place, its name and its SAUCE title and
+// author, in CP437.
+std::string list_line(const Viewer& viewer, size_t i) {
+    const ViewedName& about = viewer.about[i];
+    std::string line = std::to_string(i + 1) + "  " + status_name(viewer.names[i].c_str());
+    if (about.sauce_known) {
+        std::string art;
+        if (!about.sauce.title.empty()) art = "\"" + about.sauce.title + "\"";
+        if (!about.sauce.author.empty()) art += (art.empty() ? "by " : " by ") + about.sauce.author;
+        if (!art.empty()) line += "  " + art;
+    }
+    std::string shown;
+    for (char c : line)
+        shown.push_back(static_cast<uint8_t>(c) < 0x20 || c == 0x7F ? '?' : c);
+    return " " + shown;
+}
+
+std::string open_file(Viewer& viewer, size_t i);
+
+// Shows the list of the files (a pack's members), each with its SAUCE title
+// and author, the one shown marked, until Enter picks one (shown then), or
+// q, Esc or l leaves it; the arrows, j, k, the pages, Home and End move the
+// mark. A file whose record was not read yet is read for it.
+void pick_from_list(Viewer& viewer) {
+    for (size_t i = 0; i < viewer.names.size(); ++i) {
+        ViewedName& about = viewer.about[i];
+        if (about.sauce_known || !about.pack.empty() || !about.reason.empty() ||
+            viewer.empty_folder[i] || names_standard_stream(viewer.names[i].c_str()))
+            continue;
+        SourceRead read;
+        if (!open_and_read_source(viewer.names[i].c_str(), viewer.rules, read)) {
+            about.sauce = read.sauce;
+            about.sauce_known = true;
+        }
+    }
+    size_t marked = viewer.current;
+    size_t first = 0;
+    for (;;) {
+        size_t rows = 0;
+        size_t width = 0;
+        measure_terminal(rows, width);
+        size_t shown_rows = std::min(viewer.names.size(), rows);
+        if (marked < first) first = marked;
+        if (marked >= first + shown_rows) first = marked - shown_rows + 1;
+        std::vector<uint8_t> cells(2 * shown_rows * width);
+        ScreenView picture{cells.data(), shown_rows, width, nullptr};
+        for (size_t row = 0; row < shown_rows; ++row)
+            store_text_row(picture, row, list_line(viewer, first + row),
+                           first + row == marked ? STATUS_ATTRIBUTE : KEY_LIST_ATTRIBUTE);
+        show_picture(picture, false, 0);
+        KeyPress key = wait_key_press(-1);
+        size_t last = viewer.names.size() - 1;
+        uint8_t letter = fold_letter(key.character);
+        bool character = key.name == KeyName::CHARACTER;
+        if (key.name == KeyName::HANG_UP) leave_viewer(viewer);
+        if (key.name == KeyName::ESCAPE_KEY || (character && (letter == 'Q' || letter == 'L')))
+            return;
+        if (character && (key.character == '\r' || key.character == '\n')) {
+            // One that cannot be read leaves the file shown; the notice says why.
+            if (marked != viewer.current) open_file(viewer, marked);
+            return;
+        }
+        if (key.name == KeyName::UP || (character && letter == 'K')) marked -= marked > 0 ? 1 : 0;
+        if (key.name == KeyName::DOWN || (character && letter == 'J'))
+            marked += marked < last ? 1 : 0;
+        if (key.name == KeyName::PAGE_UP) marked -= std::min(marked, shown_rows);
+        if (key.name == KeyName::PAGE_DOWN) marked = std::min(last, marked + shown_rows);
+        if (key.name == KeyName::HOME || (character && key.character == 'g')) marked = 0;
+        if (key.name == KeyName::END || (character && key.character == 'G')) marked = last;
+    }
+}
+
 // Whether the viewer is to be left while a file keeps it waiting (a FIFO
 // whose writer stays and writes nothing): a key that leaves it, or a
 // hang-up; any other key is let go.
@@ -399,6 +497,25 @@ void take_file_to_view(Viewer& viewer, const char* name, ViewedFile& file) {
     if (failure) file.reason = failure.reason;
 }
 
+// Reads and takes a member of a pack for the viewer, found by its place in
+// the pack; notes why when it cannot be shown.
+void take_member_to_view(Viewer& viewer, const ViewedName& about, ViewedFile& file) {
+    file = ViewedFile{};
+    file.reason = "the pack no longer holds it";
+    PackTally tally;
+    Failure failure = walk_pack(
+        about.pack.c_str(), viewer.rules,
+        [&](const PackEntry& entry) { return entry.number == about.member; },
+        [&](const PackEntry& /*entry*/, SourceRead& read, Failure& read_failure) {
+            file.read = std::move(read);
+            if (!read_failure) read_failure = take_source(file.read, viewer.rules, file.picture);
+            file.reason = read_failure ? read_failure.reason : "";
+            return false;
+        },
+        tally);
+    if (failure) file.reason = failure.reason;
+}
+
 // Reads file i for the viewer: standard input once, and as it was after that;
 // a folder with no art files in it is none.
 ViewedFile& read_file_for_viewer(Viewer& viewer, size_t i) {
@@ -406,6 +523,16 @@ ViewedFile& read_file_for_viewer(Viewer& viewer, size_t i) {
     if (viewer.empty_folder[i]) {
         viewer.file = ViewedFile{};
         viewer.file.reason = "a folder with no art files in it";
+        return viewer.file;
+    }
+    const ViewedName& about = viewer.about[i];
+    if (!about.reason.empty()) {
+        viewer.file = ViewedFile{};
+        viewer.file.reason = about.reason;
+        return viewer.file;
+    }
+    if (!about.pack.empty()) {
+        take_member_to_view(viewer, about, viewer.file);
         return viewer.file;
     }
     if (!names_standard_stream(name)) {
@@ -480,7 +607,7 @@ void play_source(Viewer& viewer, ViewedFile& file) {
             drawn = due;
         }
         viewer.ice_colours = shows_ice_colours(viewer, file);
-        paint_window(viewer, drawing_so_far());
+        paint_window(viewer, drawing_so_far(file));
         if (drawn >= length) break;
         // The time at which the next byte has come, but not sooner than a
         // picture's time from now.
@@ -496,7 +623,7 @@ void play_source(Viewer& viewer, ViewedFile& file) {
         }
     }
     // The window where the drawing ends, as if it had all come.
-    Rows picture = drawing_so_far();
+    Rows picture = drawing_so_far(file);
     follow_drawing(viewer, picture, lay_out(viewer, picture));
     viewer.playing = false;
 }
@@ -524,6 +651,8 @@ std::string open_file(Viewer& viewer, size_t i) {
     viewer.current = i;
     viewer.failure.clear();
     viewer.sauce = file.picture.sauce;
+    viewer.about[i].sauce = file.read.sauce;
+    viewer.about[i].sauce_known = true;
     viewer.top = 0;
     viewer.left = 0;
     if (viewer.baud > 0)
@@ -532,6 +661,11 @@ std::string open_file(Viewer& viewer, size_t i) {
         draw_viewed_file(viewer, file, 0, file.read.length);
     viewer.ice_colours = shows_ice_colours(viewer, file);
     keep_drawing(viewer, file);
+    if (file.picture.rows_let_go > 0) {
+        file.reason = fail_drawing_too_large(file.read).reason;
+        note_failure(viewer, i, file.reason);
+        return file.reason;
+    }
     return "";
 }
 
@@ -615,6 +749,9 @@ bool take_character(Viewer& viewer, uint8_t character, const Rows& picture, cons
     case '?':
         show_key_list(viewer);
         break;
+    case 'L':
+        pick_from_list(viewer);
+        break;
     default:
         break;
     }
@@ -680,14 +817,52 @@ bool names_viewed_art(const std::string& entry) {
     return names_usual_source(upper.c_str());
 }
 
+// Adds the members of a pack that the program reads to the files viewed,
+// in the pack's order, each named PACK:MEMBER with its SAUCE record (read
+// now, for the list of files); a pack that cannot be read is a name of its
+// own, told as such when it comes to be shown. The members passed over are
+// counted on standard error.
+void add_pack_members(Viewer& viewer, const char* pack) {
+    PackTally tally;
+    Failure failure = walk_pack(
+        pack, viewer.rules, nullptr,
+        [&](const PackEntry& entry, SourceRead& read, Failure& read_failure) {
+            viewer.names.push_back(name_pack_member(pack, entry.name));
+            viewer.empty_folder.push_back(false);
+            ViewedName about;
+            about.pack = pack;
+            about.member = entry.number;
+            about.sauce = read.sauce;
+            about.sauce_known = !read_failure;
+            viewer.about.push_back(about);
+            return true;
+        },
+        tally);
+    if (failure || tally.taken == 0) {
+        viewer.names.emplace_back(pack);
+        viewer.empty_folder.push_back(false);
+        viewer.about.emplace_back();
+        viewer.about.back().reason = failure ? failure.reason : "a pack with no art files in it";
+    }
+    std::string skipped = describe_skipped_members(tally);
+    if (!skipped.empty()) report_typed_failure(pack, skipped.c_str());
+}
+
 // Adds a name the user gave to the files viewed: a folder (not standard
 // input) by its art files, sorted by name; one with none as itself, told as
 // such when it comes to be shown.
 void add_viewed_names(Viewer& viewer, const char* typed) {
     struct stat info {};
-    if (names_standard_stream(typed) || ::stat(typed, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    bool is_folder =
+        !names_standard_stream(typed) && ::stat(typed, &info) == 0 && S_ISDIR(info.st_mode);
+    if (!is_folder && names_pack(typed)) {
+        add_pack_members(viewer, typed);
+        return;
+    }
+    if (!is_folder) {
         viewer.names.emplace_back(typed);
         viewer.empty_folder.push_back(false);
+        viewer.about.emplace_back();
         return;
     }
     std::vector<std::string> files;
@@ -708,6 +883,7 @@ void add_viewed_names(Viewer& viewer, const char* typed) {
     for (const std::string& file : files) {
         viewer.names.push_back(file);
         viewer.empty_folder.push_back(file == typed);
+        viewer.about.emplace_back();
     }
 }
 
@@ -726,8 +902,6 @@ void view_files(const CommandLine& line, bool colour_display) {
     set_cursor_shape(CURSOR_HIDDEN);
 
     Viewer viewer;
-    for (size_t i = 1; i < line.arguments.size(); ++i)
-        add_viewed_names(viewer, line.arguments[i]);
     viewer.line = &line;
     viewer.colour_display = colour_display;
     viewer.baud = viewer_baud_rate(line);
@@ -737,6 +911,9 @@ void view_files(const CommandLine& line, bool colour_display) {
     viewer.rules.display_headers = true;
     viewer.rules.art_colour_flag = colour_display;
     viewer.rules.on_black = true;
+    viewer.rules.large_texts = true; // the program's own form
+    for (size_t i = 1; i < line.arguments.size(); ++i)
+        add_viewed_names(viewer, line.arguments[i]);
     viewer.reported.assign(viewer.names.size(), false);
     viewer.failure = open_file(viewer, 0);
     if (!viewer.failure.empty()) move_to_file(viewer, 1);

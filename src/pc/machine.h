@@ -31,14 +31,12 @@ struct Machine {
     int cursor_shape = 2;
     uint8_t text_attribute = 7;
     uint64_t cells_stored = 0; // by store_cell, since start
+    // The 24-bit colours that today's colour codes gave the screen's cells.
+    TrueColourCells true_colours;
     // The rows that scrolled off the top of the screen since they were first
-    // kept, in order, each of the screen's width.
+    // kept, in order, each of the screen's width, with their colours.
     bool keeping_scrolled_rows = false;
-    std::vector<uint8_t> scrolled_rows;
-    // After a cursor home while rows are kept: the bytes of the rows kept
-    // before it, which the next glyph drawn lets go of.
-    bool home_before_glyph = false;
-    size_t scrolled_bytes_at_home = 0;
+    KeptRows scrolled_rows;
 
     // Keyboard: when keys_scripted, keys are taken from `keys` and the end of
     // the script counts as a key; otherwise a key is a byte of standard input.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pc/screen_view.h"
+#include "pc/text_screen.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,11 @@ bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute);
 // The screen buffer as a picture: rows x columns of the text mode, every
 // cell stored into it counted (cells_stored).
 ScreenView screen_view();
+// The screen buffer as a text screen that a console draws on: its view, the
+// cursor, its cells' 24-bit colours and, while they are kept, the rows that
+// scroll off its top. A console that moves the cursor sets it back with
+// set_cursor_position.
+TextScreen get_text_screen();
 // Loads the cell at a cell index of the screen buffer; a cell beyond video
 // memory reads as character 0 in attribute 0.
 Cell load_cell(size_t cell_index);
@@ -65,30 +71,25 @@ Cell load_cell(size_t cell_index);
 void copy_bytes(uint8_t* destination, const uint8_t* source, size_t n);
 // Fills n bytes with one value.
 void fill_bytes(uint8_t* destination, uint8_t value, size_t n);
-// Moves every row of the screen up by one, from the lowest address up; the
+// Moves every row of the screen up by one, with its 24-bit colours; the
 // bottom row is left as it was. While scrolled rows are kept, the top row is
 // kept before it is lost.
 void scroll_screen_up_one_row();
-// Keeps, from now on, every row that scrolls off the top of the screen
-// (those kept before are let go), with room made at once for `most_rows`
-// rows and a screen more, so that keeping them never copies them.
-void start_keeping_scrolled_rows(size_t most_rows);
+// Keeps, from now on, every row that scrolls off the top of the screen, up
+// to `most_rows` of them (those kept before are let go; those past the most
+// are let go and counted), with room made at once for `room_rows` rows and a
+// screen more, so that keeping them never copies them.
+void start_keeping_scrolled_rows(size_t room_rows, size_t most_rows = SIZE_MAX);
 // Hands over the rows kept since start_keeping_scrolled_rows, in order, each
-// of the screen's width (cells, two bytes each), and keeps no more.
-std::vector<uint8_t> take_scrolled_rows();
+// of the screen's width (cells, two bytes each, and their colours), and
+// keeps no more.
+KeptRows take_scrolled_rows();
 // Gives the room of rows handed over back, for the next rows kept (the larger
 // room of the two is kept, empty; a reset of the machine keeps it too).
 void keep_scrolled_rows_room(std::vector<uint8_t> room);
 // The rows kept so far, in order, as they go on being kept (for a look at a
 // drawing while it is drawn).
-const std::vector<uint8_t>& kept_scrolled_rows();
-// The drawing starts over, so that the rows kept are those of its last
-// frame: a clear of the whole screen lets go of the rows kept so far; a
-// cursor home lets go of those kept before it once a glyph is drawn after it
-// (a home with nothing drawn after it, which parks the cursor, keeps them).
-void drop_scrolled_rows_on_clear();
-void note_cursor_home();
-void note_glyph_drawn();
+const KeptRows& kept_scrolled_rows();
 // How many cells have been stored since start: by store_cell and
 // clear_screen, and by the block copy and the fill into video memory.
 uint64_t cells_stored();

@@ -19,6 +19,10 @@ uint8_t find_nearest_pc_colour(const RgbColour& colour, int count) {
     return best;
 }
 
+bool is_pc_colour(const RgbColour& colour, int count) {
+    return measure_colour_distance(colour, PC_PALETTE[find_nearest_pc_colour(colour, count)]) == 0;
+}
+
 uint8_t find_nearest_pc_attribute(const RgbColour& foreground, const RgbColour& background,
                                   bool ice_colours) {
     uint8_t back = find_nearest_pc_colour(background, ice_colours ? 16 : 8);

@@ -23,6 +23,9 @@ uint32_t measure_colour_distance(const RgbColour& a, const RgbColour& b);
 // `count` of the PC's palette (16, or 8 for a background without iCE
 // colours); of two as near, the lower number.
 uint8_t find_nearest_pc_colour(const RgbColour& colour, int count = 16);
+// Whether a colour is one of the first `count` of the PC's palette, which an
+// attribute shows as it is.
+bool is_pc_colour(const RgbColour& colour, int count = 16);
 // The attribute nearest to a foreground and a background of 24 bits: the
 // nearest of the sixteen foregrounds, and of the eight backgrounds (sixteen
 // with iCE colours, the bright ones in the blink bit).

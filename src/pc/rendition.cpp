@@ -38,3 +38,17 @@ uint8_t attribute_after_rendition(uint8_t attribute, int number) {
     const RenditionChange& change = RENDITION_CHANGES[static_cast<size_t>(number)];
     return static_cast<uint8_t>((attribute & change.keep) | change.set);
 }
+
+RgbColour find_palette_256_colour(int index) {
+    constexpr int SIXTEEN = 16;
+    constexpr int FIRST_GREY = 232;
+    constexpr uint8_t CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
+    if (index < SIXTEEN) return PC_PALETTE[ANSI_OF_PC_COLOUR[index & 7] | (index & BRIGHT_BIT)];
+    if (index < FIRST_GREY) {
+        int cube = index - SIXTEEN;
+        return RgbColour{CUBE_LEVELS[cube / 36], CUBE_LEVELS[(cube / 6) % 6],
+                         CUBE_LEVELS[cube % 6]};
+    }
+    auto grey = static_cast<uint8_t>(8 + 10 * (index - FIRST_GREY));
+    return RgbColour{grey, grey, grey};
+}

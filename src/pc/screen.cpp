@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 ScreenGeometry get_screen_geometry() {
     return ScreenGeometry{machine.rows, machine.columns, machine.cursor_column, machine.cursor_row};
@@ -34,6 +35,7 @@ void clear_screen() {
         screen[2 * cell + 1] = attribute;
     }
     machine.cells_stored += screen_cells();
+    machine.true_colours = TrueColourCells{};
     machine.cursor_column = 1;
     machine.cursor_row = 1;
 }
@@ -74,57 +76,44 @@ bool store_cell(size_t cell_index, uint8_t character, uint8_t attribute) {
     return store_view_cell(screen_view(), cell_index, character, attribute);
 }
 
+TextScreen get_text_screen() {
+    return TextScreen{screen_view(), machine.cursor_column, machine.cursor_row,
+                      &machine.true_colours,
+                      machine.keeping_scrolled_rows ? &machine.scrolled_rows : nullptr};
+}
+
 void scroll_screen_up_one_row() {
-    size_t row_bytes = static_cast<size_t>(machine.columns) * 2;
-    uint8_t* screen = screen_buffer();
-    if (machine.keeping_scrolled_rows)
-        machine.scrolled_rows.insert(machine.scrolled_rows.end(), screen, screen + row_bytes);
-    if (machine.rows > 1) copy_bytes(screen, screen + row_bytes, (machine.rows - 1U) * row_bytes);
+    scroll_text_screen_up(get_text_screen());
 }
 
-void start_keeping_scrolled_rows(size_t most_rows) {
+void start_keeping_scrolled_rows(size_t room_rows, size_t most_rows) {
     machine.keeping_scrolled_rows = true;
-    machine.home_before_glyph = false;
-    machine.scrolled_rows.clear();
+    // The room of rows kept before serves again; their bytes start afresh.
+    std::vector<uint8_t> room = std::move(machine.scrolled_rows.cells);
+    room.clear();
+    machine.scrolled_rows = KeptRows{};
+    machine.scrolled_rows.cells = std::move(room);
+    machine.scrolled_rows.most_rows = most_rows;
     // Untouched room costs no memory until rows are kept in it.
-    machine.scrolled_rows.reserve((most_rows + machine.rows) * machine.columns * 2);
+    machine.scrolled_rows.cells.reserve((room_rows + machine.rows) * machine.columns * 2);
 }
 
-std::vector<uint8_t> take_scrolled_rows() {
+KeptRows take_scrolled_rows() {
     machine.keeping_scrolled_rows = false;
-    machine.home_before_glyph = false;
-    std::vector<uint8_t> rows;
-    rows.swap(machine.scrolled_rows);
+    KeptRows rows;
+    std::swap(rows, machine.scrolled_rows);
     return rows;
 }
 
 void keep_scrolled_rows_room(std::vector<uint8_t> room) {
-    if (machine.keeping_scrolled_rows || room.capacity() <= machine.scrolled_rows.capacity())
-        return;
+    std::vector<uint8_t>& kept = machine.scrolled_rows.cells;
+    if (machine.keeping_scrolled_rows || room.capacity() <= kept.capacity()) return;
     room.clear();
-    machine.scrolled_rows.swap(room);
+    kept.swap(room);
 }
 
-const std::vector<uint8_t>& kept_scrolled_rows() {
+const KeptRows& kept_scrolled_rows() {
     return machine.scrolled_rows;
-}
-
-void drop_scrolled_rows_on_clear() {
-    machine.scrolled_rows.clear();
-    machine.home_before_glyph = false;
-}
-
-void note_cursor_home() {
-    machine.home_before_glyph = machine.keeping_scrolled_rows;
-    machine.scrolled_bytes_at_home = machine.scrolled_rows.size();
-}
-
-void note_glyph_drawn() {
-    if (!machine.home_before_glyph) return;
-    machine.home_before_glyph = false;
-    std::vector<uint8_t>& rows = machine.scrolled_rows;
-    size_t dropped = std::min(machine.scrolled_bytes_at_home, rows.size());
-    rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 uint64_t cells_stored() {

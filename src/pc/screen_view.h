@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct ScreenView {
     uint8_t* cells = nullptr;
@@ -25,15 +26,25 @@ inline size_t view_cells(const ScreenView& view) {
     return view.rows * view.columns;
 }
 
+// Stores a run of `count` cells (two bytes each) of a view from a cell index
+// on (row-major); the cells beyond the view are dropped, and the count
+// stored is given. With store_view_cell, the one place where cells are stored.
+inline size_t store_view_cells(const ScreenView& view, size_t first_cell, const uint8_t* cells,
+                               size_t count) {
+    size_t total = view_cells(view);
+    if (first_cell >= total) return 0;
+    size_t stored = count < total - first_cell ? count : total - first_cell;
+    std::memmove(view.cells + 2 * first_cell, cells, 2 * stored);
+    if (view.stored_count != nullptr) *view.stored_count += stored;
+    return stored;
+}
+
 // Stores one cell of a view at a cell index (row-major); a cell beyond the
-// view is dropped, and false tells so. The one place where cells are stored.
+// view is dropped, and false tells so.
 inline bool store_view_cell(const ScreenView& view, size_t cell_index, uint8_t character,
                             uint8_t attribute) {
-    if (cell_index >= view_cells(view)) return false;
-    view.cells[2 * cell_index] = character;
-    view.cells[2 * cell_index + 1] = attribute;
-    if (view.stored_count != nullptr) ++*view.stored_count;
-    return true;
+    const uint8_t cell[2] = {character, attribute};
+    return store_view_cells(view, cell_index, cell, 1) == 1;
 }
 
 // Loads the cell of a view at a cell index; a cell beyond the view reads as

@@ -7,6 +7,7 @@
 #include "pc/pc_colours.h"
 #include "pc/pc_text.h"
 #include "pc/screen_view.h"
+#include "pc/text_screen.h"
 #include "picture/glyph_font.h"
 
 #include <array>
@@ -39,6 +40,9 @@ struct Picture {
     // colours, which the screen shows); empty, and costing nothing, for any
     // other. Only the whole drawing is shown in them.
     std::vector<CellColours> true_colours;
+    // Rows of a drawing too large to be kept whole (more than the most cells
+    // a drawing keeps) that were let go: such a picture is refused.
+    size_t rows_let_go = 0;
     // The SAUCE record of the file, read once where it was read (title,
     // author, group, date, width, font name, flags); not present when it has
     // none or its kind takes none.
@@ -57,6 +61,13 @@ struct Picture {
 
 // The whole drawing of a picture as a view (its cells).
 ScreenView view_whole_picture(Picture& picture);
+// Hands the drawing of a text over as the picture's whole drawing: the rows
+// kept as they scrolled off the top, then the screen it ended on, less the
+// rows at the bottom that are blank on black (however they came there); at
+// least one row. The 24-bit colours of its cells (of the rows kept and of
+// the screen) go with them, where any cell has one.
+void take_drawing(Picture& picture, const ScreenView& screen, KeptRows kept,
+                  const TrueColourCells& screen_colours);
 // Makes room for a picture of its own size: columns x rows cells, all zero;
 // gives their view.
 ScreenView make_picture_cells(Picture& picture, size_t columns, size_t rows);

@@ -5,18 +5,19 @@
 
 namespace {
 
-// A face by its font name, and the scan lines of its text mode.
+// A face by its font name, and the scan lines and rows of its text mode.
 struct FaceRow {
     const char* name;
     FaceFont font;
     size_t scan_lines;
+    size_t screen_rows;
 };
 
 constexpr FaceRow FACES[] = {
-    {"IBM VGA", FaceFont::VGA, 400},
-    {"IBM VGA50", FaceFont::VGA50, 400},
-    {"IBM EGA", FaceFont::EGA, 350},
-    {"IBM EGA43", FaceFont::EGA43, 350},
+    {"IBM VGA", FaceFont::VGA, 400, 25},
+    {"IBM VGA50", FaceFont::VGA50, 400, 50},
+    {"IBM EGA", FaceFont::EGA, 350, 25},
+    {"IBM EGA43", FaceFont::EGA43, 350, 43},
 };
 
 constexpr size_t SCREEN_COLUMNS = 80;
@@ -69,6 +70,10 @@ FontNameFit read_font_name(const std::string& name, FaceFont& font) {
                                                        : FontNameFit::OTHER_CODE_PAGE;
     }
     return FontNameFit::UNKNOWN;
+}
+
+size_t face_screen_rows(FaceFont font) {
+    return find_face(font).screen_rows;
 }
 
 std::string list_font_names() {

@@ -38,6 +38,9 @@ enum class FontNameFit { KNOWN, OTHER_CODE_PAGE, UNKNOWN };
 // as "IBM VGA 437"), in any letter case and with blanks or zero bytes after
 // it; an empty name is the VGA's. Sets `font` unless the name is unknown.
 FontNameFit read_font_name(const std::string& name, FaceFont& font);
+// The rows of the text mode of a face's font: 25, 50 with IBM VGA50, 43 with
+// IBM EGA43.
+size_t face_screen_rows(FaceFont font);
 // The font names of the faces, for a message: "IBM VGA, IBM VGA50, IBM EGA or IBM EGA43".
 std::string list_font_names();
 // The ROM font whose glyphs a face draws: in 9-dot cells the VGA's own

@@ -3,6 +3,7 @@
 #include "picture/png_image.h"
 
 #include "pc/pc_text.h"
+#include "picture/cell_pixels.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -15,101 +16,6 @@ namespace {
 constexpr int BITS_PER_PIXEL = 4;
 constexpr int BITS_PER_RGB_LEVEL = 8;
 constexpr size_t RGB_BYTES = 3;
-constexpr size_t MOST_FONT_HEIGHT_PIXELS = 32;
-constexpr size_t FONT_HALF_GLYPHS = 256;
-
-// libpng's error handler: back to the setjmp of encode_screen_png, quietly.
-[[noreturn]] void leave_on_error(png_structp writer, png_const_charp /*message*/) {
-    png_longjmp(writer, 1);
-}
-
-// libpng's warning handler: warnings are not shown.
-void ignore_warning(png_structp /*writer*/, png_const_charp /*message*/) {}
-
-// libpng's output: appended to the memory block given as its io pointer.
-void append_png_bytes(png_structp writer, png_bytep bytes, size_t n) {
-    auto* block = static_cast<std::string*>(png_get_io_ptr(writer));
-    block->append(reinterpret_cast<const char*>(bytes), n);
-}
-
-// libpng's flush: nothing to flush in memory.
-void flush_nothing(png_structp /*writer*/) {}
-
-// Whether a font of the picture's own can draw every cell: 1 to 32 pixel
-// rows high, 256 or 512 glyphs, and all their rows there.
-bool is_whole_font(const GlyphFont& font) {
-    return font.height_pixels >= 1 && font.height_pixels <= MOST_FONT_HEIGHT_PIXELS &&
-           (font.glyphs == FONT_HALF_GLYPHS || font.glyphs == 2 * FONT_HALF_GLYPHS) &&
-           font.rows.size() >= font.glyphs * font.height_pixels;
-}
-
-// How the cells of one picture become pixel rows: the face, the glyphs it
-// draws with, and the sizes that follow.
-struct CellPixels {
-    const PictureColours& colours;
-    const PictureFace& face;
-    const GlyphFont& own_font; // height 0: the face's ROM font
-    const RomFont& rom_font;
-    size_t width; // of a cell, before the scale
-    size_t height;
-};
-
-// One pixel row of a cell's glyph, the leftmost pixel in bit 15: the face's
-// ROM font, or the picture's own font (of which a 512-glyph font's second
-// half is chosen by bit 3 of the attribute).
-uint16_t take_glyph_row(const CellPixels& cells, uint8_t character, uint8_t attribute,
-                        size_t glyph_row) {
-    if (cells.own_font.height_pixels == 0)
-        return fit_glyph_row(
-            cells.rom_font.rows[character * cells.rom_font.height_pixels + glyph_row],
-            cells.rom_font.width_pixels, cells.face, character);
-    size_t glyph = character;
-    if (cells.own_font.glyphs > FONT_HALF_GLYPHS && (attribute & BRIGHT_BIT) != 0)
-        glyph += FONT_HALF_GLYPHS;
-    auto bits = static_cast<uint16_t>(
-        cells.own_font.rows[glyph * cells.own_font.height_pixels + glyph_row] << 8);
-    return fit_glyph_row(bits, 8, cells.face, character);
-}
-
-// The palette indexes of one pixel row of a row of cells, a byte a pixel.
-void index_pixel_row(const uint8_t* row_cells, size_t columns, size_t glyph_row,
-                     const CellPixels& cells, uint8_t* out) {
-    for (size_t column = 0; column < columns; ++column) {
-        uint8_t character = row_cells[2 * column];
-        uint8_t attribute = choose_shown_attribute(row_cells[2 * column + 1], cells.colours);
-        uint8_t foreground = attribute & FOREGROUND_MASK;
-        // With iCE colours the blink bit is the background's bright bit.
-        auto background = static_cast<uint8_t>(
-            cells.colours.ice_colours ? attribute >> 4 : (attribute & BACKGROUND_MASK) >> 4);
-        uint16_t bits = take_glyph_row(cells, character, row_cells[2 * column + 1], glyph_row);
-        for (size_t pixel = 0; pixel < cells.width; ++pixel)
-            *out++ = (bits & (0x8000 >> pixel)) != 0 ? foreground : background;
-    }
-}
-
-// One pixel row of a row of cells that have colours of 24 bits, as red,
-// green and blue bytes, each pixel `scale` times; `first_cell` is the index
-// of the row's first cell in the picture.
-void colour_pixel_row(const uint8_t* row_cells, size_t columns, size_t first_cell, size_t glyph_row,
-                      const CellPixels& cells, uint8_t* out) {
-    for (size_t column = 0; column < columns; ++column) {
-        uint8_t character = row_cells[2 * column];
-        uint8_t attribute = row_cells[2 * column + 1];
-        CellColours shown = choose_shown_colours(
-            attribute, find_cell_colours(cells.colours, first_cell + column), cells.colours);
-        uint16_t bits = take_glyph_row(cells, character, attribute, glyph_row);
-        for (size_t pixel = 0; pixel < cells.width; ++pixel) {
-            const RgbColour& rgb =
-                (bits & (0x8000 >> pixel)) != 0 ? shown.foreground : shown.background;
-            for (size_t copy = 0; copy < cells.face.scale; ++copy) {
-                *out++ = rgb.red;
-                *out++ = rgb.green;
-                *out++ = rgb.blue;
-            }
-        }
-    }
-}
-
 // Packs a pixel row of indexes, each pixel `scale` times, two indexes a
 // byte, the left pixel in the high four bits.
 void pack_pixel_row(const uint8_t* indexes, size_t pixels, size_t scale, uint8_t* out) {
@@ -139,13 +45,7 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
     if (rows == 0 || picture.columns == 0) return false;
     if (font.height_pixels != 0 && !is_whole_font(font)) return false;
     if (face.scale < 1 || face.scale > MOST_FACE_SCALE) return false;
-    const RomFont& rom_font = choose_rom_font(face);
-    const CellPixels cells{colours,
-                           face,
-                           font,
-                           rom_font,
-                           face_cell_width(face),
-                           font.height_pixels != 0 ? font.height_pixels : rom_font.height_pixels};
+    const CellPixels cells = choose_cell_pixels(colours, face, font);
     const RowStretch stretch = choose_row_stretch(face);
     const size_t pixels = picture.columns * cells.width; // of a row, before the scale
     const size_t width = pixels * face.scale;
@@ -156,8 +56,8 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
     const bool rgb = colours.true_colours != nullptr && colours.colour_flag;
     std::vector<uint8_t> indexes(pixels);
     std::vector<uint8_t> pixel_row(rgb ? RGB_BYTES * width : (width + 1) / 2);
-    png_structp writer =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_on_error, ignore_warning);
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, leave_png_on_error,
+                                                 ignore_png_warning);
     if (writer == nullptr) return false;
     png_infop info = png_create_info_struct(writer);
     if (info == nullptr) {
@@ -171,7 +71,7 @@ bool encode_png(const ScreenView& picture, size_t rows, const PictureColours& co
         png.clear();
         return false;
     }
-    png_set_write_fn(writer, &png, append_png_bytes, flush_nothing);
+    png_set_write_fn(writer, &png, append_png_bytes, flush_no_png_bytes);
     // A whole drawing may be taller than libpng's own limit of a million
     // pixel rows; the format takes 2^31 - 1.
     png_set_user_limits(writer, PNG_UINT_31_MAX, PNG_UINT_31_MAX);

@@ -45,6 +45,7 @@ struct PlatformState {
     char last_message_byte = '\n';    // the last byte of a message sent there
     bool waits_held = false;          // tones and waits are not heard or felt
     int lost_output_errno = 0;        // why a message did not reach standard output
+    DosConsole console;               // the machine's console, which draws on its screen
 };
 
 PlatformState platform;
@@ -58,18 +59,29 @@ void wait_real_ms(unsigned wait_ms) {
     }
 }
 
-// Draws console output on the emulated screen through the DOS console,
-// sounding its bells; `shown_as_text` notes each stretch of it as shown on
-// the user's screen as it stands.
-void draw_on_console(const char* bytes, size_t n, bool shown_as_text) {
+// Draws console output on a screen through a console, sounding its bells;
+// `shown_as_text` notes each stretch of it as shown on the user's screen as
+// it stands.
+void draw_console_bytes(DosConsole& console, TextScreen& screen, const char* bytes, size_t n,
+                        bool shown_as_text) {
     for (;;) {
-        ConsoleWrite done = write_dos_console(bytes, n);
+        ConsoleWrite done = write_dos_console(console, screen, bytes, n);
         if (shown_as_text) note_terminal_text_shown();
         if (!done.bell) return;
         bytes += done.taken;
         n -= done.taken;
         sound_bell(CONSOLE_BELL_HZ, CONSOLE_BELL_MS);
     }
+}
+
+// Draws console output on the emulated screen through the machine's console;
+// the cursor goes where the console moved it.
+void draw_on_console(const char* bytes, size_t n, bool shown_as_text) {
+    TextScreen screen = get_text_screen();
+    draw_console_bytes(platform.console, screen, bytes, n, shown_as_text);
+    const ScreenGeometry now = get_screen_geometry();
+    if (screen.cursor_column != now.cursor_column || screen.cursor_row != now.cursor_row)
+        set_cursor_position(screen.cursor_column, screen.cursor_row);
 }
 
 // Bytes that may reach a terminal as they stand: a control byte of a name
@@ -296,7 +308,15 @@ void write_console(const char* bytes, size_t n) {
 }
 
 bool console_ice_colours() {
-    return get_console_ice_colours();
+    return console_asks_ice_colours(platform.console);
+}
+
+void wrap_console_as_terminals(bool deferred) {
+    platform.console.rules.deferred_wrap = deferred;
+}
+
+void draw_on_own_console(DosConsole& console, TextScreen& screen, const char* bytes, size_t n) {
+    draw_console_bytes(console, screen, bytes, n, false);
 }
 
 void print_format(const char* format, ...) {
@@ -493,7 +513,7 @@ void hold_waits(bool held) {
 }
 
 void reset_console() {
-    reset_dos_console();
+    platform.console = DosConsole{};
 }
 
 // ---- Setting up --------------------------------------------------------------
@@ -510,7 +530,6 @@ bool open_display() {
 void reset_platform() {
     if (platform.display_open) close_terminal();
     platform = PlatformState{};
-    reset_dos_console();
     register_exit_hook(end_platform);
 }
 

@@ -4,8 +4,10 @@
 // and nothing below it.
 #pragma once
 
+#include "console/console.h"
 #include "pc/key_press.h"
 #include "pc/pc.h"
+#include "pc/text_screen.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,14 @@ void write_console(const char* bytes, size_t n);
 // Whether the console output so far turned iCE colours on (ESC [ ? 33 h, not
 // turned off again): the blink bit then stands for a bright background.
 bool console_ice_colours();
+// Whether the console wraps a glyph in the last column as today's terminals
+// do (at the next glyph, for a text of today's in UTF-8) rather than at once,
+// as the PC's console does (as at start).
+void wrap_console_as_terminals(bool deferred);
+// Draws console output through a console of its own on a screen of its own
+// (a drawing of its own size, not the machine's), its bells sounded as the
+// machine's console sounds them.
+void draw_on_own_console(DosConsole& console, TextScreen& screen, const char* bytes, size_t n);
 // A formatted message; understands %s, %u, %c and %%, a %s being a file
 // name, whose control characters are shown as '?'. It reaches the user's
 // standard output: drawn on the picture by the console while a terminal shows

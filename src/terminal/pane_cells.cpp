@@ -29,41 +29,24 @@ constexpr char32_t DIAERESIS = 0x0308;
 constexpr char32_t RING = 0x030A;
 constexpr char32_t CEDILLA = 0x0327;
 
-// A colour of a terminal: levels 0 to 255 (an RGB colour of SGR may say more).
-struct Rgb {
-    int red;
-    int green;
-    int blue;
-};
-
-// The PC colour (0-15, or 0-7 for a background) nearest to a colour, its
-// levels taken to 0 to 255 first.
-int nearest_pc_colour(const Rgb& colour, int count) {
-    auto level = [](int value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); };
-    return find_nearest_pc_colour(
-        RgbColour{level(colour.red), level(colour.green), level(colour.blue)}, count);
-}
-
-// The colour of an entry of the 256-colour palette: the sixteen ANSI colours,
-// a 6 x 6 x 6 cube, then 24 greys.
-Rgb palette_colour(int index) {
-    if (index < 16) {
-        const RgbColour& pc = PC_PALETTE[ANSI_OF_PC_COLOUR[index & 7] | (index & 8)];
-        return Rgb{pc.red, pc.green, pc.blue};
-    }
-    if (index < 232) {
-        static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
-        int cube = index - 16;
-        return Rgb{LEVELS[cube / 36], LEVELS[(cube / 6) % 6], LEVELS[cube % 6]};
-    }
-    int grey = 8 + 10 * (index - 232);
-    return Rgb{grey, grey, grey};
-}
-
 // Sets the foreground (0-15) or the background (0-7) of an attribute.
 uint8_t with_colour(uint8_t attribute, bool background, int pc) {
     if (background) return static_cast<uint8_t>((attribute & 0x8F) | ((pc & 7) << 4));
     return static_cast<uint8_t>((attribute & 0xF0) | (pc & 0x0F));
+}
+
+// Sets the foreground or the background of an attribute (by the 38 or 48 at
+// numbers[at]) to the PC colour nearest to the colour that follows it, and
+// moves `at` to its last number; false when no whole colour follows.
+bool take_extended_colour(const std::vector<int>& numbers, size_t& at, uint8_t& attribute) {
+    RgbColour colour{};
+    size_t taken = read_extended_colour(numbers.data(), numbers.size(), at + 1, colour);
+    if (taken == 0) return false;
+    bool background = numbers[at] == 48;
+    attribute =
+        with_colour(attribute, background, find_nearest_pc_colour(colour, background ? 8 : 16));
+    at += taken;
+    return true;
 }
 
 // Applies the parameters of one SGR sequence to an attribute.
@@ -84,14 +67,8 @@ uint8_t apply_sgr(uint8_t attribute, const std::vector<int>& numbers) {
             a = with_colour(a, false, ANSI_OF_PC_COLOUR[n - 90] | BRIGHT_BIT);
         } else if (n >= 100 && n <= 107) {
             a = with_colour(a, true, ANSI_OF_PC_COLOUR[n - 100]);
-        } else if ((n == 38 || n == 48) && i + 2 < numbers.size() && numbers[i + 1] == 5) {
-            int pc = nearest_pc_colour(palette_colour(numbers[i + 2] & 0xFF), n == 48 ? 8 : 16);
-            a = with_colour(a, n == 48, pc);
-            i += 2;
-        } else if ((n == 38 || n == 48) && i + 4 < numbers.size() && numbers[i + 1] == 2) {
-            Rgb colour{numbers[i + 2], numbers[i + 3], numbers[i + 4]};
-            a = with_colour(a, n == 48, nearest_pc_colour(colour, n == 48 ? 8 : 16));
-            i += 4;
+        } else if ((n == 38 || n == 48) && take_extended_colour(numbers, i, a)) {
+            continue; // i is at the colour's last number
         } else {
             a = attribute_after_rendition(a, n);
         }

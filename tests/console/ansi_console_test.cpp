@@ -130,6 +130,49 @@ void check_attributes(int row, const std::string& tokens, const ScriptPlace& pla
                            "\nactual:   " + actual_text);
 }
 
+// The 24-bit colours of a cell as a script writes them: FG/BG, each RRGGBB
+// or - where it was not given; a lone - for a cell given neither.
+std::string describe_true_colours(size_t cell) {
+    const TrueColourCells& colours = machine.true_colours;
+    CellColours c = cell < colours.size() ? colours[cell] : NO_TRUE_COLOURS;
+    if (!c.has_foreground && !c.has_background) return "-";
+    auto level = [](const RgbColour& rgb) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%02X%02X%02X", rgb.red, rgb.green, rgb.blue);
+        return std::string(hex);
+    };
+    return (c.has_foreground ? level(c.foreground) : "-") + "/" +
+           (c.has_background ? level(c.background) : "-");
+}
+
+// Checks the 24-bit colours of a row's first cells: tokens as
+// describe_true_colours writes them, each perhaps with *count.
+void check_true_colours(int row, const std::string& tokens, const ScriptPlace& place) {
+    std::vector<std::string> wanted;
+    std::istringstream in(tokens);
+    std::string token;
+    while (in >> token) {
+        size_t star = token.find('*');
+        int repeat = star == std::string::npos ? 1 : std::stoi(token.substr(star + 1));
+        wanted.insert(wanted.end(), static_cast<size_t>(repeat), token.substr(0, star));
+    }
+    if (row < 1 || row > machine.rows || wanted.size() > machine.columns) {
+        fail_at(place, "true colours line outside the screen");
+        return;
+    }
+    std::string expected_text;
+    std::string actual_text;
+    for (size_t column = 0; column < wanted.size(); ++column) {
+        expected_text += (column > 0 ? " " : "") + wanted[column];
+        actual_text +=
+            (column > 0 ? " " : "") +
+            describe_true_colours(static_cast<size_t>(row - 1) * machine.columns + column);
+    }
+    if (expected_text != actual_text)
+        fail_at(place, "true colours of row " + std::to_string(row) +
+                           "\nexpected: " + expected_text + "\nactual:   " + actual_text);
+}
+
 // Starts a case on a fresh machine whose console output goes to the driver.
 void start_case(uint8_t rows, uint8_t columns) {
     MachineSetup setup;
@@ -197,6 +240,9 @@ int play_script(const std::filesystem::path& path) {
         } else if (line.rfind("attributes ", 0) == 0) {
             size_t colon = line.find(':');
             check_attributes(std::stoi(line.substr(11)), line.substr(colon + 1), place);
+        } else if (line.rfind("true colours ", 0) == 0) {
+            size_t colon = line.find(':');
+            check_true_colours(std::stoi(line.substr(13)), line.substr(colon + 1), place);
         } else if (line.rfind("cursor:", 0) == 0) {
             int column = 0;
             int row = 0;
@@ -215,10 +261,9 @@ int play_script(const std::filesystem::path& path) {
             std::string wanted = value_after(12);
             if (wanted != "on" && wanted != "off")
                 fail_at(place, "ice colours: takes on or off");
-            else if ((wanted == "on") != get_console_ice_colours())
+            else if ((wanted == "on") != console_ice_colours())
                 fail_at(place, std::string("iCE colours are ") +
-                                   (get_console_ice_colours() ? "on" : "off") + ", expected " +
-                                   wanted);
+                                   (console_ice_colours() ? "on" : "off") + ", expected " + wanted);
         } else {
             fail_at(place, "unknown script line: " + line);
         }
@@ -262,9 +307,9 @@ TEST(AnsiConsole, ResetForgetsAttributeWrapIceColoursAndOpenSequence) {
     start_case(25, 80);
     const std::string before = "\x1B[1;44m\x1B[7l\x1B[?33h\x1B[3";
     write_console(before.data(), before.size());
-    ASSERT_TRUE(get_console_ice_colours());
+    ASSERT_TRUE(console_ice_colours());
     start_case(25, 80);
-    EXPECT_FALSE(get_console_ice_colours());
+    EXPECT_FALSE(console_ice_colours());
     const std::string after = "1mA\x1B[1;80HBC";
     write_console(after.data(), after.size());
     EXPECT_SCREEN({.characters = {"1mA" + std::string(76, ' ') + "B", "C"}, .attributes = {"..."}});

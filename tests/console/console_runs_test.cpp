@@ -43,7 +43,7 @@ struct ScreenState {
 ScreenState screen_state() {
     return ScreenState{std::vector<uint8_t>(screen_buffer(), screen_buffer() + 2 * screen_cells()),
                        machine.cursor_column, machine.cursor_row, machine.events.size(),
-                       get_console_ice_colours()};
+                       console_ice_colours()};
 }
 
 // Output that takes every path of the console: glyph runs that wrap and
@@ -125,4 +125,48 @@ TEST(ConsoleRuns, TheCursorMovesOnlyWhenTheWriteMovesIt) {
     write_console("\x1b[3;4H", 6);
     EXPECT_EQ(machine.cursor_column, 4);
     EXPECT_EQ(machine.cursor_row, 3);
+}
+
+// A console is a value that draws on the screen it is given: two consoles
+// draw two pictures at once, each keeping its own pen, wrap and sequence
+// begun, and neither touches the machine.
+TEST(ConsoleRuns, TwoConsolesDrawTwoPicturesOnScreensOfTheirOwn) {
+    prepare_console();
+    std::vector<uint8_t> machine_before(screen_buffer(), screen_buffer() + 2 * screen_cells());
+    std::vector<uint8_t> wide(2 * 3 * 120, 0);
+    std::vector<uint8_t> small(2 * 2 * 4, 0);
+    KeptRows kept;
+    TrueColourCells colours;
+    TextScreen wide_screen{ScreenView{wide.data(), 3, 120, nullptr}, 1, 1, &colours, nullptr};
+    TextScreen small_screen{ScreenView{small.data(), 2, 4, nullptr}, 1, 1, nullptr, &kept};
+    DosConsole first;
+    DosConsole second;
+    auto write = [](DosConsole& console, TextScreen& screen, const std::string& bytes) {
+        write_dos_console(console, screen, bytes.data(), bytes.size());
+    };
+    write(first, wide_screen, "\x1b[1;31m\x1b[2;100H\x1b[38;2;1;2;");
+    write(second, small_screen, "\x1b[44mabcdefghij");
+    write(first, wide_screen, "3mW");
+    write(second, small_screen, "k\x1b[1");
+    write(first, wide_screen, "X");
+    write(second, small_screen, "mZ");
+    EXPECT_EQ(wide[2 * (120 + 99)], 'W');
+    EXPECT_EQ(wide[2 * (120 + 99) + 1], 0x00); // 010203: nearest to black
+    EXPECT_EQ(wide[2 * (120 + 100) + 1], 0x00);
+    EXPECT_TRUE(colours[120 + 99].has_foreground);
+    EXPECT_FALSE(colours[120 + 99].has_background);
+    EXPECT_EQ(wide_screen.cursor_column, 102);
+    // abcd and efgh scrolled off the top; Z in the last column wrapped.
+    EXPECT_EQ(std::string(small.begin(), small.end()), "i\x17j\x17k\x17Z\x1F \x1F \x1F \x1F \x1F");
+    EXPECT_EQ(std::string(kept.cells.begin(), kept.cells.end()), "a\x17"
+                                                                 "b\x17"
+                                                                 "c\x17"
+                                                                 "d\x17"
+                                                                 "e\x17"
+                                                                 "f\x17"
+                                                                 "g\x17"
+                                                                 "h\x17");
+    EXPECT_EQ(std::vector<uint8_t>(screen_buffer(), screen_buffer() + 2 * screen_cells()),
+              machine_before);
+    EXPECT_FALSE(console_asks_ice_colours(first));
 }

@@ -103,6 +103,11 @@ std::set<std::string> source_messages() {
         if (folder == "tools" || formats.count(folder) != 0) continue;
         for (const std::string& literal : string_literals(read_text(entry.path()))) {
             if (literal.rfind("Usage: ", 0) == 0) continue; // the --help text, not a message
+            // The catalogue's statements to SQLite, not messages.
+            bool statement = false;
+            for (const char* keyword : {"CREATE ", "INSERT ", "BEGIN "})
+                statement = statement || literal.rfind(keyword, 0) == 0;
+            if (statement) continue;
             for (size_t blank = 1; blank + 1 < literal.size(); ++blank) {
                 if (literal[blank] == ' ' &&
                     std::isalpha(static_cast<unsigned char>(literal[blank - 1])) &&

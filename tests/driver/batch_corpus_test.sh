@@ -38,9 +38,11 @@ for form in png pvx txt html; do
     *) echo "batch to $form: $summary"; failures=$((failures + 1)) ;;
   esac
   # A picture wider or taller than a screen form holds is converted with one
-  # line that says what was cut; nothing else goes to standard error.
-  if grep -v -E '^vortanex: [^:]+: the picture is [0-9]+ x [0-9]+; the .* holds its top-left ' \
-    "$work/notes"; then
+  # line that says what was cut, and an image or a page of art whose SAUCE
+  # record names a font that is not the PC's with one that says so; nothing
+  # else goes to standard error.
+  if grep -v -E -e '^vortanex: [^:]+: the picture is [0-9]+ x [0-9]+; the .* holds its top-left ' \
+    -e "^vortanex: [^:]+: the SAUCE record's font .* is not known " "$work/notes"; then
     echo "batch to $form: the lines above on standard error"
     failures=$((failures + 1))
   fi

@@ -84,8 +84,13 @@ TEST(BatchWorker, ATargetThatCameAfterTheFolderWasReadGetsEveryLook) {
         CommandLine line = read_batch_line(arguments);
         prepare_test_machine();
         std::string lines;
-        BatchOutcome outcome =
-            convert_batch_file(BatchSettings{&line, true}, "art.txt", "art.pvx", true, lines);
+        std::string source = "art.txt";
+        std::string target = "art.pvx";
+        BatchConversion file;
+        file.source = &source;
+        file.target = &target;
+        file.target_missing = true;
+        BatchOutcome outcome = convert_batch_file(BatchSettings{&line, true}, file, lines);
         EXPECT_EQ(outcome, c.outcome) << c.what << ": " << lines;
         EXPECT_NE(lines.find(c.line_holds), std::string::npos) << c.what << ": " << lines;
         if (c.replaced)

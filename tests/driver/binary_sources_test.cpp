@@ -201,6 +201,8 @@ TEST(BinaryTextSource, ItsSauceRecordGivesWidthTitleAndIceColours) {
     }
 }
 
+// A text source is held to the PC's 16-bit buffer in the PC's own forms
+// (display files, colour-code text), and may be up to 4 MiB in images.
 TEST(BinaryTextSource, RefusedWhenItHoldsNoCellOrIsTooLarge) {
     TempFolder folder;
     write_bytes(folder.file("empty.bin"), "");
@@ -210,37 +212,49 @@ TEST(BinaryTextSource, RefusedWhenItHoldsNoCellOrIsTooLarge) {
     write_bytes(folder.file("largest.bin"), std::string(2 * 262144, '\x07'));
     write_bytes(folder.file("long.txt"), std::string(70000, 'x'));
     write_bytes(folder.file("longer.txt"), std::string(1024 * 1024 + 1, 'x'));
+    // 4 MiB that draws one row over and over, as an animation's frames do.
+    std::string frames;
+    while (frames.size() < 4 * 1024 * 1024)
+        frames += "frame\r";
+    frames.resize(4 * 1024 * 1024);
+    write_bytes(folder.file("longest.txt"), frames);
+    write_bytes(folder.file("too long.txt"), std::string(4 * 1024 * 1024 + 2, 'x'));
     const std::string too_large = "\nVORTANEX reports your file is too large!\n";
     const std::string no_picture = "\nVORTANEX cannot draw this binary text!\n";
     const struct {
         const char* source;
+        const char* target;
         int exit_code;
         std::string output;
         std::string errors;
     } cases[] = {
-        {"empty.bin", 1, no_picture,
+        {"empty.bin", "out.png", 1, no_picture,
          "vortanex: empty.bin: no picture: 0 bytes, not one character and its attribute\n"},
-        {"odd.bin", 1, no_picture,
+        {"odd.bin", "out.png", 1, no_picture,
          "vortanex: odd.bin: no picture: 1 byte, not one character and its attribute\n"},
-        {"long.bin", 1, too_large,
+        {"long.bin", "out.png", 1, too_large,
          "vortanex: long.bin: too large: a binary-text or XBin source is at most 1,048,576 "
          "bytes\n"},
-        {"tall.bin", 1, too_large,
+        {"tall.bin", "out.png", 1, too_large,
          "vortanex: tall.bin: too large: the picture is 160 x 1875 cells, more than 262,144\n"},
-        {"largest.bin", 0, "", ""},
-        {"long.txt", 1, too_large,
+        {"largest.bin", "out.png", 0, "", ""},
+        {"long.txt", "out.pvx", 1, too_large,
          "vortanex: long.txt: too large: a text source is at most 65,534 bytes\n"},
-        {"longer.txt", 1, too_large,
+        {"longer.txt", "out.pvx", 1, too_large,
          "vortanex: longer.txt: too large: a text source is at most 65,534 bytes, and an "
          "XBin at most 1,048,576 bytes long\n"},
+        {"long.txt", "out.png", 0, "", ""},
+        {"longest.txt", "out.png", 0, "", ""},
+        {"too long.txt", "out.png", 1, too_large,
+         "vortanex: too long.txt: too large: a text source is at most 4,194,304 bytes\n"},
     };
     for (const auto& c : cases) {
-        BinaryRun run = run_binary({c.source, "out.png"}, "", folder.path);
-        EXPECT_EQ(run.exit_code, c.exit_code) << c.source;
-        EXPECT_EQ(run.output, c.output) << c.source;
-        EXPECT_EQ(run.errors, c.errors) << c.source;
-        EXPECT_EQ(file_exists(folder.file("out.png")), c.exit_code == 0) << c.source;
-        std::remove(folder.file("out.png").c_str());
+        BinaryRun run = run_binary({c.source, c.target}, "", folder.path);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.source << " " << c.target;
+        EXPECT_EQ(run.output, c.output) << c.source << " " << c.target;
+        EXPECT_EQ(run.errors, c.errors) << c.source << " " << c.target;
+        EXPECT_EQ(file_exists(folder.file(c.target)), c.exit_code == 0) << c.source;
+        std::remove(folder.file(c.target).c_str());
     }
 }
 

@@ -254,12 +254,12 @@ TEST(SourceWays, ADisplayFileByItsHeaderOnlyWithoutANameOfItsOwn) {
 }
 
 // A fault of a source has one reason in every mode: the viewer skips a text
-// too long for a text or an XBin with a conversion's words.
+// too long for an image's text with a conversion's words.
 TEST(SourceWays, TheViewerAndAConversionGiveOneReason) {
     TempFolder folder;
-    write_bytes("longer.txt", std::string(1024 * 1024 + 1, 'x'));
-    const std::string line = "vortanex: longer.txt: too large: a text source is at most 65,534 "
-                             "bytes, and an XBin at most 1,048,576 bytes long\n";
+    write_bytes("longer.txt", std::string(4 * 1024 * 1024 + 2, 'x'));
+    const std::string line =
+        "vortanex: longer.txt: too large: a text source is at most 4,194,304 bytes\n";
     prepare_test_machine();
     EXPECT_EQ(run_program({"longer.txt", "out.png"}), 1);
     EXPECT_EQ(machine.error_output, line);

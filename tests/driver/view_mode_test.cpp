@@ -652,3 +652,24 @@ TEST(ViewerCommandLine, RefusalsAndNoTerminal) {
         EXPECT_EQ(run.errors, c.errors) << c.what;
     }
 }
+
+// ANSI art whose SAUCE record gives it 120 columns is shown at that width,
+// at once and as it plays: the window follows its own console's cursor.
+TEST_F(Viewer, AnsiArtOfItsOwnWidthIsShownAtThatWidth) {
+    std::string art;
+    for (int row = 1; row <= 40; ++row)
+        art += "\x1b[" + std::to_string(row) + ";1Hleft " + std::to_string(row) + "\x1b[" +
+               std::to_string(row) + ";110Hright " + std::to_string(row) + "\x1b[B";
+    std::string record = "SAUCE00" + std::string(75, ' ') + "20250101" + std::string(4, '\0');
+    record += {'\x01', '\x01', '\x78', '\0'}; // character data, ANSI, 120 columns
+    record += std::string(128 - record.size(), '\0');
+    write_bytes("wide.ans", art + "\x1a" + record);
+    EXPECT_EQ(view({"--view", "wide.ans"}, "q", 30, 132), 0);
+    EXPECT_EQ(shown_row(0), "left 1" + std::string(103, ' ') + "right 1");
+    EXPECT_EQ(view({"--view", "--baud", "9600", "wide.ans"}, "xq", 30, 132, 400), 0);
+    EXPECT_NE(status_row().find("of "), std::string::npos) << status_row();
+    std::string rows;
+    for (int row = 0; row < 29; ++row)
+        rows += shown_row(row) + "\n";
+    EXPECT_NE(rows.find("right "), std::string::npos) << rows;
+}

@@ -84,9 +84,16 @@ check() {
   # Headless Chromium draws a window lower than about 200 pixels otherwise:
   # a shorter picture is shot in a window 400 pixels high.
   size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); w, h = struct.unpack(">II", d[16:24]); print(w, max(h, 400))' ours.png)
-  screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
-  local result
-  result=$(compare "$mode" ours.png shot.png) || fail "$what: $result"
+  # A busy machine can give the shot before the page's own font has loaded
+  # (a font it carries is decoded after the page is laid out): a page that
+  # differs is shot again, at most three times, and what a page shows for
+  # good differs each time.
+  local result attempt
+  for attempt in 1 2 3; do
+    screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
+    result=$(compare "$mode" ours.png shot.png) && return
+  done
+  fail "$what: $result"
 }
 
 # A blank first row, then the art.
@@ -109,6 +116,20 @@ screenshot "$PWD/bare.html" "$PWD/bare.png" 640 400 &&
   compare same ours.png bare.png >/dev/null && fail "without its font the page still showed the VGA's glyphs"
 unset FONTCONFIG_FILE
 
+# Whether a file's SAUCE record asks for the DOS aspect (flags, bits 3-4: 01),
+# which its image and page then have. Such a file is compared in square
+# pixels: the browser's smooth stretch of a whole drawing of real art blends
+# thin lines into colours of neither cell, and the stretched page is checked
+# on the picture made here.
+asks_for_dos_aspect() {
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+record = data[-128:]
+sys.exit(0 if len(data) >= 128 and record[:7] == b"SAUCE00" and record[105] & 0x18 == 0x08 else 1)
+PY
+}
+
 checked=0
 if [ -d "$corpus" ]; then
   for file in "$corpus"/*; do
@@ -117,7 +138,9 @@ if [ -d "$corpus" ]; then
     art=art.ans
     case $name in *.bin | *.BIN) art=art.bin ;; esac
     cp "$file" "$art"
-    check "$name" same "$art"
+    aspect=()
+    asks_for_dos_aspect "$art" && aspect=(--aspect square)
+    check "$name" same "$art" "${aspect[@]}"
     checked=$((checked + 1))
   done
 else

@@ -93,7 +93,9 @@ for file in "$corpus"/*; do
     *.bin | *.BIN) art=art.bin type=bin columns=() ;;
   esac
   cp "$file" "$work/$art"
-  (cd "$work" && "$binary" "$art" art.png </dev/null >/dev/null 2>"$work/errors") || {
+  # The face as ansilove's is asked for: a SAUCE record would choose 9-dot
+  # cells or the DOS aspect otherwise.
+  (cd "$work" && "$binary" --8 --aspect square "$art" art.png </dev/null >/dev/null 2>"$work/errors") || {
     echo "FAIL: $name: the conversion failed: $(cat "$work/errors")"
     failures=$((failures + 1))
     continue
@@ -116,7 +118,7 @@ for file in "$corpus"/*; do
   fi
   # Pixel for pixel, in 8-dot and in 9-dot cells.
   (cd "$work" && "$binary" --print "$art" >printed.txt </dev/null 2>/dev/null)
-  (cd "$work" && "$binary" --9 "$art" art9.png </dev/null >/dev/null 2>&1)
+  (cd "$work" && "$binary" --9 --aspect square "$art" art9.png </dev/null >/dev/null 2>&1)
   ansilove -q -t $type "${columns[@]}" -f 80x25 -b 9 "${ice[@]}" -o "$work/ansilove9.png" \
     "$work/$art" >/dev/null 2>&1
   for dots in 8 9; do
