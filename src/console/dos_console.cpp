@@ -107,7 +107,10 @@ bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
     // pen would read it: on a pen of its own, which tells whether one of
     // today's codes was read.
     for (size_t at = 0; at + 2 < n; ++at) {
-        if (bytes[at] != ESCAPE || bytes[at + 1] != '[') continue;
+        const void* escape = std::memchr(bytes + at, ESCAPE, n - 2 - at);
+        if (escape == nullptr) break;
+        at = static_cast<size_t>(static_cast<const uint8_t*>(escape) - bytes);
+        if (bytes[at + 1] != '[') continue;
         uint8_t values[STACK_PARAMETERS];
         size_t count = 0;
         int value = -1;
