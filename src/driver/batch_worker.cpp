@@ -198,10 +198,11 @@ BatchOutcome convert_batch_file(const BatchSettings& settings, const BatchConver
     bool missing = file.target_missing && file.member == nullptr;
     hold_target_lookup(file.target->c_str(), missing);
     BatchOutcome outcome = convert_looked_up(settings, file, lines);
-    bool taken = missing && target_name_was_taken();
+    bool taken = file.member == nullptr && target_name_was_taken();
     drop_target_lookup();
-    // A file came under the target's name since the batch began: converted
-    // again with every look at the file that is there now.
+    // A file came under the target's name since the batch read the folder,
+    // or since the look: converted again with every look at the file that is
+    // there now.
     if (!taken) return outcome;
     BatchConversion again = file;
     again.target_missing = false;

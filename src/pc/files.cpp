@@ -289,7 +289,8 @@ struct Stream {
     int folder_lock_fd = -1; // the target's folder, held shared while the part folder is in it
     bool regular = false;    // the target is (or becomes) a regular file
     bool unnamed = false; // a new file made without a name, linked in under the target's once whole
-    int older_fd = -1;    // written in place: the named copy of the older bytes
+    bool looked_up = false; // its target the one look that a batch's worker holds
+    int older_fd = -1;      // written in place: the named copy of the older bytes
     std::string older_file; // its path
     std::string pending;    // bytes not yet written
     long written = 0;
@@ -568,10 +569,17 @@ int open_in_place(Stream* stream, std::string& refusal) {
     return fd;
 }
 
-// Opens a new file without a name in the folder of a target believed missing,
-// to be linked in under its name once whole (link_unnamed_file); false, the
-// stream unchanged, when the file system makes no such files (errno set).
+// Opens a new file without a name in the folder of a new target (one that its
+// look found missing, or believed missing), to be linked in under its name
+// once whole (link_unnamed_file); false, the stream unchanged, when it cannot
+// be had (errno set; EOPNOTSUPP or EISDIR where the file system makes no such
+// files).
 bool open_unnamed_file(Stream* stream) {
+    // What killed runs left beside it goes, as before a part folder is made.
+    if (machine.sweeps_part_folders) {
+        int held = hold_folder_of_parts(stream->place.folder_fd);
+        if (held >= 0) ::close(held);
+    }
     int fd = ::openat(stream->place.folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     stream->fd = fd;
@@ -666,7 +674,7 @@ bool end_stream(Stream* stream, int& error) {
     if (good && stream->unnamed && !link_unnamed_file(stream)) {
         good = false;
         error = errno;
-        held_lookup.name_taken = held_lookup.name_taken || error == EEXIST;
+        if (stream->looked_up) held_lookup.name_taken = held_lookup.name_taken || error == EEXIST;
     }
     if (good && !stream->part_folder.empty()) {
         const char* last = stream->place.last.c_str();
@@ -717,6 +725,7 @@ Stream* create_stream(const char* name, bool text_mode) {
     if (HeldLookup* held = find_held_lookup(typed)) {
         // Looked up already: what the walk found is taken, once.
         held->held = false;
+        stream->looked_up = true;
         stream->place = held->place;
         held->place = TargetPlace{};
         refusal = held->refusal;
@@ -740,6 +749,13 @@ Stream* create_stream(const char* name, bool text_mode) {
     }
     if (exists && !may_write_checked_file(place)) return fail_create(errno);
     stream->regular = true;
+    // A new target is made without a name and linked in under it once whole
+    // (link_unnamed_file), which replaces nothing that came there meanwhile;
+    // a file system without such files has it made in a part folder.
+    if (!exists && place.folder_fd >= 0) {
+        if (open_unnamed_file(stream)) return stream;
+        if (errno != EOPNOTSUPP && errno != EISDIR) return fail_create(errno);
+    }
     // A file of several names is written in place, so that every name sees
     // the new picture; so is a writable file in a folder where no new file
     // may be made, one whose owner, group or attributes a new file could not
@@ -774,7 +790,8 @@ void write_stream(Stream* stream, const void* bytes, size_t n) {
 bool close_stream(Stream* stream) {
     int error = 0;
     bool good = end_stream(stream, error);
-    if (!good) fail_with(error);
+    // A new file whose name was taken meanwhile: the target changed.
+    if (!good) fail_with(error, stream->unnamed && error == EEXIST ? CHANGED_TARGET : "");
     leave_target(stream->place);
     delete stream;
     return good;

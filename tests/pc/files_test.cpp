@@ -55,9 +55,17 @@ bool write_target_file(const char* name, const std::string& bytes) {
     return close_stream(stream);
 }
 
+// Older targets, which a part folder's file is renamed over (a new target is
+// linked in, with no part folder).
+void write_older_targets(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        write_bytes(name, "older");
+}
+
 TEST(OutputStream, AKeptPartFolderServesTheTargetsOfItsFolderAndGoesWhenNoLongerKept) {
     TempFolder folder;
     ASSERT_EQ(::mkdir("other", 0755), 0);
+    write_older_targets({"a.pvx", "b.pvx", "other/c.pvx", "d.pvx"});
     prepare_test_machine();
     keep_part_folders(true);
     ASSERT_TRUE(write_target_file("a.pvx", "a"));
@@ -85,6 +93,7 @@ TEST(OutputStream, AKeptPartFolderServesTheTargetsOfItsFolderAndGoesWhenNoLonger
 TEST(OutputStream, AKeptPartFolderThatGoesOrMovesIsMadeAgainOrRemovedWhereItIs) {
     TempFolder folder;
     ASSERT_EQ(::mkdir("out", 0755), 0);
+    write_older_targets({"out/a.pvx", "out/b.pvx"});
     prepare_test_machine();
     keep_part_folders(true);
     ASSERT_TRUE(write_target_file("out/a.pvx", "a"));
@@ -181,4 +190,21 @@ TEST(OutputStream, ATargetLookedUpOnceIsTheFileThatIsLookedAt) {
     EXPECT_TRUE(write_target_file("a.pvx", "new"));
     drop_target_lookup();
     EXPECT_EQ(read_bytes(folder.file("a.pvx")), "new");
+}
+
+// A new target, its name missing when it was looked at, is made without a
+// name and linked in once whole: a file that comes under its name before
+// then is not replaced, and the write is refused as a target that changed.
+TEST(OutputStream, ANewTargetReplacesNothingThatComesUnderItsNameMeanwhile) {
+    TempFolder folder;
+    prepare_test_machine();
+    Stream* stream = create_stream("new.pvx", false);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(part_folders("."), std::vector<std::string>{}) << "no part folder for a new target";
+    write_stream(stream, "new", 3);
+    write_bytes(folder.file("new.pvx"), "came meanwhile");
+    EXPECT_FALSE(close_stream(stream));
+    EXPECT_STREQ(last_failure_reason(), "refused: the target changed while it was being opened");
+    EXPECT_EQ(read_bytes(folder.file("new.pvx")), "came meanwhile");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"new.pvx"});
 }
