@@ -17,7 +17,7 @@ if(NOT VORTANEX_PACKS_FOUND)
 endif()
 add_library(vortanex_pack_libraries INTERFACE)
 target_include_directories(vortanex_pack_libraries INTERFACE ${VORTANEX_PACKS_INCLUDE_DIRS})
-if(VORTANEX_STATIC_RUNTIME STREQUAL "FULL")
+if(VORTANEX_RUNTIME STREQUAL "FULL")
   target_link_libraries(vortanex_pack_libraries INTERFACE ${VORTANEX_PACKS_STATIC_LIBRARIES}
                         xml2 icui18n icuuc icudata lzma z m stdc++ dl)
 else()

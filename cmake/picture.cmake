@@ -1,15 +1,15 @@
 # Pictures out of the screen (src/picture): PNG images, encoded by libpng, and
 # coloured text. tools/install-dependencies installs the packages they need.
 # The default build links libpng and zlib as shared libraries, as a
-# distribution expects; with VORTANEX_STATIC_RUNTIME (ON or FULL) they are
+# distribution expects; with VORTANEX_STATIC_RUNTIME ON or FULL they are
 # linked in from the static archives that libpng-dev and zlib1g-dev ship, so
 # that a run of the program loads two libraries fewer.
-if(VORTANEX_STATIC_RUNTIME)
+if(VORTANEX_RUNTIME STREQUAL "ON" OR VORTANEX_RUNTIME STREQUAL "FULL")
   set(VORTANEX_SHARED_SUFFIXES ${CMAKE_FIND_LIBRARY_SUFFIXES})
   set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
   find_package(PNG QUIET)
   set(CMAKE_FIND_LIBRARY_SUFFIXES ${VORTANEX_SHARED_SUFFIXES})
-  if(NOT PNG_FOUND AND NOT VORTANEX_STATIC_RUNTIME STREQUAL "FULL")
+  if(NOT PNG_FOUND AND NOT VORTANEX_RUNTIME STREQUAL "FULL")
     foreach(cached PNG_LIBRARY_RELEASE PNG_LIBRARY_DEBUG ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG)
       unset(${cached} CACHE)
     endforeach()

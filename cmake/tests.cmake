@@ -93,6 +93,24 @@ endif()
 # without a rebuild.
 gtest_discover_tests(vortanex_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
+# Each test takes one of the processors, but for those that spend their time
+# waiting on timers (label "waits"): so ctest -j above the processor count
+# runs these beside the others while as many of the others run at once as
+# there are processors (the number when the build was configured, in
+# processors.json). cmake/test_schedule.cmake does it for the tests of
+# vortanex_tests, once ctest has listed them; the end of this file for the
+# others.
+execute_process(COMMAND nproc OUTPUT_VARIABLE VORTANEX_PROCESSORS OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE VORTANEX_NPROC_FAILED)
+if(VORTANEX_NPROC_FAILED OR NOT VORTANEX_PROCESSORS MATCHES "^[1-9][0-9]*$")
+  cmake_host_system_information(RESULT VORTANEX_PROCESSORS QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
+file(WRITE ${PROJECT_BINARY_DIR}/processors.json
+     "{\"version\": {\"major\": 1, \"minor\": 0},\n"
+     " \"local\": [{\"processors\": [{\"id\": \"0\", \"slots\": ${VORTANEX_PROCESSORS}}]}]}\n")
+set(CTEST_RESOURCE_SPEC_FILE ${PROJECT_BINARY_DIR}/processors.json)
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/cmake/test_schedule.cmake)
+
 # Script tests, in the order of the tree.
 foreach(script
     tests/terminal/terminal_tmux_test.sh
@@ -165,3 +183,26 @@ set_tests_properties(art_ansilove PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME todays_colours
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/console/todays_colours_test.sh $<TARGET_FILE:vortanex>)
 set_tests_properties(todays_colours PROPERTIES SKIP_RETURN_CODE 77)
+
+# The script tests of a terminal, which wait on tmux or script(1), take no
+# processor; every other test added here takes one (given once the folder's
+# tests are all in). The longest have a COST, their seconds on two
+# processors, so that ctest starts them first in a new build folder.
+set_tests_properties(script.terminal_tmux_test script.viewer_tmux_test script.ansi_terminal_test
+                     script.true_colour_terminal_test PROPERTIES LABELS waits)
+set_tests_properties(html_browser PROPERTIES COST 28)
+set_tests_properties(whole_drawing_corpus PROPERTIES COST 12)
+set_tests_properties(ansi_corpus PROPERTIES COST 8)
+set_tests_properties(script.viewer_tmux_test PROPERTIES COST 6)
+set_tests_properties(script.terminal_tmux_test script.true_colour_terminal_test PROPERTIES COST 4)
+set_tests_properties(script.ansi_terminal_test PROPERTIES COST 3)
+function(vortanex_take_processors)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} LABELS labels)
+    if(NOT "waits" IN_LIST labels)
+      set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS processors:1)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL vortanex_take_processors)

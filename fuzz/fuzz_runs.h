@@ -438,7 +438,15 @@ inline std::string run_own_console(const uint8_t* data, size_t size) {
 // ---- whole runs ----------------------------------------------------------------
 
 // Names of the run's files, in the current folder.
-constexpr const char* OLDER_TARGET = "an older target that must survive a failed run\r\n";
+// Whether the run ended with a refusal of its own on standard error (a
+// source or a target of a kind that no form takes), which says nothing on
+// the console.
+inline bool refused_on_standard_error() {
+    return machine.error_output.find(": refused: ") != std::string::npos;
+}
+
+// Colour-code text, as this program writes it: a target it may replace.
+constexpr const char* OLDER_TARGET = "@07@an older target that must survive a failed run\r\n";
 
 // Removes every entry of the current folder, so that each run starts alike.
 inline void empty_current_folder() {
@@ -552,7 +560,8 @@ inline std::string run_show(const uint8_t* data, size_t size) {
                      check_users_screen_back(users_screen), check_no_stray_files({name})});
     if (!fault.empty()) return fault;
     if (run.exit_code == 0 && machine.keys_read != 1) return "exit code 0 without a key";
-    if (run.exit_code == 1 && machine.console_output.empty()) return "exit code 1, no message";
+    if (run.exit_code == 1 && machine.console_output.empty() && !refused_on_standard_error())
+        return "exit code 1, no message";
     return "";
 }
 
@@ -623,7 +632,8 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (!fault.empty()) return fault;
     std::string written = target_exists ? read_bytes(target) : std::string();
     if (run.exit_code == 1) {
-        if (machine.console_output.empty()) return "exit code 1, no message";
+        if (machine.console_output.empty() && !refused_on_standard_error())
+            return "exit code 1, no message";
         if (older_target && written != OLDER_TARGET) return "a failed run changed the older target";
         if (!older_target && target_exists) return "a failed run left a new target behind";
         return "";

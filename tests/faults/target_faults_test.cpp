@@ -1090,6 +1090,16 @@ std::vector<std::string> calls_of_the_write(const std::string& log) {
     return names;
 }
 
+// Whether a system call leaves the disk and the files as they were: a kill at
+// the call after it finds what a kill at it found.
+bool leaves_the_disk_alone(const std::string& call) {
+    static const char* const calls[] = {
+        "rt_sigaction", "rt_sigprocmask", "brk",   "mmap",      "munmap", "mprotect",
+        "newfstatat",   "fstat",          "statx", "lseek",     "ioctl",  "getpid",
+        "getrandom",    "pread64",        "read",  "getdents64"};
+    return std::find(std::begin(calls), std::end(calls), call) != std::end(calls);
+}
+
 // SIGKILL at each system call of a write, from the first that touches the
 // target's folder to the end: the target is always the older one or the new
 // one whole, or cut short with its older bytes in a named copy; a part folder
@@ -1138,9 +1148,16 @@ TEST(TargetKills, ASigkillAtEachSystemCallOfAWriteLosesNoOlderTarget) {
         ::unlink("trace.log");
         KillCount count;
         std::map<std::string, int> seen;
+        // Under memcheck, which runs this test for the memory faults of the
+        // runs after each kill, a kill that would find the disk as the kill
+        // before it did is left out.
+        const bool every_state_once = std::getenv("VORTANEX_UNDER_VALGRIND") != nullptr;
+        std::string previous;
         for (const std::string& call : calls) {
             int occurrence = ++seen[call];
-            if (call.empty()) continue;
+            bool same_state = every_state_once && leaves_the_disk_alone(previous);
+            previous = call;
+            if (call.empty() || same_state) continue;
             set_up();
             Start killed = traced;
             killed.wrapper = "exec strace -qq -o /dev/null -e inject=" + call +

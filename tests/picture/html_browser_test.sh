@@ -86,10 +86,11 @@ check() {
   size=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); w, h = struct.unpack(">II", d[16:24]); print(w, max(h, 400))' ours.png)
   # A busy machine can give the shot before the page's own font has loaded
   # (a font it carries is decoded after the page is laid out): a page that
-  # differs is shot again, at most three times, and what a page shows for
-  # good differs each time.
+  # differs is shot again, eight times in all (under a heavy load about every
+  # other shot came too early), and what a page shows for good differs each
+  # time.
   local result attempt
-  for attempt in 1 2 3; do
+  for attempt in 1 2 3 4 5 6 7 8; do
     screenshot "$PWD/ours.html" "$PWD/shot.png" $size || { fail "$what: no screenshot"; return; }
     result=$(compare "$mode" ours.png shot.png) && return
   done
