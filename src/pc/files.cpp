@@ -819,6 +819,7 @@ void clean_up_output_from_signal() {
 
 void keep_part_folders(bool keep) {
     kept_part.keeping = keep;
+    hold_current_folder(keep);
     if (!keep) remove_kept_part_folder();
 }
 

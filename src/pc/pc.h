@@ -247,7 +247,9 @@ void sweep_part_folders_on_create(bool sweep);
 // Whether the part folder made beside a target is kept, locked and empty, for
 // the next target in the same folder (a batch's worker, which so changes the
 // folder of its targets once, not three times a target); turned off, the
-// kept one is removed. At start it is not kept.
+// kept one is removed. At start it is not kept. Kept, the current folder is
+// held open too, each walk of a name in it starting from that descriptor (a
+// worker never changes its folder).
 void keep_part_folders(bool keep);
 // Removes the part folders in a folder that no running write holds: those
 // that killed runs left there (the folder reached as create_stream reaches

@@ -105,6 +105,15 @@ bool same_checked_file(const struct stat& opened, const struct stat& checked) {
            opened.st_uid == checked.st_uid && opened.st_nlink == checked.st_nlink;
 }
 
+// The current folder, held open while a batch's worker runs (hold_current_folder).
+int held_current_folder = -1;
+
+// Opens the current folder (O_PATH): a copy of the one held open, where it is.
+int open_current_folder() {
+    if (held_current_folder >= 0) return ::fcntl(held_current_folder, F_DUPFD_CLOEXEC, 0);
+    return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Opens the folders of a name's way at once where none of them is a link,
 // which the walk then has no link to judge on (openat2 with
 // RESOLVE_NO_SYMLINKS: the kernel refuses every link on the way); the last
@@ -331,7 +340,7 @@ bool reach_target(const std::string& name, TargetPlace& place, std::string& refu
     std::deque<std::string> names;
     int at = open_folders_without_links(name, names);
     if (at < 0) {
-        at = ::open(name[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        at = name[0] == '/' ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : open_current_folder();
         if (at < 0) return false;
         put_names_first(names, name);
     }
@@ -446,6 +455,11 @@ bool may_write_checked_file(const TargetPlace& place) {
     return ::access(descriptor_path(place.file_fd).c_str(), W_OK) == 0; // an older kernel
 }
 
+void hold_current_folder(bool hold) {
+    if (held_current_folder >= 0) ::close(held_current_folder);
+    held_current_folder = hold ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+}
+
 bool reach_target_folder(const std::string& name, TargetPlace& place, std::string& refusal) {
     place = TargetPlace{};
     size_t slash = name.rfind('/');
@@ -453,7 +467,7 @@ bool reach_target_folder(const std::string& name, TargetPlace& place, std::strin
     // A name that ends in a folder ("out/", "x/.", "..") has no last part to make.
     if (last.empty() || last == "." || last == "..") return reach_target(name, place, refusal);
     // A bare name is in the current folder, which has no link to judge.
-    int folder = slash == std::string::npos ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)
+    int folder = slash == std::string::npos ? open_current_folder()
                                             : reach_folder(name.substr(0, slash + 1), refusal);
     if (folder < 0) return false;
     place.folder_fd = folder;
