@@ -34,6 +34,7 @@ constexpr size_t MOST_CHUNK_BYTES = 32768; // bytes of one, so that sending neve
 constexpr size_t CHUNKS_AHEAD = 2;         // messages a worker has that it has not finished
 constexpr size_t CHUNKS_A_WORKER = 4;      // the queue is cut into this many chunks a worker
 constexpr size_t BAR_CELLS = 20;
+constexpr size_t MOST_LISTED_MEMBERS = 8192; // kept from the first reading to the second
 constexpr char ZERO_BYTE_REASON[] =
     "refused: a name with a zero byte; use -0 for a list of NUL-separated names";
 
@@ -57,6 +58,16 @@ struct FileLines {
     std::string lines;
 };
 
+// A pack as the first reading listed it: its files (its members, then the
+// pack itself where it failed) and what it passed over, kept for the second
+// reading so that a pack (a tar compressed whole, unpacked to be listed) is
+// listed once, while the packs kept hold no more than MOST_LISTED_MEMBERS.
+struct ListedPack {
+    std::string name;
+    std::deque<BatchFile> files;
+    std::string notes;
+};
+
 // The state of a running batch: its names read as the files are handed out
 // (and those of a worker that ended, to hand out again), the workers with the
 // files they hold, what became of the files, and the lines of those that
@@ -65,11 +76,13 @@ struct Batch {
     BatchSettings settings; // what each worker converts with
     BatchList list;
     BatchPlan plan;
-    size_t read = 0;              // files read in the second reading
-    bool list_ended = false;      // every name read
-    std::deque<HandedFile> queue; // files to hand out again
-    std::deque<BatchFile> pack;   // the members of the pack read last, not handed out yet
-    std::string notes;            // the members of packs passed over
+    size_t read = 0;               // files read in the second reading
+    bool list_ended = false;       // every name read
+    std::deque<HandedFile> queue;  // files to hand out again
+    std::deque<BatchFile> pack;    // the members of the pack read last, not handed out yet
+    std::string notes;             // the members of packs passed over
+    std::deque<ListedPack> listed; // packs as the first reading listed them
+    size_t listed_members = 0;     // the members they hold
     std::vector<BatchWorker> workers;
     BatchProgress progress;
     size_t outcomes[5] = {};      // the files of each outcome
@@ -144,10 +157,17 @@ void plan_targets(Batch& batch) {
     std::string notes; // said in the second reading
     expect_batch_names(batch.plan, count_most_batch_names(batch.list));
     while (read_batch_name(batch.list, name)) {
+        bool pack = names_pack(name.c_str());
+        std::string named = pack ? name : "";
         take_name(std::move(name), files, notes);
         for (const BatchFile& file : files)
             note_batch_file(batch.plan, file);
+        if (pack && batch.listed_members + files.size() <= MOST_LISTED_MEMBERS) {
+            batch.listed_members += files.size();
+            batch.listed.push_back(ListedPack{std::move(named), std::move(files), notes});
+        }
         files.clear();
+        notes.clear();
     }
     prepare_batch_targets(batch.plan);
     rewind_batch_list(batch.list);
@@ -178,6 +198,14 @@ bool take_next_file(Batch& batch, HandedFile& next) {
             if (!read_batch_name(batch.list, name)) {
                 batch.list_ended = true;
                 break;
+            }
+            // A pack that the first reading kept is not listed again.
+            if (!batch.listed.empty() && batch.listed.front().name == name) {
+                ListedPack& listed = batch.listed.front();
+                batch.pack = std::move(listed.files);
+                batch.notes += listed.notes;
+                batch.listed.pop_front();
+                continue;
             }
             take_name(std::move(name), batch.pack, batch.notes);
             continue;
