@@ -27,9 +27,9 @@ void draw_output(benchmark::State& state, const std::string& art) {
         reset_platform();
         set_cursor_position(1, 1);
         write_console(art.data(), art.size());
-        machine.console_output.clear();
+        test_run.console_output.clear();
         benchmark::DoNotOptimize(screen_buffer()[0]);
-        machine.events.clear();
+        test_run.events.clear();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(art.size()));

@@ -6,8 +6,11 @@
 #     same files, in as many processes as workers, each given its share of the
 #     names at once), and copying every file once into one new folder (cp,
 #     the same way): what creating that many files costs the file system;
-#   - to PNG images by one batch, against xargs of the single-file form and
-#     against ansilove under the same xargs;
+#   - to PNG images by one batch (and by one with --fast), against xargs of
+#     the single-file form and against ansilove under the same xargs, and
+#     against the batch of another build (-b BEFORE: the CPU time, user +
+#     system of every process of the batch, and the bytes of the images, side
+#     by side);
 #   - both again on two processors (taskset -c 0,1), the same commands;
 #   - the status line's cost: the batch with standard error on a terminal
 #     (a pseudo-terminal that script(1) makes) and without;
@@ -16,15 +19,16 @@
 #     sources that a conversion takes.
 # The commands take turns round after round, so that the noise of a shared
 # machine falls on all of them; each figure is the median wall time of the
-# rounds, with the lowest and the highest. Targets are removed before each run,
-# so that every run writes new files.
+# rounds, with the lowest and the highest (and of the CPU times, for PNG).
+# Targets are removed before each run, so that every run writes new files.
 #
-# Usage: bench/batch_speed.sh [-n FILES] [-j WORKERS] [-r ROUNDS] [STATIC [BATCH]]
+# Usage: bench/batch_speed.sh [-n FILES] [-j WORKERS] [-r ROUNDS] [-b BEFORE] [STATIC [BATCH]]
 #   STATIC   a vortanex built with -DVORTANEX_STATIC_RUNTIME=FULL; without it the
 #            script builds one into build-static (CMake and Ninja needed)
 #   BATCH    the vortanex that runs the batch (default: STATIC)
 #   -n FILES files to convert (default 20000), -j WORKERS (default 15),
-#   -r ROUNDS (default 3)
+#   -r ROUNDS (default 3), -b BEFORE a vortanex of before whose PNG batch is
+#   measured beside BATCH's
 #   SKIP="png two-cores" leaves parts out (pvx png two-cores status memory)
 #   BEFORE=vortanex  another build (of the commit before a change) whose batch
 #            to display files takes its turn beside the others
@@ -35,11 +39,13 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 files=20000
 workers=15
 rounds=3
-while getopts n:j:r: option; do
+before=""
+while getopts n:j:r:b: option; do
   case $option in
     n) files=$OPTARG ;;
     j) workers=$OPTARG ;;
     r) rounds=$OPTARG ;;
+    b) before=$(realpath "$OPTARG") ;;
     *) exit 2 ;;
   esac
 done
@@ -65,15 +71,8 @@ mkdir "$work/art" "$work/seed"
 
 # The seeds: each file of the corpus (or the samples without it), and the
 # colour-code text that the single-file form makes of each.
-if [ -d "$corpus" ]; then
-  find "$corpus" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$work/seed/" \;
-else
-  cp "$here"/samples/*.ans "$here/samples/welcome.txt" "$work/seed/"
-fi
-for seed in "$work"/seed/*; do
-  case $seed in *.txt) continue ;; esac
-  setsid -w "$static" --to txt "$seed" "${seed%.*}-text.txt" </dev/null >/dev/null 2>&1 || true
-done
+. "$here/bench/corpus_seeds.sh"
+make_corpus_seeds "$work/seed" "$static" "$corpus"
 seeds=("$work"/seed/*)
 # The files: the seeds in turn, each under a name of its own.
 for ((i = 0; i < files; ++i)); do
@@ -110,6 +109,8 @@ run_command() {
     cat) $pin xargs -0 -n "$share" -P "$workers" cat <"$work/names" >/dev/null ;;
     cp) $pin xargs -0 -n "$share" -P "$workers" cp -t "$work/copies" <"$work/names" ;;
     batch-png) $pin "$batch" --batch --to png --jobs "$workers" --from-list "$work/names" -0 ;;
+    batch-png-fast) $pin "$batch" --batch --to png --fast --jobs "$workers" --from-list "$work/names" -0 ;;
+    batch-png-before) $pin "$before" --batch --to png --jobs "$workers" --from-list "$work/names" -0 ;;
     xargs-png) $pin setsid -w xargs -0 -n 2 -P "$workers" "$static" --to png <"$work/pairs.png" ;;
     ansilove) $pin xargs -0 -n 2 -P "$workers" ansilove -q -o <"$work/pairs.ansilove" ;;
     batch-terminal) script -qfec "$batch --batch --to pvx --jobs $workers --from-list $work/names -0" /dev/null ;;
@@ -118,27 +119,40 @@ run_command() {
 }
 
 # Runs each command once a round, in turn (each round starting one further
-# on), and keeps the wall seconds of each run in times[label].
-declare -A times
+# on), and keeps the wall seconds of each run in times[label], its CPU seconds
+# (user + system of the command and every process it waited for) in
+# cpu[label] and, for a PNG run, the bytes of the images it wrote in
+# png_bytes[label].
+declare -A times cpu png_bytes
+TIMEFORMAT='%R %U %S'
 measure() {
-  local labels=("$@") round i label start end
+  local labels=("$@") round i label spent
   for ((round = 0; round < rounds; ++round)); do
     for ((i = 0; i < ${#labels[@]}; ++i)); do
       label=${labels[(i + round) % ${#labels[@]}]}
       clean
       # Over the targets of a run before: what a second run of an archive costs.
       [[ $label == *-over ]] && run_command batch-pvx >/dev/null 2>&1 </dev/null
-      start=$(date +%s.%N)
-      run_command "$label" >/dev/null 2>&1 </dev/null || true
-      end=$(date +%s.%N)
-      times[$label]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }') "
+      spent=$({ time run_command "$label" >/dev/null 2>&1 </dev/null || true; } 2>&1)
+      read -r wall user system <<<"$spent"
+      times[$label]+="$wall "
+      cpu[$label]+="$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.3f", u + s }') "
+      if [[ $label == *png* || $label == ansilove ]]; then
+        png_bytes[$label]=$(find "$work/art" -maxdepth 1 -name '*.png' -printf '%s\n' |
+          awk '{ n += $1 } END { print n + 0 }')
+      fi
     done
   done
 }
 
-# The median, lowest and highest of a label's times.
-stats() { tr ' ' '\n' <<<"${times[$1]}" | grep . | sort -g | awk '{ v[NR] = $1 }
-  END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f", m, v[1], v[NR] }'; }
+# The median, lowest and highest of a label's times (or, with a second
+# argument "cpu", of its CPU times).
+stats() {
+  local values=${times[$1]}
+  [ "${2:-}" = cpu ] && values=${cpu[$1]}
+  tr ' ' '\n' <<<"$values" | grep . | sort -g | awk '{ v[NR] = $1 }
+  END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f %.3f", m, v[1], v[NR] }'
+}
 median() { stats "$1" | cut -d' ' -f1; }
 ratio() { awk -v a="$(median "$1")" -v b="$(median "$2")" 'BEGIN { printf "%.2f", a / b }'; }
 show() {
@@ -185,18 +199,37 @@ for cores in all two; do
   fi
   if [[ $skip != *" png "* ]]; then
     times=()
-    png=(batch-png xargs-png)
+    cpu=()
+    png=(batch-png batch-png-fast)
+    [ -n "$before" ] && png+=(batch-png-before)
+    png+=(xargs-png)
     command -v ansilove >/dev/null && png+=(ansilove)
     measure "${png[@]}"
     echo
     echo "To PNG images:"
     show batch-png "vortanex --batch --to png --jobs $workers"
+    show batch-png-fast "the same with --fast"
+    [ -n "$before" ] && show batch-png-before "the same by the build of before"
     show xargs-png "xargs -P $workers of the single-file form (static)"
     if command -v ansilove >/dev/null; then
       show ansilove "ansilove under the same xargs"
       echo "  batch faster than xargs: $(ratio xargs-png batch-png) x; than ansilove: $(ratio ansilove batch-png) x"
     else
       echo "  batch faster than xargs: $(ratio xargs-png batch-png) x (no ansilove)"
+    fi
+    echo "  CPU (user + system, every process), median (lowest-highest), and the images' bytes:"
+    for label in "${png[@]}"; do
+      read -r m low high <<<"$(stats "$label" cpu)"
+      printf '    %-18s %9.3f s  (%.3f-%.3f)  %12d bytes\n' "$label" "$m" "$low" "$high" \
+        "${png_bytes[$label]}"
+    done
+    if [ -n "$before" ]; then
+      for label in batch-png batch-png-fast; do
+        awk -v a="$(stats batch-png-before cpu | cut -d' ' -f1)" -v b="$(stats $label cpu | cut -d' ' -f1)" \
+          -v x="${png_bytes[batch-png-before]}" -v y="${png_bytes[$label]}" \
+          -v wall="$(ratio batch-png-before $label)" -v label="$label" \
+          'BEGIN { printf "  %s against the build of before: %.2f x faster by CPU, %s x by wall time; bytes x %.4f\n", label, a / b, wall, y / x }'
+      done
     fi
   fi
 done

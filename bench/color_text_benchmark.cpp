@@ -3,12 +3,14 @@
 // build/vortanex_benchmarks; time is virtual, so the scroll pauses and bells
 // cost nothing here.
 #include "bench_support.h"
-#include "colortext/color_text.h"
-#include "colortext/color_text_writer.h"
 #include "driver/run_ends.h"
+#include "driver/source_formats.h"
 #include "driver/targets.h"
+#include "formats/colortext/color_text.h"
+#include "formats/colortext/color_text_writer.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
+#include "support/screen_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +27,9 @@ void render_text(benchmark::State& state, size_t bytes) {
     reset_machine();
     std::vector<uint8_t> text = make_color_code_text(bytes);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
-        render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+        render_color_text(shown_color_text_events(), text.data(), true,
+                          static_cast<int16_t>(text.size()), text.size());
         benchmark::DoNotOptimize(screen_buffer()[0]);
-        machine.events.clear();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
@@ -46,10 +48,10 @@ void render_32_kb_text_keeping_rows(benchmark::State& state) {
     std::vector<uint8_t> text = make_color_code_text(TEXT_BYTES);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         start_keeping_scrolled_rows(text.size());
-        render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+        render_color_text(shown_color_text_events(), text.data(), true,
+                          static_cast<int16_t>(text.size()), text.size());
         keep_scrolled_rows_room(std::move(take_scrolled_rows().cells));
         benchmark::DoNotOptimize(screen_buffer()[0]);
-        machine.events.clear();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
@@ -75,9 +77,9 @@ void render_32_kb_text_without_colour_codes(benchmark::State& state) {
     }
     text.resize(TEXT_BYTES);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
-        render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+        render_color_text(shown_color_text_events(), text.data(), true,
+                          static_cast<int16_t>(text.size()), text.size());
         benchmark::DoNotOptimize(screen_buffer()[0]);
-        machine.events.clear();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));

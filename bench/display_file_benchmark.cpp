@@ -1,11 +1,12 @@
 // Cost of the display-file writer on a full screen, to a device that drops
 // the bytes and to real files, and of the record decoder drawing what it wrote.
 #include "bench_support.h"
-#include "display/display_file.h"
 #include "driver/run_ends.h"
 #include "driver/targets.h"
+#include "formats/display/display_file.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
+#include "support/screen_files.h"
 
 #include <benchmark/benchmark.h>
 

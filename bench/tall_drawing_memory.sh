@@ -12,9 +12,14 @@
 #   - texts longer than the PC's buffer (images, pages and --print take them):
 #     the largest drawing of one, 262,144 cells of random glyphs and colours
 #     (a file of 271 KB), and an animation of 4 MiB, each frame drawn over
-#     the last from the cursor's home.
+#     the last from the cursor's home;
+#   - the tallest drawing whose PNG image's rows are compressed whole (8 MiB
+#     of them: 1,632 rows of 80 random glyphs in colours), the rest of them
+#     being streamed.
 # Prints one line a source and target: rows, peak resident set in KB, seconds.
 #   bench/tall_drawing_memory.sh [BINARY]    (default build/vortanex)
+#   TARGETS="png"     the targets measured (default: png html print)
+#   OPTIONS="--fast"  options given to every conversion
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 binary=$(realpath "${1:-$here/build/vortanex}")
@@ -40,10 +45,11 @@ open(work + "/runs.xb", "wb").write(b"XBIN\x1a" + bytes([0, 2, 0, 2, 16, 4]) + r
 # cells of random glyphs, one colour code every 80), and a 4 MiB animation of
 # frames drawn over each other from the cursor's home.
 glyphs = [g for g in range(0x20, 0x100) if g != 0x7F]
-long_art = bytearray()
-for r in range(262144 // 80 - 1):
-    long_art += b"\x1b[3%d;4%dm" % (r % 8, (r // 8) % 8) + bytes(random.choice(glyphs) for _ in range(80))
-open(work + "/long.ans", "wb").write(bytes(long_art))
+long_rows = [b"\x1b[3%d;4%dm" % (r % 8, (r // 8) % 8) + bytes(random.choice(glyphs) for _ in range(80))
+             for r in range(262144 // 80 - 1)]
+open(work + "/long.ans", "wb").write(b"".join(long_rows))
+# The tallest image held whole: 1,632 rows of 16 pixel rows of 321 bytes.
+open(work + "/bound.ans", "wb").write(b"".join(long_rows[:1632]))
 animation = bytearray()
 frame = 0
 while len(animation) < 4 * 1024 * 1024 - 3000:
@@ -54,13 +60,14 @@ while len(animation) < 4 * 1024 * 1024 - 3000:
 open(work + "/animation.ans", "wb").write(bytes(animation))
 PY
 printf '%-12s %-6s %8s %10s %8s\n' source target rows peak_KB seconds
-for source in feeds.ans lines.txt art.ans random.bin art.bin runs.xb long.ans animation.ans; do
-  for target in png html print; do
+read -r -a options <<<"${OPTIONS:-}"
+for source in feeds.ans lines.txt art.ans random.bin art.bin runs.xb long.ans animation.ans bound.ans; do
+  for target in ${TARGETS:-png html print}; do
     if [ $target = print ]; then
-      command=("$binary" --print "$work/$source")
+      command=("$binary" "${options[@]}" --print "$work/$source")
       out=$work/out.print
     else
-      command=("$binary" "$work/$source" "$work/out.$target")
+      command=("$binary" "${options[@]}" "$work/$source" "$work/out.$target")
       out=$work/out.$target
     fi
     /usr/bin/time -f "%M %e" -o "$work/time" "${command[@]}" </dev/null >"$work/out.print" 2>/dev/null

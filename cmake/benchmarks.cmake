@@ -8,6 +8,14 @@ if(VORTANEX_BENCHMARKS)
   add_executable(name_costs ${PROJECT_SOURCE_DIR}/tools/name_costs.cpp)
   target_link_libraries(name_costs PRIVATE vortanex_build_options)
 
+  # The ways of making PNG images, compared (bench/png_choices.sh runs it):
+  # libpng for the way of before, beside libdeflate and zlib.
+  find_package(PNG)
+  if(PNG_FOUND)
+    add_executable(png_choices ${PROJECT_SOURCE_DIR}/bench/png_choices.cpp)
+    target_link_libraries(png_choices PRIVATE vortanex_formats PNG::PNG)
+  endif()
+
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
     add_executable(vortanex_benchmarks

@@ -1,27 +1,36 @@
-# Pictures out of the screen (src/picture): PNG images, encoded by libpng, and
+# Pictures out of the screen (src/picture): PNG images, thumbnails and
 # coloured text. tools/install-dependencies installs the packages they need.
-# The default build links libpng and zlib as shared libraries, as a
+# PNG images and thumbnails are compressed by libdeflate (libdeflate-dev)
+# where their rows fit in memory and by zlib's streaming (zlib1g-dev) above
+# that; the PNG writer (src/formats/picture/png_writer.cpp) writes the chunks around
+# them. The default build (CXX) and OFF link both as shared libraries, as a
 # distribution expects; with VORTANEX_STATIC_RUNTIME ON or FULL they are
-# linked in from the static archives that libpng-dev and zlib1g-dev ship, so
-# that a run of the program loads two libraries fewer.
-if(VORTANEX_RUNTIME STREQUAL "ON" OR VORTANEX_RUNTIME STREQUAL "FULL")
-  set(VORTANEX_SHARED_SUFFIXES ${CMAKE_FIND_LIBRARY_SUFFIXES})
-  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
-  find_package(PNG QUIET)
-  set(CMAKE_FIND_LIBRARY_SUFFIXES ${VORTANEX_SHARED_SUFFIXES})
-  if(NOT PNG_FOUND AND NOT VORTANEX_RUNTIME STREQUAL "FULL")
-    foreach(cached PNG_LIBRARY_RELEASE PNG_LIBRARY_DEBUG ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG)
-      unset(${cached} CACHE)
-    endforeach()
-    find_package(PNG)
+# linked in from the static archives that libdeflate-dev and zlib1g-dev ship,
+# so that a run of the program loads two libraries fewer.
+
+# Finds a compressor's header and library (VAR_INCLUDE_DIR, VAR_LIBRARY),
+# its static archive first with a static runtime, or stops, naming its
+# Debian package.
+function(vortanex_find_compressor var what header archive name package)
+  find_path(${var}_INCLUDE_DIR ${header})
+  if(VORTANEX_RUNTIME STREQUAL "ON" OR VORTANEX_RUNTIME STREQUAL "FULL")
+    find_library(${var}_LIBRARY NAMES ${archive} ${name})
+  else()
+    find_library(${var}_LIBRARY NAMES ${name})
   endif()
-else()
-  find_package(PNG)
-endif()
-if(NOT PNG_FOUND)
-  message(FATAL_ERROR
-    "libpng was not found: install the Debian package libpng-dev (.ci/install-tools does)")
-endif()
+  if(NOT ${var}_INCLUDE_DIR OR NOT ${var}_LIBRARY)
+    message(FATAL_ERROR "${what} was not found: install the Debian package ${package} "
+                        "(tools/install-dependencies does)")
+  endif()
+endfunction()
+vortanex_find_compressor(VORTANEX_LIBDEFLATE libdeflate libdeflate.h libdeflate.a deflate libdeflate-dev)
+vortanex_find_compressor(VORTANEX_ZLIB zlib zlib.h libz.a z zlib1g-dev)
+add_library(vortanex_compressors INTERFACE)
+target_include_directories(vortanex_compressors SYSTEM INTERFACE
+                           ${VORTANEX_LIBDEFLATE_INCLUDE_DIR} ${VORTANEX_ZLIB_INCLUDE_DIR})
+target_link_libraries(vortanex_compressors INTERFACE
+                      ${VORTANEX_LIBDEFLATE_LIBRARY} ${VORTANEX_ZLIB_LIBRARY})
+
 # The glyphs are the PC's ROM fonts as the Debian package fonts-pc ships
 # them (the Ultimate Oldschool PC Font Pack, CC BY-SA 4.0: LICENSE-fonts-pc),
 # outline fonts of whole pixels that make_cp437_glyphs rasterises with
@@ -62,8 +71,8 @@ endif()
 # The generator is built from the code-page table and FreeType alone.
 add_executable(make_cp437_glyphs
   ${PROJECT_SOURCE_DIR}/tools/make_cp437_glyphs.cpp
-  ${PROJECT_SOURCE_DIR}/src/pc/cp437.cpp)
-target_include_directories(make_cp437_glyphs PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  ${PROJECT_SOURCE_DIR}/src/text/cp437.cpp)
+target_include_directories(make_cp437_glyphs PRIVATE ${PROJECT_BINARY_DIR}/layers/text)
 target_link_libraries(make_cp437_glyphs PRIVATE vortanex_build_options Freetype::Freetype)
 
 set(CP437_GLYPHS_SOURCE ${PROJECT_BINARY_DIR}/generated/cp437_glyphs.cpp)
@@ -77,5 +86,5 @@ add_custom_command(
 
 # The glyphs in a library of their own, which the program's modules link.
 add_library(vortanex_glyphs STATIC ${CP437_GLYPHS_SOURCE})
-target_include_directories(vortanex_glyphs PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(vortanex_glyphs PRIVATE ${PROJECT_BINARY_DIR}/layers/formats)
 target_link_libraries(vortanex_glyphs PRIVATE vortanex_build_options)

@@ -1,8 +1,8 @@
 # VORTANEX_STATIC_RUNTIME: how the vortanex program links its runtime.
-#   CXX  (default) libstdc++ and libgcc linked in; libpng, zlib and libc shared,
-#        the libraries that a distribution updates on their own
-#   OFF  shared libstdc++, libgcc, libpng, zlib and libc
-#   ON   libstdc++, libgcc, libpng and zlib linked in, libc still shared
+#   CXX  (default) libstdc++ and libgcc linked in; libdeflate, zlib and libc
+#        shared, the libraries that a distribution updates on their own
+#   OFF  shared libstdc++, libgcc, libdeflate, zlib and libc
+#   ON   libstdc++, libgcc, libdeflate and zlib linked in, libc still shared
 #   FULL everything linked in (-static): nothing is loaded at start
 # Loading and relocating the shared C++ runtime costs more CPU than a whole
 # conversion (docs/performance.md has the figures), and nothing else of the

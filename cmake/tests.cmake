@@ -1,12 +1,14 @@
 # The tests: one GoogleTest program of the tests/**/*_test.cpp files, each
 # test its own CTest test, and the script tests, each run with the binary's
 # path and the source folder.
-# GoogleTest is needed for the tests only: without it the program and its
-# tools are built, and the tests are not.
+# GoogleTest, and libpng (which decodes the images the tests check, a
+# decoder apart from the program's writer), are needed for the tests only:
+# without them the program and its tools are built, and the tests are not.
 find_package(GTest QUIET)
-if(NOT GTest_FOUND)
-  message(WARNING "GoogleTest was not found: the tests are not built "
-                  "(install libgtest-dev, or configure with -DVORTANEX_TESTS=OFF)")
+find_package(PNG QUIET)
+if(NOT GTest_FOUND OR NOT PNG_FOUND)
+  message(WARNING "GoogleTest or libpng was not found: the tests are not built "
+                  "(install libgtest-dev and libpng-dev, or configure with -DVORTANEX_TESTS=OFF)")
   return()
 endif()
 enable_testing()
@@ -16,8 +18,8 @@ include(GoogleTest)
 # are built into the test program rather than into vortanex_test_support.
 add_executable(vortanex_tests
   tests/support/screen_picture.cpp
-  tests/pc/cp437_test.cpp
-  tests/pc/files_test.cpp
+  tests/text/cp437_test.cpp
+  tests/files/files_test.cpp
   tests/pc/screen_copy_test.cpp
   tests/pc/pc_colours_test.cpp
   tests/console/ansi_console_test.cpp
@@ -46,11 +48,11 @@ add_executable(vortanex_tests
   tests/driver/batch_mode_test.cpp
   tests/driver/batch_worker_test.cpp
   tests/driver/source_ways_test.cpp
-  tests/display/display_file_test.cpp
-  tests/display/help_screen_test.cpp
-  tests/colortext/color_text_test.cpp
-  tests/colortext/color_text_writer_test.cpp
-  tests/colortext/color_text_shown_test.cpp
+  tests/formats/display/display_file_test.cpp
+  tests/formats/display/help_screen_test.cpp
+  tests/formats/colortext/color_text_test.cpp
+  tests/formats/colortext/color_text_writer_test.cpp
+  tests/formats/colortext/color_text_shown_test.cpp
   tests/tools/record_packer_test.cpp
   tests/faults/seam_faults_test.cpp
   tests/faults/binary_faults_test.cpp
@@ -61,24 +63,26 @@ add_executable(vortanex_tests
   tests/faults/fuzz_regression_test.cpp
   tests/docs/formats_test.cpp
   tests/docs/manual_test.cpp
-  tests/picture/png_image_test.cpp
-  tests/picture/print_text_test.cpp
-  tests/picture/true_colours_test.cpp
-  tests/picture/html_page_test.cpp
-  tests/picture/png_face_test.cpp
-  tests/art/sauce_test.cpp
-  tests/art/binary_text_test.cpp
-  tests/art/xbin_test.cpp
-  tests/art/pcboard_test.cpp
-  tests/art/artworx_test.cpp
-  tests/art/icedraw_test.cpp
-  tests/art/tundra_test.cpp
-  tests/pack/pack_reader_test.cpp
+  tests/formats/picture/png_image_test.cpp
+  tests/formats/picture/print_text_test.cpp
+  tests/formats/picture/true_colours_test.cpp
+  tests/formats/picture/html_page_test.cpp
+  tests/formats/picture/png_face_test.cpp
+  tests/formats/picture/png_writer_test.cpp
+  tests/formats/art/sauce_test.cpp
+  tests/formats/art/binary_text_test.cpp
+  tests/formats/art/xbin_test.cpp
+  tests/formats/art/pcboard_test.cpp
+  tests/formats/art/artworx_test.cpp
+  tests/formats/art/icedraw_test.cpp
+  tests/formats/art/tundra_test.cpp
+  tests/formats/pack/pack_reader_test.cpp
   tests/driver/pack_sources_test.cpp
-  tests/picture/thumbnail_test.cpp
+  tests/formats/picture/thumbnail_test.cpp
   ${PROJECT_SOURCE_DIR}/tools/help/record_packer.cpp)
 target_include_directories(vortanex_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
-target_link_libraries(vortanex_tests PRIVATE vortanex_test_support GTest::gtest GTest::gtest_main)
+target_link_libraries(vortanex_tests PRIVATE vortanex_test_support PNG::PNG GTest::gtest
+                      GTest::gtest_main)
 target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_BINARY="$<TARGET_FILE:vortanex>"
   VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -116,14 +120,14 @@ foreach(script
     tests/terminal/terminal_tmux_test.sh
     tests/terminal/viewer_tmux_test.sh
     tests/terminal/viewer_pack_tmux_test.sh
-    tests/pc/utf8_art_test.sh
+    tests/text/utf8_art_test.sh
     tests/terminal/true_colour_terminal_test.sh
     tests/driver/ansi_terminal_test.sh
-    tests/display/display_write_failure_test.sh
+    tests/formats/display/display_write_failure_test.sh
     tests/tools/help_generator_test.sh
-    tests/picture/glyph_generator_test.sh
-    tests/picture/glyph_table_test.sh
-    tests/picture/print_terminal_test.sh
+    tests/formats/picture/glyph_generator_test.sh
+    tests/formats/picture/glyph_table_test.sh
+    tests/formats/picture/print_terminal_test.sh
     tests/docs/manual_page_test.sh
     tests/docs/install_test.sh
     tests/docs/package_test.sh
@@ -149,33 +153,33 @@ add_test(NAME batch_corpus
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(batch_corpus PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME whole_drawing_corpus
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/whole_drawing_corpus_test.sh $<TARGET_FILE:vortanex>
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/formats/picture/whole_drawing_corpus_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(whole_drawing_corpus PROPERTIES SKIP_RETURN_CODE 77)
 # The whole drawing of every text of the corpus and of pieces made here, in
 # the PNG image, the HTML page and --print, against a model of the PC's
 # console of its own (tools/console_model.py).
 add_test(NAME whole_drawing_model
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/whole_drawing_model_test.sh $<TARGET_FILE:vortanex>
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/formats/picture/whole_drawing_model_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(whole_drawing_model PROPERTIES SKIP_RETURN_CODE 77)
 # XBins made by the test, with a palette, a font and compressed rows, pixel for
 # pixel as ansilove draws them (skipped without ansilove).
 add_test(NAME xbin_ansilove
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/xbin_ansilove_test.sh $<TARGET_FILE:vortanex>
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/formats/picture/xbin_ansilove_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(xbin_ansilove PROPERTIES SKIP_RETURN_CODE 77)
 # The HTML pages of the corpus and of pictures made here, in headless
 # Chromium, pixel for pixel the PNG images (skipped without chromium).
 add_test(NAME html_browser
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/picture/html_browser_test.sh $<TARGET_FILE:vortanex>
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/formats/picture/html_browser_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(html_browser PROPERTIES SKIP_RETURN_CODE 77)
 # PCBoard, ArtWorx, iCE Draw and TundraDraw files made by the test, against
 # ansilove's rendering: pixel for pixel with a font of their own, else cell by
 # cell. Skipped without ansilove.
 add_test(NAME art_ansilove
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/art/art_ansilove_test.sh $<TARGET_FILE:vortanex>
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/formats/art/art_ansilove_test.sh $<TARGET_FILE:vortanex>
           ${PROJECT_SOURCE_DIR})
 set_tests_properties(art_ansilove PROPERTIES SKIP_RETURN_CODE 77)
 # The output of today's terminal tools (toilet, lolcat, chafa) read as

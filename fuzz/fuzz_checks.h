@@ -4,7 +4,8 @@
 #pragma once
 
 #include "color_text_model.h"
-#include "colortext/color_text.h"
+#include "driver/source_formats.h"
+#include "formats/colortext/color_text.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 #include "support/test_machine.h"
@@ -114,7 +115,7 @@ inline std::string check_monochrome_cells() {
 // "" when the sound and time events are bells (250 Hz for 75 ms, then off)
 // and 50 ms scroll pauses only.
 inline std::string check_renderer_events() {
-    const std::vector<MachineEvent>& events = machine.events;
+    const std::vector<MachineEvent>& events = test_run.events;
     for (size_t i = 0; i < events.size(); ++i) {
         const MachineEvent& e = events[i];
         if (e.kind == MachineEvent::DELAY && e.value == 50) continue;
@@ -162,7 +163,7 @@ inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size
         length = static_cast<uint16_t>(size);
     }
     const uint8_t* text = buffer.empty() ? nullptr : buffer.data();
-    render_color_text(text, colour_flag, length, buffer.size());
+    render_color_text(shown_color_text_events(), text, colour_flag, length, buffer.size());
 
     std::string moved;
     if (machine.cursor_column != cursor_column || machine.cursor_row != cursor_row)
@@ -180,7 +181,7 @@ inline std::string render_and_check_color_text(const uint8_t* bytes, size_t size
                 return "cell " + std::to_string(i / 2) + " differs from the format's rules";
     }
     std::vector<unsigned> events;
-    for (const MachineEvent& e : machine.events) {
+    for (const MachineEvent& e : test_run.events) {
         if (e.kind == MachineEvent::TONE_ON) events.push_back(e.value);
         if (e.kind == MachineEvent::DELAY && e.value == 50) events.push_back(50);
     }

@@ -7,19 +7,19 @@
 
 #include "fuzz_checks.h"
 
-#include "art/artworx.h"
-#include "art/binary_text.h"
-#include "art/icedraw.h"
-#include "art/pcboard.h"
-#include "art/sauce.h"
-#include "art/tundra.h"
-#include "art/xbin.h"
-#include "colortext/color_text.h"
 #include "console/console.h"
-#include "display/display_file.h"
 #include "driver/saved_screen.h"
 #include "driver/source_formats.h"
 #include "driver/sources.h"
+#include "formats/art/artworx.h"
+#include "formats/art/binary_text.h"
+#include "formats/art/icedraw.h"
+#include "formats/art/pcboard.h"
+#include "formats/art/sauce.h"
+#include "formats/art/tundra.h"
+#include "formats/art/xbin.h"
+#include "formats/colortext/color_text.h"
+#include "formats/display/display_file.h"
 #include "support/test_machine.h"
 
 #include <algorithm>
@@ -442,7 +442,7 @@ inline std::string run_own_console(const uint8_t* data, size_t size) {
 // source or a target of a kind that no form takes), which says nothing on
 // the console.
 inline bool refused_on_standard_error() {
-    return machine.error_output.find(": refused: ") != std::string::npos;
+    return test_run.error_output.find(": refused: ") != std::string::npos;
 }
 
 // Colour-code text, as this program writes it: a target it may replace.
@@ -513,7 +513,7 @@ inline RunResult run_whole(const std::vector<std::string>& arguments) {
     close_descriptors_opened_since(open_before);
     if (result.fault.empty() && result.exit_code != 0 && result.exit_code != 1)
         result.fault = "exit code " + std::to_string(result.exit_code);
-    const std::string& printed = machine.console_output;
+    const std::string& printed = test_run.console_output;
     if (saved_screen.copy != nullptr && result.fault.empty() &&
         printed.find("ERROR opening outputfile") == std::string::npos &&
         printed.find("refuses to overwrite") == std::string::npos)
@@ -546,7 +546,7 @@ inline std::string run_show(const uint8_t* data, size_t size) {
     prepare_machine(pick_geometry(data[1], true));
     draw_users_screen(control);
     std::vector<uint8_t> users_screen(screen_buffer(), screen_buffer() + screen_bytes());
-    machine.keys = "k";
+    test_run.keys = "k";
     unsigned fault_kind = (control >> 3) & 3;
     if (fault_kind == 1) fault_seams.allocations_until_failure = 1;
     if (fault_kind == 2) fault_seams.open_errno = FORCED_OPEN_ERRNOS[control >> 5];
@@ -559,8 +559,8 @@ inline std::string run_show(const uint8_t* data, size_t size) {
         first_fault({check_outside_screen(), check_cursor_on_screen(),
                      check_users_screen_back(users_screen), check_no_stray_files({name})});
     if (!fault.empty()) return fault;
-    if (run.exit_code == 0 && machine.keys_read != 1) return "exit code 0 without a key";
-    if (run.exit_code == 1 && machine.console_output.empty() && !refused_on_standard_error())
+    if (run.exit_code == 0 && test_run.keys_read != 1) return "exit code 0 without a key";
+    if (run.exit_code == 1 && test_run.console_output.empty() && !refused_on_standard_error())
         return "exit code 1, no message";
     return "";
 }
@@ -619,7 +619,7 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (!run.fault.empty()) return run.fault;
 
     bool create_failed =
-        machine.console_output.find("ERROR opening outputfile") != std::string::npos;
+        test_run.console_output.find("ERROR opening outputfile") != std::string::npos;
     bool messages_drawn = run.exit_code != 0; // a failure's message is drawn by the console
     std::string fault = first_fault(
         {check_outside_screen(), check_cursor_on_screen(),
@@ -632,7 +632,7 @@ inline std::string run_conversion_case(const uint8_t* data, size_t size) {
     if (!fault.empty()) return fault;
     std::string written = target_exists ? read_bytes(target) : std::string();
     if (run.exit_code == 1) {
-        if (machine.console_output.empty() && !refused_on_standard_error())
+        if (test_run.console_output.empty() && !refused_on_standard_error())
             return "exit code 1, no message";
         if (older_target && written != OLDER_TARGET) return "a failed run changed the older target";
         if (!older_target && target_exists) return "a failed run left a new target behind";

@@ -1,6 +1,7 @@
 // The vortanex command.
 #include "driver/linux_options.h"
 #include "driver/startup.h"
+#include "files/files.h"
 #include "pc/pc.h"
 #include "platform/platform.h"
 

@@ -7,10 +7,11 @@
 // display-file writer. The capture is then made the screen's 2000 cells as they stand, after the
 // header (the display file read back, its string records drawn), for tools that take its 4000 bytes
 // as cells. Exit code 0 on success, 2 on a usage or file error.
-#include "display/display_file.h"
 #include "driver/run_ends.h"
 #include "driver/startup.h"
 #include "driver/targets.h"
+#include "files/files.h"
+#include "formats/display/display_file.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 #include "support/memory_terminal.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!written) {
-        std::fprintf(stderr, "ansi_capture: %s: %s", source, machine.console_output.c_str());
+        std::fprintf(stderr, "ansi_capture: %s: %s", source, test_run.console_output.c_str());
         return 2;
     }
     return 0;

@@ -21,8 +21,9 @@
 // terminal of 80 x 25 (24 rows of the drawing and the status row).
 //
 // Usage: terminal_bytes [FILE]
-#include "colortext/color_text.h"
+#include "driver/source_formats.h"
 #include "driver/startup.h"
+#include "formats/colortext/color_text.h"
 #include "pc/machine.h"
 #include "sample_text.h"
 #include "support/memory_terminal.h"
@@ -47,7 +48,7 @@ constexpr uint16_t UNKNOWN_CELL = 0x00FF; // a key no cell has: 0xFF shows as a 
 size_t bytes_to_show(int argc, char** argv) {
     prepare_test_machine();
     open_memory_terminal(MemoryTerminal{});
-    machine.keys.push_back('x');
+    test_run.keys.push_back('x');
     catch_exit_code([&] { run_vortanex(argc, argv); });
     std::string_view sent = memory_terminal.output;
     size_t give_back = sent.find("\x1b[?1049l");
@@ -88,12 +89,14 @@ std::vector<std::vector<uint8_t>> screens_while_drawing(const std::vector<uint8_
         if (++line_ends < machine.rows || at + 4 > text.size()) continue;
         auto cut = static_cast<int16_t>(at + 2);
         clear_screen();
-        render_color_text(text.data(), true, cut, static_cast<size_t>(cut));
-        scroll_up_one_line();
+        render_color_text(shown_color_text_events(), text.data(), true, cut,
+                          static_cast<size_t>(cut));
+        scroll_up_one_line(shown_color_text_events());
         screens.push_back(screen_now());
     }
     clear_screen();
-    render_color_text(text.data(), true, static_cast<int16_t>(text.size()), text.size());
+    render_color_text(shown_color_text_events(), text.data(), true,
+                      static_cast<int16_t>(text.size()), text.size());
     screens.push_back(screen_now());
     return screens;
 }
@@ -150,7 +153,7 @@ void measure_scrolling_text(size_t bytes, const char* label, const char* folder)
 // the keys typed (the last leaves), take-over and give-back included.
 size_t bytes_to_view(const std::string& path, const std::string& keys) {
     prepare_test_machine();
-    machine.keys_scripted = false; // keys come from the terminal
+    machine.stand_ins.read_key = nullptr; // keys come from the terminal
     MemoryTerminal terminal;
     terminal.keys = keys + "q";
     open_memory_terminal(terminal);

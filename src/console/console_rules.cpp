@@ -15,7 +15,8 @@
 namespace {
 
 constexpr uint8_t TEXT_MODE_ATTRIBUTE = NORMAL_ATTRIBUTE;
-constexpr int LARGEST_PARAMETER = 255;
+constexpr int LARGEST_PARAMETER = 65535;
+constexpr int LARGEST_8_BIT_SIZE = 255; // columns or rows whose parameters the PC's 8 bits reach
 constexpr int WRAP_MODE = 7;
 constexpr size_t RUN_CELLS = 256;    // glyphs and blanks are stored this many at a time
 constexpr int ICE_COLOURS_MODE = 33; // the blink bit asked for as a bright background
@@ -274,9 +275,12 @@ void set_true_colour(ConsoleRules& rules, const ControlSequence& sequence) {
         carry_out_byte(rules, static_cast<uint8_t>(FinalByte::TRUE_COLOUR));
         return;
     }
-    const uint8_t* levels = sequence.parameters + 1;
+    // A level above 255 (on a screen whose parameters have 16 bits) is 255.
+    auto level = [&sequence](size_t i) {
+        return static_cast<uint8_t>(std::min<int>(sequence.parameters[i], 255));
+    };
     set_modern_colour(rules.pen, side == TRUE_BACKGROUND_SIDE,
-                      RgbColour{levels[0], levels[1], levels[2]});
+                      RgbColour{level(1), level(2), level(3)});
     settle_pen(rules.pen);
 }
 
@@ -322,6 +326,13 @@ void move_cursor_to(TextScreen& screen, const ControlSequence& sequence) {
 }
 
 } // namespace
+
+void read_sequence_parameters(const ConsoleRules& rules, uint16_t* parameters, size_t count) {
+    const TextScreen& screen = *rules.screen;
+    if (columns_of(screen) > LARGEST_8_BIT_SIZE || rows_of(screen) > LARGEST_8_BIT_SIZE) return;
+    for (size_t i = 0; i < count; ++i)
+        parameters[i] &= 0xFF;
+}
 
 int read_parameter(const ControlSequence& sequence, size_t index, int fallback, int maximum) {
     int value = index < sequence.count ? sequence.parameters[index] : 0;

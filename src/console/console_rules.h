@@ -43,6 +43,11 @@ struct ConsoleRules {
     TextScreen* screen = nullptr;
 };
 
+// Reads a sequence's parameters, collected modulo 65,536, as the console's
+// screen asks: modulo 256 where its columns and rows both fit in 8 bits (the
+// PC's driver kept 8 bits, and its art counts on them), else as they are, so
+// that every column and row of a larger screen can be reached.
+void read_sequence_parameters(const ConsoleRules& rules, uint16_t* parameters, size_t count);
 // Parameter `index` of a sequence: missing or 0 gives `fallback`, and a value
 // above `maximum` gives `maximum`.
 int read_parameter(const ControlSequence& sequence, size_t index, int fallback, int maximum);

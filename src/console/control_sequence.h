@@ -39,12 +39,13 @@ constexpr FinalByte KNOWN_FINAL_BYTES[] = {
     FinalByte::SCP, FinalByte::RCP,   FinalByte::TRUE_COLOUR,
 };
 
-// A finished ESC [ sequence: every parameter given, in order, each kept
-// modulo 256 (a quoted string counts as one parameter of value 0), and its
-// final byte. The parameters are the parser's: they last until the rules
-// return.
+// A finished ESC [ sequence: every parameter given, in order (a quoted
+// string counts as one parameter of value 0), each kept modulo 256 on a
+// screen whose columns and rows fit in 8 bits, as the PC's driver kept it,
+// and modulo 65,536 on a larger one; and its final byte. The parameters are
+// the parser's: they last until the rules return.
 struct ControlSequence {
-    const uint8_t* parameters;
+    const uint16_t* parameters;
     size_t count; // parameters given: those begun by a digit, a ';' or a quote
     FinalByte final_byte;
 };

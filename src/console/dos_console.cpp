@@ -107,9 +107,9 @@ namespace {
 // Whether the numbers of an SGR sequence hold one that only today's codes
 // have: 38 or 48 (a colour of 256 or of 24 bits), 90 to 97 or 100 to 107
 // (the bright colours).
-bool may_read_todays_colour(const uint8_t* values, size_t count) {
+bool may_read_todays_colour(const uint16_t* values, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        uint8_t v = values[i];
+        uint16_t v = values[i];
         if (v == 38 || v == 48 || (v >= 90 && v <= 97) || (v >= 100 && v <= 107)) return true;
     }
     return false;
@@ -126,7 +126,7 @@ bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
         if (escape == nullptr) break;
         at = static_cast<size_t>(static_cast<const uint8_t*>(escape) - bytes);
         if (bytes[at + 1] != '[') continue;
-        uint8_t values[STACK_PARAMETERS];
+        uint16_t values[STACK_PARAMETERS];
         size_t count = 0;
         int value = -1;
         size_t end = at + 2;
@@ -135,7 +135,7 @@ bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
             if (c >= '0' && c <= '9') {
                 value = (std::max(value, 0) * 10 + (c - '0')) % 256;
             } else if (c == ';') {
-                values[count++] = static_cast<uint8_t>(std::max(value, 0));
+                values[count++] = static_cast<uint16_t>(std::max(value, 0));
                 value = -1;
             } else if (c != '?' && c != '=') { // both ignored, as the parser ignores them
                 break;
@@ -148,7 +148,7 @@ bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
             at = after;
             continue;
         }
-        if (value >= 0 || count > 0) values[count++] = static_cast<uint8_t>(std::max(value, 0));
+        if (value >= 0 || count > 0) values[count++] = static_cast<uint16_t>(std::max(value, 0));
         auto final_byte = static_cast<FinalByte>(bytes[end]);
         at = after;
         if (final_byte == FinalByte::TRUE_COLOUR ||

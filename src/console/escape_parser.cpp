@@ -54,7 +54,7 @@ enum class SequenceStep : uint8_t {
 };
 
 // Takes one byte of an ESC [ sequence into its parameters: digits make a
-// parameter (kept modulo 256), ';' begins the next one, '?' and '=' are
+// parameter (kept modulo 65,536), ';' begins the next one, '?' and '=' are
 // ignored, and a "..." or '...' string is one parameter whose bytes count
 // for nothing.
 inline SequenceStep collect_parameter_byte(ParameterCollector& collector, uint8_t c) {
@@ -67,7 +67,7 @@ inline SequenceStep collect_parameter_byte(ParameterCollector& collector, uint8_
         // Without a branch on which of the two: a ';' stores the parameter
         // and moves on to the next one; a digit's store is written over later.
         bool separator = kind == SequenceByte::SEPARATOR;
-        auto with_digit = static_cast<uint8_t>(collector.value * 10 + (c - '0'));
+        auto with_digit = static_cast<uint16_t>(collector.value * 10 + (c - '0'));
         collector.values[collector.index] = collector.value;
         collector.value = separator ? 0 : with_digit;
         collector.index += separator ? 1 : 0;
@@ -88,12 +88,14 @@ inline SequenceStep collect_parameter_byte(ParameterCollector& collector, uint8_
     }
 }
 
-// Hands a sequence whose final byte was just collected to the rules.
+// Hands a sequence whose final byte was just collected to the rules, its
+// parameters read as the screen's size asks.
 void carry_out_collected(ConsoleRules& rules, ParameterCollector& collector, uint8_t final_byte) {
     collector.values[collector.index] = collector.value;
-    carry_out_sequence(rules, ControlSequence{collector.values,
-                                              collector.index + (collector.given ? 1 : 0),
-                                              static_cast<FinalByte>(final_byte)});
+    size_t count = collector.index + (collector.given ? 1 : 0);
+    read_sequence_parameters(rules, collector.values, count);
+    carry_out_sequence(
+        rules, ControlSequence{collector.values, count, static_cast<FinalByte>(final_byte)});
 }
 
 // Takes a byte that is text to the parser: ESC begins an escape, anything
@@ -149,7 +151,7 @@ const uint8_t* take_sequence_bytes(EscapeParser& parser, ConsoleRules& rules, co
 // gives the byte after it. Gives null, having carried out nothing, for any
 // other sequence.
 const uint8_t* take_whole_sequence(ConsoleRules& rules, const uint8_t* at, const uint8_t* end) {
-    uint8_t values[STACK_PARAMETERS];
+    uint16_t values[STACK_PARAMETERS];
     ParameterCollector collector{values, STACK_PARAMETERS};
     for (const uint8_t* p = at + 2; p < end;) {
         uint8_t c = *p++;

@@ -21,12 +21,14 @@ enum class ParseState : uint8_t {
 
 // The parameters of an ESC [ sequence as they are collected: those finished
 // in values[0] to values[index - 1], the one that digits go into in `value`.
-// There is always room for it: index < room.
+// There is always room for it: index < room. They are kept modulo 65,536;
+// the rules read them modulo 256 on a screen of the PC's size
+// (read_sequence_parameters).
 struct ParameterCollector {
-    uint8_t* values = nullptr; // room for `room` parameters
+    uint16_t* values = nullptr; // room for `room` parameters
     size_t room = 0;
     size_t index = 0;   // the parameter that digits go into
-    uint8_t value = 0;  // that parameter so far, kept modulo 256
+    uint16_t value = 0; // that parameter so far
     bool given = false; // a digit, a ';' or a quote was seen
     uint8_t quote = 0;  // inside a "..." or '...' parameter: the mark that closes it
 };
@@ -38,7 +40,7 @@ constexpr size_t STACK_PARAMETERS = 16;
 // The parser's state, from one write to the next.
 struct EscapeParser {
     ParseState state = ParseState::TEXT;
-    std::vector<uint8_t> room = std::vector<uint8_t>(STACK_PARAMETERS);
+    std::vector<uint16_t> room = std::vector<uint16_t>(STACK_PARAMETERS);
     ParameterCollector collector{}; // of a sequence begun: its values are in `room`
 };
 

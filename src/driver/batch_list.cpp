@@ -2,6 +2,7 @@
 #include "driver/batch_list.h"
 
 #include "driver/sources.h"
+#include "files/files.h"
 #include "platform/platform.h"
 
 #include <algorithm>

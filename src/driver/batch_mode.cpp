@@ -10,6 +10,7 @@
 #include "driver/catalogue.h"
 #include "driver/linux_options.h"
 #include "driver/pack_sources.h"
+#include "files/files.h"
 #include "platform/platform.h"
 #include "platform/status_line.h"
 #include "platform/workers.h"

@@ -6,6 +6,7 @@
 #include "driver/linux_options.h"
 #include "driver/pack_sources.h"
 #include "driver/source_formats.h"
+#include "files/files.h"
 #include "platform/platform.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "driver/pack_sources.h"
 #include "driver/run_ends.h"
 #include "driver/saved_screen.h"
+#include "files/files.h"
 #include "platform/platform.h"
 #include "platform/workers.h"
 

@@ -9,6 +9,7 @@
 #include "driver/source_facts.h"
 #include "driver/sources.h"
 #include "driver/targets.h"
+#include "files/files.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -39,6 +40,7 @@ TargetOptions choose_target_options(const CommandLine& line, bool colour_display
     options.colour_flag = colour_display;
     options.ice_colours = line.ice_colours;
     options.blink = line.blink;
+    if (line.fast) options.png_compression = PngCompression::FAST;
     return options;
 }
 

@@ -6,7 +6,7 @@
 #include "driver/source_facts.h"
 #include "driver/source_formats.h"
 #include "driver/targets.h"
-#include "picture/picture.h"
+#include "formats/picture/picture.h"
 
 #include <cstddef>
 #include <cstdint>

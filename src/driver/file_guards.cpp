@@ -4,9 +4,10 @@
 
 #include "driver/saved_screen.h"
 #include "driver/source_formats.h"
-#include "pc/cp437.h"
+#include "files/files.h"
 #include "pc/pc.h"
 #include "platform/platform.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cstring>

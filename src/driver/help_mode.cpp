@@ -2,13 +2,14 @@
 // until a key is pressed.
 #include "driver/help_mode.h"
 
-#include "display/display_file.h"
 #include "driver/linux_options.h"
 #include "driver/saved_screen.h"
+#include "formats/display/display_file.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,9 +23,9 @@ void show_help_screen(BuiltInScreen screen, bool colour_flag) {
     set_cursor_shape(CURSOR_HIDDEN);
     set_text_attribute(HELP_TEXT_ATTRIBUTE);
     clear_screen();
-    uint16_t length = 0;
-    const uint8_t* image = take_plain_help_image(screen, length);
-    render_display_records(screen_view(), image, length, colour_flag);
+    std::vector<uint8_t> image = take_plain_help_image(screen);
+    render_display_records(screen_view(), image.data(), static_cast<int32_t>(image.size()),
+                           colour_flag);
     while (!key_available()) {
     }
     read_key();

@@ -2,7 +2,7 @@
 // terminal shows it.
 #pragma once
 
-#include "display/help_screen.h"
+#include "formats/display/help_screen.h"
 
 // Draws a built-in screen (every cell in attribute 7 when the colour flag is
 // false), waits for a key, puts the user's screen back and ends the process

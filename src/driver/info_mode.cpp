@@ -4,7 +4,6 @@
 // It runs headless, as print mode.
 #include "driver/info_mode.h"
 
-#include "art/sauce.h"
 #include "driver/conversion_mode.h"
 #include "driver/file_guards.h"
 #include "driver/pack_sources.h"
@@ -12,8 +11,10 @@
 #include "driver/saved_screen.h"
 #include "driver/source_facts.h"
 #include "driver/sources.h"
-#include "pc/cp437.h"
+#include "files/files.h"
+#include "formats/art/sauce.h"
 #include "platform/platform.h"
+#include "text/cp437.h"
 
 #include <cerrno>
 #include <cstring>

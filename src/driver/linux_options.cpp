@@ -4,9 +4,10 @@
 
 #include "driver/source_formats.h"
 #include "driver/targets.h"
-#include "pc/cp437.h"
+#include "files/files.h"
+#include "formats/picture/thumbnail.h"
 #include "pc/pc.h"
-#include "picture/thumbnail.h"
+#include "text/cp437.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -105,6 +106,8 @@ constexpr const char USAGE[] =
     "             (1 to 1024), whatever the SAUCE record says\n"
     "  --scale N  every pixel of an image or a page N x N (1 to 4)\n"
     "  --embed-font  an HTML page carries its font, to look the same anywhere\n"
+    "  --fast     PNG images (and thumbnails) compressed faster, into files a few\n"
+    "             per cent larger\n"
     "  --palette pc|ansi  the PC's own colours on the terminal (24-bit) or the\n"
     "             terminal's sixteen; by default pc where COLORTERM is truecolor\n"
     "  --         the arguments after it are names, however they begin\n"
@@ -255,6 +258,7 @@ constexpr Option OPTIONS[] = {
     {"--aspect", 0, nullptr, &CommandLine::aspect},
     {"--scale", 0, nullptr, &CommandLine::scale},
     {"--embed-font", 0, &CommandLine::embed_font},
+    {"--fast", 0, &CommandLine::fast},
     {"--palette", 0, nullptr, &CommandLine::palette},
     {"--columns", 0, nullptr, &CommandLine::columns},
 };

@@ -46,6 +46,7 @@ struct CommandLine {
     const char* aspect = nullptr;  // --aspect dos|square
     const char* scale = nullptr;   // --scale N: every pixel N x N (1 to 4)
     bool embed_font = false;       // --embed-font: an HTML page carries its font
+    bool fast = false;             // --fast: PNG images compressed faster, a little larger
     const char* palette = nullptr; // --palette pc|ansi: the terminal's colours
     const char* columns = nullptr; // --columns N: the width of ANSI art and binary text
     // No terminal shows the help screen: the forms that would show it write

@@ -4,6 +4,7 @@
 #include "driver/pack_sources.h"
 
 #include "driver/sources.h"
+#include "files/files.h"
 #include "pc/pc.h"
 
 #include <cstring>

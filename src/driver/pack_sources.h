@@ -6,7 +6,7 @@
 
 #include "driver/failure.h"
 #include "driver/source_formats.h"
-#include "pack/pack_reader.h"
+#include "formats/pack/pack_reader.h"
 
 #include <cstddef>
 #include <functional>

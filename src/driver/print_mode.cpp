@@ -6,7 +6,7 @@
 #include "driver/conversion_mode.h"
 #include "driver/run_ends.h"
 #include "driver/saved_screen.h"
-#include "picture/print_text.h"
+#include "formats/picture/print_text.h"
 #include "platform/platform.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The ends of a run: each failure value in the program's own words, on the
 // user's screen put back (or over the picture), with its line for standard
-// error; and the PC's operations that end the run when they fail.
+// error.
 #include "driver/run_ends.h"
 
 #include "driver/file_guards.h"
@@ -56,7 +56,7 @@ void print_source_failure(const Failure& failure) {
         print_over_users_screen("\nUnknown Pelvaro format!");
         return;
     case FailureKind::BROKEN_ART:
-        print_over_users_screen("\nVORTANEX cannot draw this binary text!");
+        print_over_users_screen(failure.source_format->broken);
         return;
     case FailureKind::PACK_UNREAD:
     case FailureKind::FOREIGN_SOURCE:
@@ -126,40 +126,4 @@ void tell_screen_part(const char* source, const Picture& picture, const char* ho
                   picture.columns, picture.rows, holder, std::min(screen.columns, picture.columns),
                   std::min(rows, picture.rows));
     report_failure(source, text);
-}
-
-void load_display_file(const char* name, bool colour_flag) {
-    SourceRules rules;
-    rules.from = find_source_format("pvx");
-    rules.display_colour_flag = colour_flag;
-    rules.keeps_drawing = false;
-    SourceRead read;
-    Picture picture;
-    Failure failure = open_and_read_source(name, rules, read);
-    if (!failure) failure = take_source(read, rules, picture);
-    if (failure) end_with_failure(failure);
-    draw_source(read, 0, read.length, rules, picture);
-}
-
-namespace {
-
-// Writes the screen in a form; ends the process when it cannot.
-void write_screen(const char* form, const char* name, size_t line_count) {
-    Picture picture;
-    picture.screen = screen_view();
-    TargetOptions options;
-    options.line_count = line_count;
-    std::string note;
-    Failure failure = write_target(*find_target_format(form), name, picture, options, note);
-    if (failure) end_with_failure(failure);
-}
-
-} // namespace
-
-void write_display_file(const char* name) {
-    write_screen("pvx", name, screen_view().rows);
-}
-
-void write_color_text(const char* name, uint8_t line_count) {
-    write_screen("txt", name, line_count);
 }

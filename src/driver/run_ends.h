@@ -1,12 +1,11 @@
 // The ends of a run: a failure turned into the program's message (the user's
 // screen put back first where the failure's form says so), its line for
-// standard error and exit code 1; the line that tells what a form of the
-// screen holds of a larger picture; and the PC's own operations that end
-// the run when they fail.
+// standard error and exit code 1; and the line that tells what a form of
+// the screen holds of a larger picture.
 #pragma once
 
 #include "driver/failure.h"
-#include "picture/picture.h"
+#include "formats/picture/picture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,11 +23,3 @@ void tell_failure(const Failure& failure);
 // holds its top-left 80 x 25" (`holder` is "the display file holds").
 // Nothing for any other picture.
 void tell_screen_part(const char* source, const Picture& picture, const char* holder, size_t rows);
-// Opens, checks and draws a display file on the screen (every cell in
-// attribute 7 when the colour flag is false); ends the process on any failure.
-void load_display_file(const char* name, bool colour_flag);
-// Writes the screen to a display file; ends the process when it cannot.
-void write_display_file(const char* name);
-// Writes the top line_count rows of the screen to a colour-code text file;
-// ends the process when it cannot.
-void write_color_text(const char* name, uint8_t line_count);

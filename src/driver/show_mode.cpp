@@ -8,6 +8,7 @@
 #include "driver/run_ends.h"
 #include "driver/saved_screen.h"
 #include "driver/sources.h"
+#include "files/files.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 

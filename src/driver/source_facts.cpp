@@ -3,7 +3,7 @@
 #include "driver/source_facts.h"
 
 #include "driver/message_fields.h"
-#include "pc/cp437.h"
+#include "text/cp437.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +24,9 @@ SourceFacts gather_source_facts(const SourceRead& read) {
     facts.kind = read.format != nullptr ? read.format->name : "";
     facts.size = read.file_bytes;
     facts.sauce = read.sauce;
+    // Wherever facts are told, the bytes read are the whole source: the one
+    // kind read as less, a display file's file image, refuses a file longer
+    // than a display file's 4,010 bytes.
     facts.sha256 = compute_sha256(read.bytes, read.read_bytes);
     return facts;
 }

@@ -4,9 +4,9 @@
 // message by which a batch's worker sends them back.
 #pragma once
 
-#include "art/sauce.h"
 #include "driver/source_formats.h"
-#include "picture/picture.h"
+#include "formats/art/sauce.h"
+#include "formats/picture/picture.h"
 
 #include <cstddef>
 #include <cstdint>

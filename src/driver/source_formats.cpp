@@ -5,19 +5,19 @@
 // the one function that tells a source's kind.
 #include "driver/source_formats.h"
 
-#include "art/artworx.h"
-#include "art/binary_text.h"
-#include "art/icedraw.h"
-#include "art/pcboard.h"
-#include "art/sauce.h"
-#include "art/tundra.h"
-#include "art/xbin.h"
-#include "colortext/color_text.h"
-#include "display/display_file.h"
-#include "pc/cp437.h"
+#include "formats/art/artworx.h"
+#include "formats/art/binary_text.h"
+#include "formats/art/icedraw.h"
+#include "formats/art/pcboard.h"
+#include "formats/art/sauce.h"
+#include "formats/art/tundra.h"
+#include "formats/art/xbin.h"
+#include "formats/colortext/color_text.h"
+#include "formats/display/display_file.h"
 #include "pc/pc.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -334,12 +334,25 @@ Failure take_text(SourceRead& read, const SourceRules& rules, Picture& picture) 
     return Failure{};
 }
 
+// Sounds a bell of the colour-code renderer.
+void sound_text_bell(void* /*context*/, unsigned frequency_hz, unsigned duration_ms) {
+    sound_bell(frequency_hz, duration_ms);
+}
+
+// Waits out the colour-code renderer's pause after a scroll.
+void pause_text_scroll(void* /*context*/, unsigned pause_ms) {
+    delay_ms(pause_ms);
+}
+
+const ColorTextEvents SHOWN_COLOR_TEXT_EVENTS{sound_text_bell, pause_text_scroll, nullptr};
+
 // Draws colour-code text by its renderer.
 void draw_colour_code_text(SourceRead& read, size_t /*drawn_before*/, size_t bytes,
                            const SourceRules& rules, Picture& picture) {
     // Whole, it may look ahead as far as its buffer; in part, not past the
     // bytes that have arrived.
-    render_color_text(read.bytes, rules.text_colour_flag, static_cast<int32_t>(bytes),
+    render_color_text(SHOWN_COLOR_TEXT_EVENTS, read.bytes, rules.text_colour_flag,
+                      static_cast<int32_t>(bytes),
                       bytes == read.length ? read.look_ahead_bytes : bytes, read.line_end_glyphs);
     picture.ice_colours = asks_for_ice_colours(read);
 }
@@ -612,6 +625,8 @@ constexpr char TEXT_TOO_LARGE[] = "too large: a text source is at most 65,534 by
 constexpr char LARGE_TEXT_TOO_LARGE[] = "too large: a text source is at most 4,194,304 bytes";
 constexpr char ART_TOO_LARGE[] =
     "too large: a binary-text or XBin source is at most 1,048,576 bytes";
+// Binary text and XBin share one message.
+constexpr char BINARY_TEXT_BROKEN[] = "\nVORTANEX cannot draw this binary text!";
 constexpr char OTHER_ART_TOO_LARGE[] =
     "too large: a PCBoard, ArtWorx, iCE Draw or TundraDraw source is at most 1,048,576 bytes";
 
@@ -629,7 +644,7 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_display_file,
      .draw = draw_display_file},
     {.name = "pcb",
-     .kind = SourceKind::PCBOARD,
+     .kind = SourceKind::ART,
      .names_source = names_pcboard,
      .usual_extensions = ".PCB",
      .holds = holds_pcboard_codes,
@@ -665,7 +680,7 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_text,
      .draw = draw_ansi_text},
     {.name = "bin",
-     .kind = SourceKind::BINARY_TEXT,
+     .kind = SourceKind::ART,
      .names_source = names_binary_text,
      .usual_extensions = ".BIN",
      .sauce_data_type = SAUCE_BINARY_TEXT_DATA,
@@ -676,9 +691,10 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_binary_text_source,
-     .decode = decode_binary_text_source},
+     .decode = decode_binary_text_source,
+     .broken = BINARY_TEXT_BROKEN},
     {.name = "xb",
-     .kind = SourceKind::XBIN,
+     .kind = SourceKind::ART,
      .usual_extensions = ".XB .XBIN",
      .holds = holds_xbin_signature,
      .sauce_data_type = SAUCE_XBIN_DATA,
@@ -689,9 +705,10 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_xbin_source,
-     .decode = decode_xbin_source},
+     .decode = decode_xbin_source,
+     .broken = BINARY_TEXT_BROKEN},
     {.name = "adf",
-     .kind = SourceKind::ARTWORX,
+     .kind = SourceKind::ART,
      .names_source = names_artworx,
      .usual_extensions = ".ADF",
      .rule = ReadRule::WHOLE_FILE,
@@ -701,9 +718,10 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_artworx_source,
-     .decode = decode_artworx_source},
+     .decode = decode_artworx_source,
+     .broken = "\nVORTANEX cannot draw this ArtWorx file!"},
     {.name = "idf",
-     .kind = SourceKind::ICE_DRAW,
+     .kind = SourceKind::ART,
      .names_source = names_icedraw,
      .usual_extensions = ".IDF",
      .holds = holds_icedraw_signature,
@@ -714,9 +732,10 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_icedraw_source,
-     .decode = decode_icedraw_source},
+     .decode = decode_icedraw_source,
+     .broken = "\nVORTANEX cannot draw this iCE Draw file!"},
     {.name = "tnd",
-     .kind = SourceKind::TUNDRA_DRAW,
+     .kind = SourceKind::ART,
      .names_source = names_tundra,
      .usual_extensions = ".TND",
      .holds = holds_tundra_signature,
@@ -727,7 +746,8 @@ constexpr SourceFormat SOURCE_FORMATS[] = {
      .take = take_art,
      .draw = draw_art_corner,
      .measure = measure_tundra_source,
-     .decode = decode_tundra_source},
+     .decode = decode_tundra_source,
+     .broken = "\nVORTANEX cannot draw this TundraDraw file!"},
 };
 
 // The row of a kind.
@@ -863,4 +883,8 @@ bool names_standard_input(const char* name) {
     for (const char* input : {"-", "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"})
         if (equal_ignoring_case(name, input)) return true;
     return false;
+}
+
+const ColorTextEvents& shown_color_text_events() {
+    return SHOWN_COLOR_TEXT_EVENTS;
 }

@@ -5,13 +5,14 @@
 // source's kind from it for every run mode.
 #pragma once
 
-#include "art/sauce.h"
 #include "console/console.h"
 #include "driver/failure.h"
+#include "formats/art/sauce.h"
+#include "formats/colortext/color_text.h"
+#include "formats/picture/picture.h"
+#include "formats/picture/picture_face.h"
 #include "pc/pc.h"
 #include "pc/text_screen.h"
-#include "picture/picture.h"
-#include "picture/picture_face.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,17 +41,14 @@ constexpr size_t MOST_LARGE_TEXT_DRAWING_CELLS = MOST_BINARY_ART_CELLS;
 // --columns), and the widest binary text that --columns gives.
 constexpr size_t MOST_ART_COLUMNS = 1024;
 
-// The kinds of source.
+// The kinds of source that the run modes treat each in a way of its own; the
+// art decoded at its own size by a codec of its own (binary text, XBin,
+// PCBoard, ArtWorx, iCE Draw, TundraDraw: each a row of its own) is one kind.
 enum class SourceKind : uint8_t {
     DISPLAY_FILE,
-    PCBOARD,
     COLOUR_CODE_TEXT,
     ANSI_TEXT,
-    BINARY_TEXT,
-    XBIN,
-    ARTWORX,
-    ICE_DRAW,
-    TUNDRA_DRAW,
+    ART,
 };
 
 // How a text is read: as CP437, as UTF-8 turned into CP437, or as UTF-8 when
@@ -213,6 +211,9 @@ struct SourceFormat {
                     const SourceRules& rules, PictureSize& size, std::string& reason) = nullptr;
     bool (*decode)(const uint8_t* bytes, size_t n, const SauceRecord& sauce, Picture& picture,
                    std::string& reason) = nullptr;
+    // The message of art whose codec finds no picture in its bytes, in the
+    // program's words for its kind.
+    const char* broken = "";
 };
 
 // The kind of a source: --from; a name that decides first; a signature in
@@ -257,6 +258,9 @@ Failure fail_source(FailureKind kind, const SourceRead& read, const std::string&
 // Whether the n bytes of a text hold ESC followed by [, anywhere or (with
 // up_to_zero) before the first zero byte.
 bool holds_escape_sequence(const uint8_t* text, size_t n, bool up_to_zero);
+// The colour-code renderer's events as a person meets them: its bells
+// sounded and its scroll pauses waited through the platform.
+const ColorTextEvents& shown_color_text_events();
 // Whether a text of n bytes is colour-code text: its first byte is @, and it
 // holds no ESC [ before its first zero byte. Any other text is ANSI text.
 bool is_color_code_text(const uint8_t* text, size_t n);

@@ -4,9 +4,10 @@
 // handed over as a picture.
 #include "driver/sources.h"
 
-#include "art/sauce.h"
-#include "display/display_file.h"
 #include "driver/file_guards.h"
+#include "files/files.h"
+#include "formats/art/sauce.h"
+#include "formats/display/display_file.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
 

@@ -6,7 +6,7 @@
 
 #include "driver/failure.h"
 #include "driver/source_formats.h"
-#include "picture/picture.h"
+#include "formats/picture/picture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "driver/source_formats.h"
 #include "driver/sources.h"
 #include "driver/view_mode.h"
+#include "files/files.h"
 #include "platform/platform.h"
 
 #include <cstring>
@@ -42,10 +43,6 @@ StartupValues choose_display(uint16_t equipment_word) {
     }
     values.colour_display = values.screen_segment == COLOUR_SEGMENT;
     return values;
-}
-
-void run_vortanex(int argc, char** argv) {
-    run_command_line(read_command_line(argc, argv));
 }
 
 // Start-up checks, then the run mode chosen by the arguments.

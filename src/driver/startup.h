@@ -1,8 +1,8 @@
 // Program entry: start-up checks, the command line and the choice of run mode.
 #pragma once
 
-#include "display/help_screen.h"
 #include "driver/linux_options.h"
+#include "formats/display/help_screen.h"
 
 #include <cstdint>
 
@@ -19,6 +19,3 @@ StartupValues choose_display(uint16_t equipment_word);
 // Runs the program on a command line read by read_command_line; it ends the
 // process and never returns.
 [[noreturn]] void run_command_line(const CommandLine& line);
-// Reads the command line (arguments after the program's name are argv[1] to
-// argv[argc - 1]) and runs the program on it.
-[[noreturn]] void run_vortanex(int argc, char** argv);

@@ -2,14 +2,15 @@
 // one row of the table, all written by write_target.
 #include "driver/targets.h"
 
-#include "art/xbin.h"
-#include "colortext/color_text_writer.h"
-#include "display/display_file.h"
 #include "driver/file_guards.h"
 #include "driver/source_formats.h"
-#include "picture/html_page.h"
-#include "picture/png_image.h"
-#include "picture/thumbnail.h"
+#include "files/files.h"
+#include "formats/art/xbin.h"
+#include "formats/colortext/color_text_writer.h"
+#include "formats/display/display_file.h"
+#include "formats/picture/html_page.h"
+#include "formats/picture/png_image.h"
+#include "formats/picture/thumbnail.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -64,9 +65,10 @@ bool encode_png_target(const ScreenView& part, const Picture& picture, const Tar
     colours.true_colours = find_true_colours(picture, part);
     if (options.thumbnail_width > 0
             ? encode_thumbnail_png(part, options.line_count, colours, options.thumbnail_width,
-                                   encoded.bytes, picture.font, options.face)
+                                   encoded.bytes, picture.font, options.face,
+                                   options.png_compression)
             : encode_png(part, options.line_count, colours, encoded.bytes, picture.font,
-                         options.face))
+                         options.face, options.png_compression))
         return true;
     encoded.reason = "the PNG image could not be encoded";
     return false;

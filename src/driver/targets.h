@@ -3,10 +3,11 @@
 #pragma once
 
 #include "driver/failure.h"
+#include "formats/picture/picture.h"
+#include "formats/picture/picture_colours.h"
+#include "formats/picture/picture_face.h"
+#include "formats/picture/png_writer.h"
 #include "pc/screen_view.h"
-#include "picture/picture.h"
-#include "picture/picture_colours.h"
-#include "picture/picture_face.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,7 @@ struct TargetOptions {
     PictureFace face;           // the PC's font, cells, aspect and scale (images and pages)
     bool utf8_text = false;     // colour-code text in UTF-8 (--utf8), not in CP437
     size_t thumbnail_width = 0; // a PNG image as a thumbnail this wide (--thumbnail); 0: whole
+    PngCompression png_compression = PngCompression::SMALL; // FAST with --fast
 };
 
 // What an encoder gives: the target's bytes; why it could not encode them;

@@ -13,9 +13,10 @@
 #include "driver/saved_screen.h"
 #include "driver/source_formats.h"
 #include "driver/sources.h"
-#include "pc/cp437.h"
+#include "files/files.h"
 #include "pc/pc_text.h"
 #include "platform/platform.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -50,13 +50,13 @@ void reset_machine(const MachineSetup& setup) {
                           static_cast<size_t>(setup.cursor_column - 1);
     machine.text_attribute =
         under_cursor < screen_cells() ? load_cell(under_cursor).attribute & 0x7F : 0x07;
-    machine.keys = setup.keys;
 }
 
 // ---- Speaker and clock -------------------------------------------------------
 
 void record_machine_event(MachineEvent::Kind kind, unsigned value) {
-    machine.events.push_back(MachineEvent{kind, value, machine.clock_ms});
+    if (machine.stand_ins.record_event != nullptr)
+        machine.stand_ins.record_event(MachineEvent{kind, value, machine.clock_ms});
 }
 
 void advance_clock_ms(uint64_t elapsed_ms) {
@@ -111,7 +111,7 @@ void exit_process(int code) {
         hook();
     }
     code = machine.exit_code; // a hook may have found the run failed after all
-    if (machine.exit_throws) throw ProcessExit{code};
+    if (machine.stand_ins.end_process != nullptr) machine.stand_ins.end_process(code);
     std::fflush(stdout);
     std::exit(code);
 }

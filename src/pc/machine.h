@@ -1,18 +1,38 @@
 // The emulated PC text machine: all of its state in one struct. The program
-// sees it only through pc.h; tests set it up and observe it here.
+// sees it only through pc.h; tests set it up, put their stand-ins in place of
+// its devices and observe it here.
 #pragma once
 
 #include "pc/fault_seams.h"
 #include "pc/pc.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Thrown by exit_process when Machine::exit_throws is set, so that a test can
-// watch the end of the process without ending the test runner.
-struct ProcessExit {
-    int code;
+// Where the program's printed bytes go: its console (the messages for
+// standard output, the text its console draws, standard output's own bytes)
+// or standard error.
+enum class OutputStream { CONSOLE, ERROR };
+
+// What a test puts in place of the process's own devices, after
+// reset_machine (tests/support installs them; the program installs none).
+// Where one is null, the real device serves.
+struct DeviceStandIns {
+    // The keyboard: the next key (0 to 255), or -1 once no more will come;
+    // a key is then always at hand, whatever shows the machine.
+    int (*read_key)() = nullptr;
+    // Takes every byte printed, in place of standard output and standard
+    // error: nothing reaches the descriptors.
+    void (*take_output)(OutputStream stream, const char* bytes, size_t n) = nullptr;
+    // The record of the speaker and the clock: takes each tone and wait, and
+    // while it is set nothing is waited for really: the clock is the
+    // machine's own, which the waits move on.
+    void (*record_event)(const MachineEvent& event) = nullptr;
+    // Ends the run in place of the process's end, once the exit hooks have
+    // run (a test's throws); the process ends if it returns.
+    void (*end_process)(int code) = nullptr;
 };
 
 struct Machine {
@@ -38,43 +58,20 @@ struct Machine {
     bool keeping_scrolled_rows = false;
     KeptRows scrolled_rows;
 
-    // Keyboard: when keys_scripted, keys are taken from `keys` and the end of
-    // the script counts as a key; otherwise a key is a byte of standard input.
-    bool keys_scripted = false;
-    std::string keys;
-    size_t keys_read = 0;
-
-    // Sound and time: whether waits really wait, and the virtual clock.
-    bool real_time = false;
+    // Time: the machine's own clock, which its waits move on (where nothing
+    // waits for real it is the clock of the run).
     uint64_t clock_ms = 0;
-    std::vector<MachineEvent> events;
 
-    // Standard output and standard error: everything the program printed on
-    // its console (messages and ANSI text) and its lines on standard error;
-    // when captured (tests), they are kept here only.
-    std::string console_output;
-    std::string error_output;
-    bool output_captured = false;
-
-    // Files.
-    bool sweeps_part_folders = true;   // a new stream first removes those killed runs left
-    bool regular_sources_only = false; // a source that is no regular file is refused (a batch)
-    // Asked while a read or the wait for a FIFO's writer waits: whether to give up.
-    bool (*stop_input_wait)(void* context) = nullptr;
-    void* stop_input_context = nullptr;
-    int16_t last_error = 0;
-    int last_errno = 0;         // the host's errno behind last_error
-    std::string last_file_name; // the name the last open or create was given
-    std::vector<std::string> typed_names;
-    // The program's own reason for the last failure, when it has one, and the
-    // notes kept for standard error: a name and what is said of it.
-    std::string last_failure_text;
-    std::vector<std::pair<std::string, std::string>> file_notes;
+    // The bytes printed on its console so far (messages for standard output,
+    // the text its console draws, standard output's own bytes).
+    uint64_t console_bytes = 0;
 
     // Process.
     std::vector<void (*)()> exit_hooks;
-    bool exit_throws = false;
     int exit_code = -1;
+
+    // What a test put in place of the devices.
+    DeviceStandIns stand_ins;
 };
 
 // The one machine.
@@ -91,10 +88,9 @@ struct MachineSetup {
     int cursor_row = 1;
     uint8_t fill_character = 0x20;
     uint8_t fill_attribute = 0x07;
-    std::string keys;
 };
 
 // Resets the machine to a fresh headless state: the setup's screen, the
 // cursor where it says, the text attribute that under the cursor, nothing
-// printed, no exit hook.
+// printed, no exit hook, no stand-ins.
 void reset_machine(const MachineSetup& setup = MachineSetup{});

@@ -8,11 +8,12 @@
 #include "platform/platform.h"
 
 #include "console/console.h"
-#include "pc/cp437.h"
+#include "files/files.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "platform/signals.h"
 #include "terminal/terminal.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,10 +46,39 @@ struct PlatformState {
     char last_message_byte = '\n';    // the last byte of a message sent there
     bool waits_held = false;          // tones and waits are not heard or felt
     int lost_output_errno = 0;        // why a message did not reach standard output
+    bool run_kept = false;            // a kept run: nothing reaches the descriptors
+    std::string kept_errors;          // what a kept run gave standard error
     DosConsole console;               // the machine's console, which draws on its screen
 };
 
 PlatformState platform;
+
+// Whether the printed bytes stay in the process (a kept run, a test's
+// stand-in) rather than reach standard output and standard error.
+bool output_kept() {
+    return platform.run_kept || machine.stand_ins.take_output != nullptr;
+}
+
+// Whether waits are waited for really: where a terminal shows the machine
+// and no test keeps the clock.
+bool waits_real() {
+    return platform.display_open && machine.stand_ins.record_event == nullptr;
+}
+
+// Notes bytes printed on the console, for a test's stand-in too.
+void note_console_bytes(const char* bytes, size_t n) {
+    machine.console_bytes += n;
+    if (machine.stand_ins.take_output != nullptr)
+        machine.stand_ins.take_output(OutputStream::CONSOLE, bytes, n);
+}
+
+// Notes bytes for standard error: a kept run keeps them, a test's stand-in
+// takes them.
+void note_error_bytes(const char* bytes, size_t n) {
+    if (platform.run_kept) platform.kept_errors.append(bytes, n);
+    if (machine.stand_ins.take_output != nullptr)
+        machine.stand_ins.take_output(OutputStream::ERROR, bytes, n);
+}
 
 // Waits for real, when a person can see the screen.
 void wait_real_ms(unsigned wait_ms) {
@@ -136,7 +166,7 @@ void deliver_to_stdout(const char* bytes, size_t n) {
     if (platform.display_open && platform.console_is_terminal) {
         std::string text = terminal_safe(bytes, n);
         write_tty_as_stdout(text.data(), text.size());
-    } else if (!machine.output_captured) {
+    } else if (!output_kept()) {
         bool whole = true;
         if (::isatty(STDOUT_FILENO)) {
             std::string text = terminal_safe(bytes, n);
@@ -154,15 +184,15 @@ void deliver_to_stdout(const char* bytes, size_t n) {
 // Whether standard output is a terminal the user reads.
 bool stdout_reaches_terminal() {
     if (platform.display_open) return platform.console_is_terminal;
-    return !machine.output_captured && ::isatty(STDOUT_FILENO);
+    return !output_kept() && ::isatty(STDOUT_FILENO);
 }
 
 // Writes a message to standard error (kept there in tests), with no control
 // byte of a name reaching a terminal.
 void deliver_to_stderr(const char* bytes, size_t n) {
     if (n == 0) return;
-    machine.error_output.append(bytes, n);
-    if (!machine.output_captured) {
+    note_error_bytes(bytes, n);
+    if (!output_kept()) {
         if (::isatty(STDERR_FILENO)) {
             std::string text = terminal_safe(bytes, n);
             write_all_bytes(STDERR_FILENO, text.data(), text.size());
@@ -189,7 +219,7 @@ void write_message(const char* bytes, size_t n) {
         deliver_to_stderr(bytes, n);
         return;
     }
-    machine.console_output.append(bytes, n);
+    note_console_bytes(bytes, n);
     if (platform.display_open && platform.console_is_terminal && terminal_showing()) {
         std::string safe = terminal_safe(bytes, n);
         if (terminal_untouched()) {
@@ -243,7 +273,7 @@ void apply_terminal_start(const TerminalStart& found) {
 // The user's lines of standard error, written once the terminal is theirs.
 void write_error_lines() {
     if (platform.error_lines.empty()) return;
-    if (!machine.output_captured) {
+    if (!output_kept()) {
         // After a message that did not end its line, on the same screen.
         if (platform.output_written && platform.last_output_byte != '\n' &&
             stdout_reaches_terminal() && ::isatty(STDERR_FILENO))
@@ -302,7 +332,7 @@ void end_platform() {
 // ---- Console and keyboard --------------------------------------------------
 
 void write_console(const char* bytes, size_t n) {
-    machine.console_output.append(bytes, n);
+    note_console_bytes(bytes, n);
     draw_on_console(bytes, n, false);
     update_display();
 }
@@ -334,9 +364,9 @@ void print_line(const char* text) {
 }
 
 bool write_standard_output(const char* bytes, size_t n) {
-    machine.console_output.append(bytes, n);
+    note_console_bytes(bytes, n);
     bool whole = true;
-    if (!machine.output_captured) {
+    if (!output_kept()) {
         // Nothing to write still tells whether there is a standard output.
         whole = n > 0 ? write_all_bytes(STDOUT_FILENO, bytes, n)
                       : ::write(STDOUT_FILENO, bytes, 0) == 0;
@@ -371,13 +401,13 @@ void report_failure_lines(const std::string& lines) {
 }
 
 void write_error_lines_now() {
-    machine.error_output += platform.error_lines;
+    note_error_bytes(platform.error_lines.data(), platform.error_lines.size());
     write_error_lines();
 }
 
 bool key_available() {
     update_display();
-    if (machine.keys_scripted) return true;
+    if (machine.stand_ins.read_key != nullptr) return true;
     if (platform.display_open) return terminal_key_waiting();
     // Headless: a byte of standard input, or its end, is always at hand.
     return true;
@@ -385,10 +415,7 @@ bool key_available() {
 
 int read_key() {
     update_display();
-    if (machine.keys_scripted) {
-        if (machine.keys_read >= machine.keys.size()) return -1;
-        return static_cast<unsigned char>(machine.keys[machine.keys_read++]);
-    }
+    if (machine.stand_ins.read_key != nullptr) return machine.stand_ins.read_key();
     if (platform.display_open) return read_terminal_key();
     unsigned char key = 0;
     for (;;) {
@@ -416,14 +443,14 @@ void delay_ms(unsigned wait_ms) {
     update_display();
     record_machine_event(MachineEvent::DELAY, wait_ms);
     advance_clock_ms(wait_ms);
-    if (machine.real_time && !platform.waits_held) wait_real_ms(wait_ms);
+    if (waits_real() && !platform.waits_held) wait_real_ms(wait_ms);
 }
 
 void sleep_seconds(unsigned seconds) {
     update_display();
     record_machine_event(MachineEvent::SLEEP, seconds);
     advance_clock_ms(1000ULL * seconds);
-    if (machine.real_time && !platform.waits_held) wait_real_ms(seconds * 1000U);
+    if (waits_real() && !platform.waits_held) wait_real_ms(seconds * 1000U);
 }
 
 void sound_bell(unsigned frequency_hz, unsigned duration_ms) {
@@ -488,10 +515,10 @@ void report_mouse_wheel() {
 
 KeyPress wait_key_press(int wait_ms) {
     KeyPress key;
-    if (platform.display_open && !machine.keys_scripted) {
+    if (platform.display_open && machine.stand_ins.read_key == nullptr) {
         key = read_terminal_key_press(wait_ms);
         // Without real time, the wait that ran out moves the virtual clock.
-        if (key.name == KeyName::NONE && !machine.real_time && wait_ms > 0)
+        if (key.name == KeyName::NONE && !waits_real() && wait_ms > 0)
             advance_clock_ms(static_cast<uint64_t>(wait_ms));
         return key;
     }
@@ -502,7 +529,7 @@ KeyPress wait_key_press(int wait_ms) {
 }
 
 uint64_t clock_now_ms() {
-    if (!machine.real_time) return machine.clock_ms;
+    if (!waits_real()) return machine.clock_ms;
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
@@ -535,14 +562,16 @@ void reset_platform() {
 
 void start_headless_platform() {
     reset_machine();
+    reset_file_layer();
     reset_platform();
     install_ending_handlers();
 }
 
 void start_kept_run() {
     reset_machine();
+    reset_file_layer();
     reset_platform();
-    machine.output_captured = true;
+    platform.run_kept = true;
 }
 
 void end_kept_run() {
@@ -551,17 +580,15 @@ void end_kept_run() {
 }
 
 const std::string& kept_error_lines() {
-    return machine.error_output;
+    return platform.kept_errors;
 }
 
 void start_platform() {
     reset_machine();
+    reset_file_layer();
     reset_platform();
     // First, so that a signal while the terminal is asked where its cursor
     // stands gives the keyboard modes back too.
     install_ending_handlers();
-    if (open_display()) {
-        install_terminal_handlers();
-        machine.real_time = true;
-    }
+    if (open_display()) install_terminal_handlers();
 }

@@ -3,15 +3,18 @@
 // terminal.
 #include "platform/signals.h"
 
+#include "files/files.h"
 #include "pc/pc.h"
 #include "platform/status_line.h"
-#include "platform/workers.h"
 #include "terminal/terminal.h"
 
 #include <cerrno>
 #include <csignal>
 
 namespace {
+
+// What the ending handler calls besides (the end of the workers).
+void (*volatile ending_clean_up)() = nullptr;
 
 // Installs a signal handler, unless the signal was ignored when the process
 // started (nohup, a shell's background job): such a signal stays ignored. One
@@ -33,7 +36,7 @@ void handle_signal(int signal_number, void (*handler)(int), int flags) {
 void end_on_signal(int signal_number) {
     clean_up_output_from_signal();
     give_back_terminal_from_signal();
-    stop_workers_from_signal();
+    if (void (*clean_up)() = ending_clean_up) clean_up();
     clear_status_line_from_signal();
     std::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
@@ -104,4 +107,8 @@ void install_terminal_handlers() {
     handle_signal(SIGCONT, continue_on_signal, SA_RESTART);
     handle_signal(SIGWINCH, resize_on_signal, SA_RESTART);
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void clean_up_on_ending_signal(void (*clean_up)()) {
+    ending_clean_up = clean_up;
 }

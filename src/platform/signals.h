@@ -13,3 +13,7 @@ void install_ending_handlers();
 void handle_ending_signal_always(int signal_number);
 // Installs the handlers of a shown terminal: stops, continues and resizes.
 void install_terminal_handlers();
+// Has the ending handler call `clean_up` (async-signal-safe) once the disk
+// and the terminal are as the user had them, before the process ends: the
+// end of a batch's workers. The last one given stands.
+void clean_up_on_ending_signal(void (*clean_up)());

@@ -99,6 +99,8 @@ bool start_worker(WorkerBody body, const void* context, Worker& worker) {
         errno = EAGAIN;
         return false;
     }
+    // An ending signal of the starter ends its workers first.
+    clean_up_on_ending_signal(stop_workers_from_signal);
     void* shared = ::mmap(nullptr, sizeof(uint32_t), PROT_READ | PROT_WRITE,
                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return false;

@@ -1,9 +1,9 @@
 // Painting the emulated text screen on a terminal with as few bytes as it can.
 #include "terminal/painter.h"
 
-#include "pc/cp437.h"
 #include "pc/pc_text.h"
 #include "pc/sgr_pen.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 

@@ -4,11 +4,11 @@
 // nearest of its sixteen.
 #include "terminal/pane_cells.h"
 
-#include "pc/cp437.h"
 #include "pc/pc_colours.h"
 #include "pc/pc_text.h"
 #include "pc/rendition.h"
 #include "terminal/glyph_cells.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cstdint>

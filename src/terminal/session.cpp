@@ -37,7 +37,7 @@ struct TerminalState {
     int start_screen_column = 1;
     int normal_row_offset = 0;    // terminal row (from 0) of screen row 1 on the normal screen
     int normal_column_offset = 0; // the same for columns
-    size_t console_bytes_at_release = 0;
+    uint64_t console_bytes_at_release = 0;
     int smallest_rows = 0; // the terminal's smallest size while it showed the screen
     int smallest_columns = 0;
     std::string pending_keys; // keys read before they were asked for
@@ -287,7 +287,7 @@ void release_terminal() {
     terminal.taken_over = false;
     note_taken_over_for_handlers(false);
     terminal.released = true;
-    terminal.console_bytes_at_release = machine.console_output.size();
+    terminal.console_bytes_at_release = machine.console_bytes;
 }
 
 void close_terminal() {
@@ -297,7 +297,7 @@ void close_terminal() {
         // Nothing printed on the normal screen since: the cursor goes back to
         // where it stood at start, so the next prompt lands where it would have.
         if (!terminal.console_is_terminal ||
-            machine.console_output.size() == terminal.console_bytes_at_release) {
+            machine.console_bytes == terminal.console_bytes_at_release) {
             PaintState unknown;
             append_cursor_move(terminal.out, unknown, terminal.start_row, terminal.start_column);
         }

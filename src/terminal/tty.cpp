@@ -421,13 +421,6 @@ void restore_tty_modes_from_signal() {
     if (tty_fd >= 0 && modes_changed) set_modes_until_held(TCSADRAIN, user_modes);
 }
 
-void set_tty_raw_modes_from_signal() {
-    if (tty_fd >= 0) {
-        modes_changed = 1;
-        set_modes_until_held(TCSADRAIN, raw_modes);
-    }
-}
-
 void silence_tty_from_signal() {
     if (tty_fd >= 0 && speaker) ::ioctl(tty_fd, KIOCSOUND, 0);
 }

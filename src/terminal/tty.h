@@ -70,9 +70,8 @@ bool tty_has_speaker();
 void sound_tty_speaker(unsigned frequency_hz);
 
 // For signal handlers, each async-signal-safe: writes bytes to the terminal;
-// puts the user's keyboard modes back when anything changed them; sets the
-// raw modes again; silences the speaker.
+// puts the user's keyboard modes back when anything changed them; silences
+// the speaker.
 void write_tty_from_signal(const char* bytes, size_t n);
 void restore_tty_modes_from_signal();
-void set_tty_raw_modes_from_signal();
 void silence_tty_from_signal();

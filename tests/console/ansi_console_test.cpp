@@ -184,7 +184,7 @@ void start_case(uint8_t rows, uint8_t columns) {
 // The number of times a tone was started since the case began.
 int count_bells() {
     return static_cast<int>(
-        std::count_if(machine.events.begin(), machine.events.end(),
+        std::count_if(test_run.events.begin(), test_run.events.end(),
                       [](const MachineEvent& e) { return e.kind == MachineEvent::TONE_ON; }));
 }
 

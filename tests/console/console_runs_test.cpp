@@ -42,7 +42,7 @@ struct ScreenState {
 
 ScreenState screen_state() {
     return ScreenState{std::vector<uint8_t>(screen_buffer(), screen_buffer() + 2 * screen_cells()),
-                       machine.cursor_column, machine.cursor_row, machine.events.size(),
+                       machine.cursor_column, machine.cursor_row, test_run.events.size(),
                        console_ice_colours()};
 }
 
@@ -77,7 +77,7 @@ TEST(ConsoleRuns, AWriteSplitAnywhereDrawsWhatTheWholeWriteDraws) {
     prepare_console();
     write_in_pieces(out, {});
     ScreenState whole = screen_state();
-    EXPECT_EQ(machine.events.size(), 3U) << "one bell: a tone, its wait and its end";
+    EXPECT_EQ(test_run.events.size(), 3U) << "one bell: a tone, its wait and its end";
 
     prepare_console();
     write_in_pieces(out, std::vector<size_t>(out.size(), 1)); // byte by byte
@@ -169,6 +169,53 @@ TEST(ConsoleRuns, TwoConsolesDrawTwoPicturesOnScreensOfTheirOwn) {
     EXPECT_EQ(std::vector<uint8_t>(screen_buffer(), screen_buffer() + 2 * screen_cells()),
               machine_before);
     EXPECT_FALSE(console_asks_ice_colours(first));
+}
+
+// A parameter is read modulo 256 on a screen whose columns and rows fit in 8
+// bits, as the PC's driver read it, and whole on a larger one, so that its
+// every column and row can be reached.
+TEST(ConsoleRuns, ParametersReachEveryCellOfAScreenLargerThan255) {
+    const struct {
+        const char* what;
+        size_t columns;
+        size_t rows;
+        std::string bytes;
+        int column;
+        int row;
+    } cases[] = {
+        {"255 columns: 300 is 44", 255, 2, "\x1b[1;300H", 44, 1},
+        {"255 columns: 300 forward is 44", 255, 2, "\x1b[300C", 45, 1},
+        {"256 columns: 300 is past the last column", 256, 2, "\x1b[1;300H", 256, 1},
+        {"300 columns: column 290", 300, 2, "\x1b[2;290H", 290, 2},
+        {"300 columns: 280 forward, then 258 back", 300, 2, "\x1b[280C\x1b[258D", 23, 1},
+        {"300 rows: row 280, split across writes", 40, 300, "\x1b[28|0;5H", 5, 280},
+        {"300 rows: 290 down from row 1, then 270 up", 40, 300, "\x1b[290B\x1b[270A", 1, 21},
+        {"300 rows: a row past the bottom ignores the sequence", 40, 300, "\x1b[301;5H", 1, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> cells(2 * c.columns * c.rows, 0);
+        TextScreen screen{ScreenView{cells.data(), c.rows, c.columns, nullptr}, 1, 1, nullptr,
+                          nullptr};
+        DosConsole console;
+        size_t split = c.bytes.find('|');
+        std::string first = c.bytes.substr(0, split);
+        std::string rest = split == std::string::npos ? "" : c.bytes.substr(split + 1);
+        write_dos_console(console, screen, first.data(), first.size());
+        write_dos_console(console, screen, rest.data(), rest.size());
+        EXPECT_EQ(screen.cursor_column, c.column) << c.what;
+        EXPECT_EQ(screen.cursor_row, c.row) << c.what;
+    }
+    // PabloDraw's colour on a wide screen: a level above 255 is 255.
+    std::vector<uint8_t> cells(2 * 300, 0);
+    TrueColourCells colours;
+    TextScreen screen{ScreenView{cells.data(), 1, 300, nullptr}, 1, 1, &colours, nullptr};
+    DosConsole console;
+    const std::string bytes = "\x1b[1;300;128;0tX";
+    write_dos_console(console, screen, bytes.data(), bytes.size());
+    ASSERT_TRUE(colours[0].has_foreground);
+    EXPECT_EQ(colours[0].foreground.red, 255);
+    EXPECT_EQ(colours[0].foreground.green, 128);
+    EXPECT_EQ(colours[0].foreground.blue, 0);
 }
 
 // The look for today's colour codes in a text, before it is drawn: each

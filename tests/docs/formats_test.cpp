@@ -3,13 +3,15 @@
 // guide cannot drift from the code. The expected screens are the rows of
 // text written in the guide itself; a failure shows them and what was drawn
 // as pictures.
-#include "art/binary_text.h"
-#include "art/xbin.h"
-#include "colortext/color_text.h"
-#include "colortext/color_text_writer.h"
-#include "display/display_file.h"
 #include "driver/run_ends.h"
+#include "driver/source_formats.h"
 #include "driver/targets.h"
+#include "formats/art/binary_text.h"
+#include "formats/art/xbin.h"
+#include "formats/colortext/color_text.h"
+#include "formats/colortext/color_text_writer.h"
+#include "formats/display/display_file.h"
+#include "support/screen_files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -286,11 +288,12 @@ TEST(FormatGuide, ColourCodeTextExamples) {
     for (const Example& example : examples_with("colour-code text")) {
         std::string text = parse_text(example.values.at("colour-code text"));
         expect_drawn_screen(example, [&] {
-            render_color_text(reinterpret_cast<const uint8_t*>(text.data()), colour_flag(example),
+            render_color_text(shown_color_text_events(),
+                              reinterpret_cast<const uint8_t*>(text.data()), colour_flag(example),
                               static_cast<int16_t>(text.size()), text.size());
         });
         size_t bells = 0;
-        for (const MachineEvent& event : machine.events)
+        for (const MachineEvent& event : test_run.events)
             if (event.kind == MachineEvent::TONE_ON && event.value == 250) ++bells;
         auto listed = example.values.find("bells");
         EXPECT_EQ(bells, listed == example.values.end() ? 0 : std::stoul(listed->second))

@@ -5,7 +5,7 @@
 // the SAUCE record (its font, letter spacing and aspect bits), an option
 // always winning. Text sources of the program's own forms beyond the PC's
 // 65,534 bytes.
-#include "picture/picture_checks.h"
+#include "formats/picture/picture_checks.h"
 #include "support/test_machine.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +125,34 @@ TEST(ArtSizes, ColumnsSetsTheWidthOfBinaryText) {
     run = run_binary({"--columns", "80", "art.bin", "80.png"}, "", folder.path);
     ASSERT_EQ(run.exit_code, 0) << run.errors;
     EXPECT_EQ(png_size(folder.file("80.png")), std::make_pair(640U, 40U * 16));
+}
+
+// On a console wider than 255 columns a parameter reaches every column: the
+// PC's 8 bits (300 read as 44) hold only where the size fits in them.
+TEST(ArtSizes, ParametersReachEveryColumnOfAConsoleWiderThan255) {
+    TempFolder folder;
+    const std::string art = "\x1b[1;290HA\x1b[2;1H\x1b[280CB\x1b[3;999HC\x1b[4;300H\x1b[258DD"
+                            "\x1b[5;1H\x1b[1;300Hx\r\n";
+    write_bytes(folder.file("wide.ans"), art + ansi_sauce(300, 0, "IBM VGA"));
+    write_bytes(folder.file("plain.ans"), art);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"wide.ans"}, {"--columns", "300", "plain.ans"}}) {
+        SCOPED_TRACE(arguments.back());
+        std::vector<std::string> lines = printed_lines(arguments, folder);
+        ASSERT_GE(lines.size(), 4U);
+        EXPECT_EQ(lines[0], std::string(289, ' ') + "A" + std::string(9, ' ') + "x");
+        EXPECT_EQ(lines[1], std::string(280, ' ') + "B");
+        EXPECT_EQ(lines[2], std::string(299, ' ') + "C");
+        EXPECT_EQ(lines[3], std::string(41, ' ') + "D");
+    }
+    // 80 columns: 290 is 34, 280 is 24, 999 is 231 (the last column), 300
+    // is 44 and 258 is 2.
+    std::vector<std::string> lines = printed_lines({"plain.ans"}, folder);
+    ASSERT_GE(lines.size(), 4U);
+    EXPECT_EQ(lines[0], std::string(33, ' ') + "A" + std::string(9, ' ') + "x");
+    EXPECT_EQ(lines[1], std::string(24, ' ') + "B");
+    EXPECT_EQ(lines[2], std::string(79, ' ') + "C");
+    EXPECT_EQ(lines[3], std::string(41, ' ') + "D");
 }
 
 // Art for 50 rows: a cursor position below row 25 is on the screen, the

@@ -69,23 +69,29 @@ TEST(TundraDrawSource, ImagesPagesAndPrintShowItsColoursTheDisplayFileTheNearest
     EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "\x1b[0;33;44mA\x1b[0m");
 }
 
-TEST(ArtSources, ALyingFileIsRefusedWithItsReasonAndNoTarget) {
+// Each kind's message names its kind; the reason on standard error says why.
+TEST(ArtSources, ALyingFileIsRefusedWithItsKindsMessageItsReasonAndNoTarget) {
     TempFolder folder;
     const struct {
         const char* name;
         std::string bytes;
         std::string reason;
+        const char* message;
     } cases[] = {
         {"art.idf", icedraw(icedraw_header(0, 0, 79, 0), icedraw_run(200, 'x', 7)),
-         "the image holds more cells than the header's 80 x 1 (x2 79, y2 0)"},
-        {"art.adf", artworx("ab", 3), "version 3: ArtWorx files are version 1"},
+         "the image holds more cells than the header's 80 x 1 (x2 79, y2 0)",
+         "\nVORTANEX cannot draw this iCE Draw file!\n"},
+        {"art.adf", artworx("ab", 3), "version 3: ArtWorx files are version 1",
+         "\nVORTANEX cannot draw this ArtWorx file!\n"},
         {"art.tnd", tundra_header() + tundra_move(0, 99),
-         "a move to column 99, row 0 at byte 9: the canvas has columns 0 to 79"},
+         "a move to column 99, row 0 at byte 9: the canvas has columns 0 to 79",
+         "\nVORTANEX cannot draw this TundraDraw file!\n"},
     };
     for (const auto& c : cases) {
         write_bytes(folder.file(c.name), c.bytes);
         BinaryRun run = run_binary({c.name, "out.png"}, "", folder.path);
         EXPECT_EQ(run.exit_code, 1) << c.name;
+        EXPECT_EQ(run.output, c.message) << c.name;
         EXPECT_NE(run.errors.find(std::string(c.name) + ": " + c.reason + "\n"), std::string::npos)
             << run.errors;
         EXPECT_FALSE(file_exists(folder.file("out.png"))) << c.name;

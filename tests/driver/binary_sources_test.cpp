@@ -5,7 +5,8 @@
 // compressed rows) as its header says, whatever its name and however long;
 // refusals with their reasons; show mode and --info.
 #include "driver/show_mode.h"
-#include "picture/picture_checks.h"
+#include "files/files.h"
+#include "formats/picture/picture_checks.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 #include "support/xbin_file.h"

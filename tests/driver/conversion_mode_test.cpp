@@ -42,7 +42,7 @@ TEST(ConversionMode, TextSourceRefusals) {
         write_bytes(folder.file("src.txt"), c.bytes);
         prepare_users_screen();
         EXPECT_EQ(run_program({"src.txt", "out.txt"}), 1) << c.what;
-        EXPECT_EQ(machine.console_output, c.printed) << c.what;
+        EXPECT_EQ(test_run.console_output, c.printed) << c.what;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what;
         EXPECT_EQ(machine.cursor_row, 4) << c.what;
         EXPECT_FALSE(file_exists(folder.file("out.txt"))) << c.what;

@@ -1,6 +1,7 @@
 // File guards: forbidden names, and failed opens reported by cause.
 #include "driver/file_guards.h"
 #include "driver/saved_screen.h"
+#include "files/files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -29,7 +30,7 @@ TEST(GuardFileName, RefusesForbiddenExtensions) {
           ".EXE", "pics/game.exe", "game.exe.txt", "backup.zip.part", "a.com."}) {
         auto [code, left] = guard(name);
         EXPECT_EQ(code, 1) << name;
-        EXPECT_EQ(machine.console_output,
+        EXPECT_EQ(test_run.console_output,
                   "\nVORTANEX refuses to use, create, or mess with \"" + left + "\"!\n");
     }
 }
@@ -57,7 +58,7 @@ TEST(GuardFileName, AllowsOtherNamesAndUpperCasesThemInPlace) {
         auto [code, left] = guard(c.typed);
         EXPECT_EQ(code, -1) << c.typed;
         EXPECT_EQ(left, c.upper);
-        EXPECT_EQ(machine.console_output, "");
+        EXPECT_EQ(test_run.console_output, "");
     }
 }
 
@@ -74,7 +75,7 @@ std::pair<int, std::string> report_after_open_failing_with(int host_errno) {
     if (exit_code != -1) {
         EXPECT_SCREEN({.characters = {"users screen"}}) << "the screen is put back first";
     }
-    return {exit_code, machine.console_output};
+    return {exit_code, test_run.console_output};
 }
 
 TEST(ReportOpenError, EachConditionHasItsMessage) {
@@ -132,7 +133,7 @@ TEST(ReportOpenError, ASuccessfulOpenIsNotReported) {
     ASSERT_GE(handle, 0);
     report_open_error(); // returns
     close_file(handle);
-    EXPECT_EQ(machine.console_output, "");
+    EXPECT_EQ(test_run.console_output, "");
 }
 
 TEST(ReportOpenError, AnUnreadableFileIsPermissionDenied) {

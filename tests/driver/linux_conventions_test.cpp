@@ -2,6 +2,7 @@
 // options; the line on standard error that names the failed file and why; and
 // lengths the 16-bit counts of the PC took wrongly.
 #include "driver/show_mode.h"
+#include "files/files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 

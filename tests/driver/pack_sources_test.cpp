@@ -3,8 +3,10 @@
 // hostile members (a bomb, ../x, an absolute path, a name with ESC); the
 // catalogue's rows for the corpus against --info --json; a kill mid-batch
 // leaves the catalogue as the batch before left it.
+#include "driver/source_facts.h"
 #include "support/test_machine.h"
 #include "support/test_packs.h"
+#include "support/xbin_file.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,60 @@ TEST(PackSources, InfoJsonGivesEachArtMemberOfEachFormatInItsOrder) {
               std::string::npos)
         << plain.output;
     EXPECT_NE(plain.output.find("pack.zip:FILE_ID.DIZ:\nno SAUCE record\n"), std::string::npos);
+}
+
+// The size and SHA-256 that --info --json tells are those of the file's bytes
+// on disk, or of the member's in its pack, whatever part of them its kind
+// reads: a display file, a text past the PC's buffer, binary text, XBin. A
+// display file longer than its 4,010 bytes, whose file image would be its
+// length modulo 65,536, is refused and tells no facts at all.
+TEST(PackSources, InfoJsonTellsTheSizeAndSha256OfTheBytesOnDisk) {
+    TempFolder folder;
+    std::string cells;
+    for (size_t cell = 0; cell < 160 * 2; ++cell)
+        cells += {static_cast<char>('a' + cell % 26), '\x1e'};
+    const std::vector<TestMember> told = {
+        {"SCREEN.PVX", display_file_of("AB", 0x1F)},
+        {"LONG.ANS", "\x1b[31m" + std::string(70000, 'x') + "\r\n" +
+                         make_test_sauce("Long", "Ann", "Test Group", "19960501")},
+        {"ART.BIN", cells},
+        {"ART.XB", xbin_file::header(4, 1, 16, 0) + std::string("a\x1e"
+                                                                "b\x1e"
+                                                                "c\x1e"
+                                                                "d\x1e")},
+    };
+    const std::vector<TestMember> refused = {
+        {"LONG.PVX", display_file_of("AB", 0x1F) + std::string(70000, '\0')},
+        {"IMAGE.PVX", display_file_of("AB", 0x1F) + std::string(65536, '\0')},
+    };
+    std::vector<TestMember> all = told;
+    all.insert(all.end(), refused.begin(), refused.end());
+    write_bytes("pack.zip", make_test_pack("zip", all));
+    std::vector<std::string> arguments = {"--info", "--json"};
+    for (const TestMember& member : all) {
+        write_bytes(member.name, member.bytes);
+        arguments.push_back(member.name);
+    }
+    arguments.push_back("pack.zip");
+    BinaryRun run = run_binary(arguments);
+    EXPECT_EQ(run.exit_code, 1);
+    std::vector<std::string> lines = split_lines(run.output);
+    ASSERT_EQ(lines.size(), 2 * told.size()) << run.output << run.errors;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TestMember& member = told[i % told.size()];
+        const auto* bytes = reinterpret_cast<const uint8_t*>(member.bytes.data());
+        Fields fields = read_fields(lines[i]);
+        EXPECT_EQ(fields["name"], member.name);
+        EXPECT_EQ(fields["pack"], i < told.size() ? "null" : "pack.zip") << member.name;
+        EXPECT_EQ(fields["size"], std::to_string(member.bytes.size())) << member.name;
+        EXPECT_EQ(fields["sha256"], compute_sha256(bytes, member.bytes.size())) << member.name;
+    }
+    for (const TestMember& member : refused)
+        for (const std::string& name : {member.name, "pack.zip:" + member.name})
+            EXPECT_NE(run.errors.find("vortanex: " + name +
+                                      ": longer than the 4010 bytes of a display file\n"),
+                      std::string::npos)
+                << run.errors;
 }
 
 // A pack of hostile members: a bomb, a way out of the folder, an absolute

@@ -2,8 +2,8 @@
 // every corpus file, and art in today's colours, cell by cell as it shows
 // (its glyph, its colours, whether it blinks).
 #include "driver/conversion_mode.h"
-#include "pc/cp437.h"
 #include "support/test_machine.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -77,7 +77,7 @@ TEST(SavedScreen, NoMemoryForTheCopyEndsWithAnAllocationMessage) {
     fault_seams.allocations_until_failure = 0;
     EXPECT_THROW(save_screen(), ProcessExit);
     EXPECT_EQ(machine.exit_code, 1);
-    EXPECT_EQ(machine.console_output, "\nVORTANEX was unable to allocate memory!\n");
+    EXPECT_EQ(test_run.console_output, "\nVORTANEX was unable to allocate memory!\n");
 }
 
 TEST(SavedScreen, TheExitHookSetsTheNormalShapeOnEveryEnd) {

@@ -2,6 +2,7 @@
 // key comes (display files and colour-code text, in colour and monochrome),
 // and its failures.
 #include "driver/show_mode.h"
+#include "files/files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -39,8 +40,8 @@ TEST(ShowMode, Failures) {
         if (c.file_present) write_bytes(folder.file("pic.txt"), c.bytes);
         prepare_users_screen();
         EXPECT_EQ(run_program({"pic.txt", "/c"}), 1) << c.what;
-        EXPECT_EQ(machine.console_output, c.printed) << c.what;
-        EXPECT_EQ(machine.error_output, c.errors) << c.what;
+        EXPECT_EQ(test_run.console_output, c.printed) << c.what;
+        EXPECT_EQ(test_run.error_output, c.errors) << c.what;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what;
         EXPECT_EQ(machine.cursor_row, 4) << c.what;
         EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL) << c.what;
@@ -56,9 +57,9 @@ TEST(ShowMode, SecondArgumentForms) {
     } cases[] = {{"/c", 0}, {"/C", 0}, {"/m", 0}, {"/M", 0}, {"/x", 1}, {"x", 1}, {"", 1}};
     for (const auto& c : cases) {
         prepare_users_screen();
-        machine.keys = "k";
+        test_run.keys = "k";
         EXPECT_EQ(run_program({"pic.txt", c.second}), c.exit_code) << c.second;
-        EXPECT_EQ(machine.keys_read, 1u) << "one key ends the run: " << c.second;
+        EXPECT_EQ(test_run.keys_read, 1u) << "one key ends the run: " << c.second;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.second;
     }
 }

@@ -123,7 +123,7 @@ std::vector<std::string> with_from(const char* from, std::vector<std::string> ar
 std::string converted(const std::vector<std::string>& arguments) {
     prepare_test_machine();
     EXPECT_EQ(run_program(arguments), 0);
-    EXPECT_EQ(machine.error_output, "");
+    EXPECT_EQ(test_run.error_output, "");
     std::string image = read_bytes("out.png");
     ::unlink("out.png");
     return image;
@@ -193,16 +193,16 @@ TEST_P(SourceWays, ShowModeShowsStandardInputAsItsFile) {
 // `code`, and standard error's lines stay in the machine.
 std::vector<ModelCell> viewed(const std::vector<std::string>& arguments, int code = 0) {
     prepare_test_machine();
-    machine.keys_scripted = false; // keys come from the terminal
+    machine.stand_ins.read_key = nullptr; // keys come from the terminal
     MemoryTerminal terminal;
     terminal.keys = "q";
     open_memory_terminal(terminal);
     EXPECT_EQ(run_program(arguments), code);
     TerminalModel model(25, 80);
     model.feed(memory_terminal.output);
-    std::string errors = machine.error_output;
+    std::string errors = test_run.error_output;
     prepare_test_machine(); // lets go of the memory terminal
-    machine.error_output = errors;
+    test_run.error_output = errors;
     // The status row is the bottom row, or the row below a shorter drawing.
     int status = 24;
     while (status > 0 && model.text_row(status, true).empty())
@@ -262,9 +262,9 @@ TEST(SourceWays, TheViewerAndAConversionGiveOneReason) {
         "vortanex: longer.txt: too large: a text source is at most 4,194,304 bytes\n";
     prepare_test_machine();
     EXPECT_EQ(run_program({"longer.txt", "out.png"}), 1);
-    EXPECT_EQ(machine.error_output, line);
+    EXPECT_EQ(test_run.error_output, line);
     viewed({"--view", "longer.txt"}, 1);
-    EXPECT_EQ(machine.error_output, line);
+    EXPECT_EQ(test_run.error_output, line);
 }
 
 // A batch tells its sources' kinds as a conversion does, --from too.

@@ -3,6 +3,7 @@
 // that starts like a show option is a conversion target).
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
+#include "files/files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -46,7 +47,7 @@ TEST_P(StartupRefusal, PrintsItsMessageAndEndsBeforeTheScreenIsSaved) {
     std::vector<uint8_t> before(machine.video);
 
     EXPECT_EQ(run_program(c.arguments), c.exit_code);
-    EXPECT_EQ(machine.console_output, c.printed);
+    EXPECT_EQ(test_run.console_output, c.printed);
     EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
     EXPECT_EQ(saved_screen.copy, nullptr);
     EXPECT_EQ(machine.video, before) << "nothing may be drawn before the screen is saved";
@@ -88,14 +89,14 @@ TEST(Startup, DosVersionIsCheckedBeforeTheColumnsAndTheNames) {
     setup.columns = 40;
     prepare_test_machine(setup);
     EXPECT_EQ(run_program({"GAME.EXE"}), 1);
-    EXPECT_EQ(machine.console_output, "\nDOS v2.0 is NOT supported by VORTANEX!");
+    EXPECT_EQ(test_run.console_output, "\nDOS v2.0 is NOT supported by VORTANEX!");
 }
 
 TEST(Startup, OtherWidthsThanFortyColumnsAreAccepted) {
     for (uint8_t columns : {80, 132, 64}) {
         prepare_test_machine(with_columns(columns));
         EXPECT_EQ(run_program({}), 1) << "help mode at " << int(columns) << " columns";
-        EXPECT_EQ(machine.console_output, "");
+        EXPECT_EQ(test_run.console_output, "");
     }
 }
 
@@ -106,7 +107,7 @@ TEST(Startup, SameNamesAreRefusedWithoutTouchingTheScreen) {
     machine.cursor_column = 7;
     machine.cursor_row = 9;
     EXPECT_EQ(run_program({"pic.pvx", "PIC.PVX"}), 1);
-    EXPECT_EQ(machine.console_output, "\nVORTANEX refuses to overwrite your original file!\n\n");
+    EXPECT_EQ(test_run.console_output, "\nVORTANEX refuses to overwrite your original file!\n\n");
     EXPECT_EQ(machine.video, before);
     EXPECT_EQ(machine.cursor_column, 7);
     EXPECT_EQ(machine.cursor_row, 9);
@@ -120,7 +121,8 @@ TEST(Startup, ANameThatIsTheSourceFileUnderAnotherPathIsRefused) {
     for (const char* target : {"./pic.txt", "hard.txt", "soft.txt"}) {
         prepare_test_machine();
         EXPECT_EQ(run_program({"pic.txt", target}), 1) << target;
-        EXPECT_EQ(machine.console_output, "\nVORTANEX refuses to overwrite your original file!\n\n")
+        EXPECT_EQ(test_run.console_output,
+                  "\nVORTANEX refuses to overwrite your original file!\n\n")
             << target;
     }
     EXPECT_EQ(read_bytes(folder.file("pic.txt")), "@1F@original\r\n");
@@ -162,7 +164,7 @@ TEST(StartupModes, SlashCXIsAConversionToATargetNamedSlashCX) {
     prepare_test_machine();
     fault_seams.create_errno = EACCES; // nothing is created at the root
     EXPECT_EQ(run_program({"pic.txt", "/cx"}), 1);
-    EXPECT_EQ(machine.console_output,
+    EXPECT_EQ(test_run.console_output,
               "\n\nERROR opening outputfile /CX...\n\nVORTANEX terminated.\n\n");
     EXPECT_SCREEN({.characters = {"AB"}}) << "the drawn source stays on the screen";
 }

@@ -52,7 +52,7 @@ struct Viewer : ::testing::Test {
     int view(const std::vector<std::string>& arguments, const std::string& keys, int rows = 25,
              int columns = 80, uint64_t keys_at_ms = 0) {
         prepare_test_machine();
-        machine.keys_scripted = false; // keys come from the terminal
+        machine.stand_ins.read_key = nullptr; // keys come from the terminal
         MemoryTerminal terminal;
         terminal.rows = rows;
         terminal.columns = columns;
@@ -220,7 +220,7 @@ TEST_F(Viewer, AFolderStandsForItsArtFilesByName) {
         EXPECT_EQ(shown_row(0), c.first_row);
         EXPECT_EQ(status_row().rfind(c.status_starts, 0), 0u) << status_row();
         EXPECT_NE(status_row().find(c.place), std::string::npos) << status_row();
-        EXPECT_EQ(machine.error_output, "");
+        EXPECT_EQ(test_run.error_output, "");
     }
 }
 
@@ -326,7 +326,7 @@ TEST_F(Viewer, NAndPMoveBetweenFilesAndOneThatCannotBeReadIsSkippedWithItsReason
         EXPECT_EQ(view(arguments, c.keys + "q"), c.exit_code);
         EXPECT_EQ(shown_row(0), c.first_row);
         EXPECT_NE(status_row().find(c.status), std::string::npos) << status_row();
-        EXPECT_EQ(machine.error_output, c.errors);
+        EXPECT_EQ(test_run.error_output, c.errors);
     }
 }
 
@@ -352,8 +352,8 @@ TEST_F(Viewer, NothingThatCanBeReadShowsTheReasonOnABlankScreen) {
     EXPECT_EQ(shown_row(0), "");
     EXPECT_NE(status_row().find("lost.ans: No such file or directory; skipped"), std::string::npos)
         << status_row();
-    EXPECT_EQ(machine.error_output, "vortanex: gone.ans: No such file or directory\n"
-                                    "vortanex: lost.ans: No such file or directory\n");
+    EXPECT_EQ(test_run.error_output, "vortanex: gone.ans: No such file or directory\n"
+                                     "vortanex: lost.ans: No such file or directory\n");
 }
 
 TEST_F(Viewer, EachKindOfFileIsDrawnAsAConversionDrawsIt) {

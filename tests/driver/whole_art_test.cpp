@@ -3,7 +3,8 @@
 // and read for iCE colours and --info; zero bytes of ANSI text drawn; ANSI
 // art shown in show mode.
 #include "driver/show_mode.h"
-#include "picture/picture_checks.h"
+#include "files/files.h"
+#include "formats/picture/picture_checks.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -311,9 +312,8 @@ TEST(InfoMode, TheCorpusRecords) {
 // so that the picture stays on the screen after the key; gives the exit code.
 int show_art(const std::string& file, bool colour_flag, const CommandLine& line = CommandLine{}) {
     write_bytes("art.ans", file);
-    MachineSetup setup;
-    setup.keys = "k";
-    prepare_test_machine(setup);
+    prepare_test_machine();
+    test_run.keys = "k";
     return catch_exit_code([&] { show_file(open_read_binary("art.ans"), colour_flag, line); });
 }
 

@@ -1,11 +1,14 @@
 // Faults injected through the machine's test seam: failed opens for every
 // reader, failed creates and writes for both writers, failed allocations, and
 // reads that fail or come back short after a successful open.
-#include "colortext/color_text.h"
-#include "display/display_file.h"
 #include "driver/run_ends.h"
 #include "driver/show_mode.h"
+#include "driver/source_formats.h"
 #include "driver/sources.h"
+#include "files/files.h"
+#include "formats/colortext/color_text.h"
+#include "formats/display/display_file.h"
+#include "support/screen_files.h"
 #include "support/screen_picture.h"
 #include "support/test_machine.h"
 
@@ -63,7 +66,7 @@ TEST(OpenFaults, EveryConditionForEveryReader) {
             std::string what =
                 std::string(reader.what) + ", errno " + std::to_string(condition.host_errno);
             EXPECT_EQ(run_program(reader.arguments), 1) << what;
-            EXPECT_EQ(machine.console_output,
+            EXPECT_EQ(test_run.console_output,
                       condition.printed != nullptr ? *condition.printed : reader.unreported)
                 << what;
             EXPECT_SCREEN({.characters = {USERS_ROW}}) << what;
@@ -81,7 +84,7 @@ TEST(OpenFaults, TheDisplayFileLoaderHasOneMessageForEveryFailedOpen) {
         prepare_users_screen();
         fault_seams.open_errno = host_errno;
         EXPECT_EQ(run_program({"pic.pvx", "out.txt"}), 1) << host_errno;
-        EXPECT_EQ(machine.console_output, WOOF) << host_errno;
+        EXPECT_EQ(test_run.console_output, WOOF) << host_errno;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << host_errno;
         EXPECT_FALSE(file_exists("out.txt")) << host_errno;
     }
@@ -93,7 +96,7 @@ TEST(CreateFaults, ADisplayFileTargetPutsTheScreenBack) {
     prepare_users_screen();
     fault_seams.create_errno = EACCES;
     EXPECT_EQ(run_program({"screen", "out.pvx"}), 1);
-    EXPECT_EQ(machine.console_output, "\nUnable to open output file OUT.PVX!");
+    EXPECT_EQ(test_run.console_output, "\nUnable to open output file OUT.PVX!");
     EXPECT_SCREEN({.characters = {USERS_ROW}});
     EXPECT_EQ(read_bytes("out.pvx"), OLDER_TARGET);
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"out.pvx"});
@@ -106,7 +109,7 @@ TEST(CreateFaults, AColourCodeTextTargetLeavesThePictureOnTheScreen) {
     prepare_users_screen();
     fault_seams.create_errno = ENOSPC;
     EXPECT_EQ(run_program({"pic.txt", "out.txt"}), 1);
-    EXPECT_EQ(machine.console_output,
+    EXPECT_EQ(test_run.console_output,
               "\n\nERROR opening outputfile OUT.TXT...\n\nVORTANEX terminated.\n\n");
     EXPECT_SCREEN({.characters = {"drawn picture"}});
     EXPECT_EQ(machine.cursor_shape, CURSOR_NORMAL);
@@ -128,8 +131,8 @@ TEST(WriteFaults, AFailedWriteLeavesTheOlderTargetAndNoPartFile) {
             std::string what = std::string(c.target) + " limited to " +
                                std::to_string(c.limit_bytes) + (older ? ", older target" : "");
             EXPECT_EQ(run_program({"screen", c.target}), 1) << what;
-            EXPECT_NE(machine.console_output.find("OUT."), std::string::npos)
-                << what << ": the message names the target: " << machine.console_output;
+            EXPECT_NE(test_run.console_output.find("OUT."), std::string::npos)
+                << what << ": the message names the target: " << test_run.console_output;
             EXPECT_SCREEN({.characters = {USERS_ROW}}) << what;
             if (older) {
                 EXPECT_EQ(read_bytes(c.target), OLDER_TARGET) << what;
@@ -195,7 +198,7 @@ TEST(AllocationFaults, EachAllocationInTurn) {
         prepare_users_screen();
         fault_seams.allocations_until_failure = c.allocations_until_failure;
         EXPECT_EQ(run_program(c.arguments), 1) << c.what;
-        EXPECT_EQ(machine.console_output, c.printed) << c.what;
+        EXPECT_EQ(test_run.console_output, c.printed) << c.what;
         EXPECT_SCREEN({.characters = {USERS_ROW}}) << c.what << ": the user's screen is back";
         EXPECT_FALSE(file_exists("out.txt")) << c.what;
     }
@@ -208,7 +211,7 @@ void show_with_faulty_read(const std::string& content, long read_limit, int read
     write_bytes("pic.dat", content);
     prepare_test_machine();
     machine.text_attribute = 0x07;
-    machine.keys = "k";
+    test_run.keys = "k";
     int handle = open_read_binary("pic.dat");
     ASSERT_GE(handle, 0);
     fault_seams.read_limit = read_limit;
@@ -241,8 +244,8 @@ TEST(ReadFaults, ShowModeDrawsNothingWhenTheReadFails) {
 void render_written_text(const std::string& text) {
     prepare_test_machine();
     clear_screen();
-    render_color_text(reinterpret_cast<const uint8_t*>(text.data()), true,
-                      static_cast<int16_t>(text.size()), text.size());
+    render_color_text(shown_color_text_events(), reinterpret_cast<const uint8_t*>(text.data()),
+                      true, static_cast<int16_t>(text.size()), text.size());
 }
 
 TEST(ReadFaults, AConversionDrawsOnlyTheBytesThatWereRead) {
@@ -279,7 +282,7 @@ TEST(ReadFaults, TheDisplayFileLoaderDrawsNoBytesThatWereNotRead) {
         int exit_code = catch_exit_code([] { load_display_file("pic.pvx", true); });
         if (exit_code != -1) {
             EXPECT_EQ(exit_code, 1) << what << ": a refusal";
-            EXPECT_NE(machine.console_output, "") << what;
+            EXPECT_NE(test_run.console_output, "") << what;
             continue;
         }
         // Drawn: only the records of the bytes read; the rest keeps the user's screen.

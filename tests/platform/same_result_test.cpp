@@ -53,7 +53,7 @@ TEST(SameResult, EverySetUpWritesTheSameTarget) {
             open_memory_terminal(terminal);
         }
         EXPECT_EQ(run_program({"art.ans", "out.pvx"}), 0) << s.what;
-        EXPECT_EQ(machine.error_output, s.cut) << s.what;
+        EXPECT_EQ(test_run.error_output, s.cut) << s.what;
         targets.push_back(read_bytes("out.pvx"));
         EXPECT_EQ(targets.back(), targets.front())
             << s.what << " differs from " << SETTINGS[0].what;

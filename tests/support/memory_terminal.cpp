@@ -97,6 +97,4 @@ void write_tty_from_signal(const char* bytes, size_t n) {
 
 void restore_tty_modes_from_signal() {}
 
-void set_tty_raw_modes_from_signal() {}
-
 void silence_tty_from_signal() {}

@@ -1,9 +1,9 @@
 #include "support/screen_picture.h"
 
-#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
 #include "support/test_machine.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // background, as on most terminals.
 #pragma once
 
-#include "pc/cp437.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <cstdint>

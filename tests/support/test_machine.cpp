@@ -1,9 +1,9 @@
 #include "support/test_machine.h"
 
-#include "display/display_file.h"
-#include "display/help_screen.h"
 #include "driver/saved_screen.h"
 #include "driver/startup.h"
+#include "files/files.h"
+#include "formats/display/display_file.h"
 #include "platform/platform.h"
 #include "support/memory_terminal.h"
 
@@ -27,16 +27,52 @@
 #define VORTANEX_BINARY "vortanex"
 #endif
 
+TestRun test_run;
+
+namespace {
+
+// The keyboard: the test's keys in turn, then their end.
+int read_test_key() {
+    if (test_run.keys_read >= test_run.keys.size()) return -1;
+    return static_cast<unsigned char>(test_run.keys[test_run.keys_read++]);
+}
+
+// Standard output and standard error, kept for the test.
+void take_test_output(OutputStream stream, const char* bytes, size_t n) {
+    (stream == OutputStream::ERROR ? test_run.error_output : test_run.console_output)
+        .append(bytes, n);
+}
+
+// The speaker's and the clock's record, kept for the test.
+void record_test_event(const MachineEvent& event) {
+    test_run.events.push_back(event);
+}
+
+// The end of the run, thrown.
+void end_test_process(int code) {
+    throw ProcessExit{code};
+}
+
+} // namespace
+
+void install_test_stand_ins() {
+    test_run = TestRun{};
+    machine.stand_ins =
+        DeviceStandIns{read_test_key, take_test_output, record_test_event, end_test_process};
+}
+
 void prepare_test_machine(const MachineSetup& setup) {
     reset_machine(setup);
+    reset_file_layer();
     reset_platform(); // lets go of a memory terminal a test left open
     memory_terminal = MemoryTerminal{};
-    machine.keys_scripted = true;
-    machine.output_captured = true;
-    machine.exit_throws = true;
+    install_test_stand_ins();
     if (saved_screen.copy != nullptr) free_block(saved_screen.copy);
     saved_screen = SavedScreen{};
-    reset_help_screens();
+}
+
+void run_vortanex(int argc, char** argv) {
+    run_command_line(read_command_line(argc, argv));
 }
 
 int run_program(const std::vector<std::string>& arguments) {
@@ -170,7 +206,7 @@ std::vector<std::string> folder_entries(const std::string& path) {
 
 std::vector<std::string> event_log() {
     std::vector<std::string> lines;
-    for (const MachineEvent& event : machine.events) {
+    for (const MachineEvent& event : test_run.events) {
         std::string at = " at " + std::to_string(event.at_ms) + " ms";
         switch (event.kind) {
         case MachineEvent::TONE_ON:

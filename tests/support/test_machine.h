@@ -10,11 +10,34 @@
 #include <string>
 #include <vector>
 
+// Thrown where the process would end, so that a test can watch the end of a
+// run without ending the test runner.
+struct ProcessExit {
+    int code;
+};
+
+// What the test's stand-ins for the devices took and give: the keys the
+// keyboard gives in turn (their end counts as a key), everything printed on
+// the console and on standard error, and each tone and wait.
+struct TestRun {
+    std::string keys;
+    size_t keys_read = 0;
+    std::string console_output;
+    std::string error_output;
+    std::vector<MachineEvent> events;
+};
+// The stand-ins' record of the test's run.
+extern TestRun test_run;
+
 // Makes every piece of program state as a fresh process has it, for a test:
-// the machine as the setup says (headless, keys scripted, the console
-// captured, exit by exception, virtual time), the console, the saved screen,
-// the start-up values and the stored help screens.
+// the machine as the setup says (headless), with the test's stand-ins in
+// place of its devices (the keys of test_run, the console and standard error
+// kept in test_run, exit by ProcessExit, the virtual clock), the console and
+// the saved screen.
 void prepare_test_machine(const MachineSetup& setup = MachineSetup{});
+// Puts the test's stand-ins in place of the machine's devices (as
+// prepare_test_machine does), test_run as a fresh run has it.
+void install_test_stand_ins();
 // Runs a body that ends the process (exit_process) and gives its exit code;
 // -1 when the body returns instead.
 template <typename Body> int catch_exit_code(Body body) {
@@ -25,6 +48,10 @@ template <typename Body> int catch_exit_code(Body body) {
     }
     return -1;
 }
+// Reads the command line (arguments after the program's name are argv[1] to
+// argv[argc - 1]) and runs the program on it, as main does once the machine
+// is prepared; it ends the run and never returns.
+[[noreturn]] void run_vortanex(int argc, char** argv);
 // Runs the program with these arguments (without the program's name) on the
 // machine as the test prepared it; gives the exit code.
 int run_program(const std::vector<std::string>& arguments);

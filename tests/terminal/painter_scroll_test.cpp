@@ -4,12 +4,12 @@
 // only some of its rows, the picture starts lower down, or the terminal is
 // wider; a status row below stays, and iCE colours show as bright
 // backgrounds.
-#include "pc/cp437.h"
 #include "pc/pc_text.h"
 #include "pc/sgr_pen.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"
 #include "terminal/painter.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 

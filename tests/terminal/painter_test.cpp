@@ -1,11 +1,11 @@
 // Painting the emulated screen: colours, and updates checked against a model
 // terminal that shows what the bytes would show.
-#include "pc/cp437.h"
 #include "pc/pc_text.h"
 #include "pc/sgr_pen.h"
 #include "support/terminal_model.h"
 #include "support/test_machine.h"
 #include "terminal/painter.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@ struct TerminalLayer : ::testing::Test {
     // them; with console_columns, a Linux console in a text mode that wide.
     void open(int rows = 25, int columns = 80, int cursor_row = 4, int console_columns = 0) {
         prepare_test_machine();
-        machine.keys_scripted = false; // keys come from the terminal
+        machine.stand_ins.read_key = nullptr; // keys come from the terminal
         MemoryTerminal terminal;
         terminal.rows = rows;
         terminal.columns = columns;

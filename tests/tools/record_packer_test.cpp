@@ -1,6 +1,6 @@
 // Packing cells into display-file records: the shortest records, and records
 // that draw the cells back exactly.
-#include "display/display_file.h"
+#include "formats/display/display_file.h"
 #include "help/record_packer.h"
 #include "support/test_machine.h"
 

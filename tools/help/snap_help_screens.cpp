@@ -4,11 +4,12 @@
 // emulated screen, and writes each drawn screen as a display file:
 // FOLDER/HELPCOL.PVX (colour display) and FOLDER/HELPMONO.PVX (monochrome
 // display). A display file can then be turned into a picture to look at.
-#include "display/display_file.h"
 #include "driver/run_ends.h"
 #include "driver/targets.h"
+#include "formats/display/display_file.h"
 #include "pc/machine.h"
 #include "support/help_snapshot.h"
+#include "support/screen_files.h"
 #include "support/test_machine.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ namespace {
 bool snap_help_screen(bool monochrome, const std::string& path) {
     draw_help_screen_for_display(monochrome);
     if (catch_exit_code([&] { write_display_file(path.c_str()); }) != -1) {
-        std::fprintf(stderr, "vortanex_help_snapshot:%s\n", machine.console_output.c_str());
+        std::fprintf(stderr, "vortanex_help_snapshot:%s\n", test_run.console_output.c_str());
         return false;
     }
     std::printf("%s\n", path.c_str());

@@ -1,0 +1,127 @@
+// The faces of the PC's text modes and how their cells become pixels.
+#include "formats/picture/picture_face.h"
+
+#include <cctype>
+
+namespace {
+
+// A face by its font name, and the scan lines and rows of its text mode.
+struct FaceRow {
+    const char* name;
+    FaceFont font;
+    size_t scan_lines;
+    size_t screen_rows;
+};
+
+constexpr FaceRow FACES[] = {
+    {"IBM VGA", FaceFont::VGA, 400, 25},
+    {"IBM VGA50", FaceFont::VGA50, 400, 50},
+    {"IBM EGA", FaceFont::EGA, 350, 25},
+    {"IBM EGA43", FaceFont::EGA43, 350, 43},
+};
+
+constexpr size_t SCREEN_COLUMNS = 80;
+
+// The row of a face.
+const FaceRow& find_face(FaceFont font) {
+    for (const FaceRow& row : FACES)
+        if (row.font == font) return row;
+    return FACES[0];
+}
+
+// Whether a text is a name in any letter case.
+bool same_name(const std::string& text, const char* name) {
+    size_t i = 0;
+    for (; name[i] != '\0'; ++i)
+        if (i >= text.size() || std::toupper(static_cast<unsigned char>(text[i])) !=
+                                    static_cast<unsigned char>(name[i]))
+            return false;
+    return i == text.size();
+}
+
+// Whether a text is a code page number: digits alone.
+bool is_code_page(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+} // namespace
+
+FontNameFit read_font_name(const std::string& name, FaceFont& font) {
+    std::string text = name;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    if (text.empty()) {
+        font = FaceFont::VGA;
+        return FontNameFit::KNOWN;
+    }
+    std::string code_page;
+    size_t space = text.rfind(' ');
+    if (space != std::string::npos && is_code_page(text.substr(space + 1))) {
+        code_page = text.substr(space + 1);
+        text.resize(space);
+    }
+    for (const FaceRow& row : FACES) {
+        if (!same_name(text, row.name)) continue;
+        font = row.font;
+        return code_page.empty() || code_page == "437" ? FontNameFit::KNOWN
+                                                       : FontNameFit::OTHER_CODE_PAGE;
+    }
+    return FontNameFit::UNKNOWN;
+}
+
+size_t face_screen_rows(FaceFont font) {
+    return find_face(font).screen_rows;
+}
+
+std::string list_font_names() {
+    std::string names;
+    constexpr size_t count = sizeof FACES / sizeof FACES[0];
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) names += i + 1 == count ? " or " : ", ";
+        names += FACES[i].name;
+    }
+    return names;
+}
+
+const RomFont& choose_rom_font(const PictureFace& face) {
+    switch (face.font) {
+    case FaceFont::VGA:
+        return face.nine_dots ? VGA9_FONT : VGA8_FONT;
+    case FaceFont::EGA:
+        return EGA8_FONT;
+    case FaceFont::VGA50:
+    case FaceFont::EGA43:
+        return CGA_FONT;
+    }
+    return VGA8_FONT;
+}
+
+size_t face_cell_width(const PictureFace& face) {
+    return face.nine_dots ? 9 : 8;
+}
+
+size_t face_cell_height(const PictureFace& face) {
+    return choose_rom_font(face).height_pixels;
+}
+
+RowStretch choose_row_stretch(const PictureFace& face) {
+    if (!face.dos_aspect) return RowStretch{};
+    // The 4:3 screen's height for the screen's width, over its scan lines.
+    size_t shown = 3 * SCREEN_COLUMNS * face_cell_width(face) / 4;
+    size_t lines = find_face(face.font).scan_lines;
+    size_t a = shown;
+    size_t b = lines;
+    while (b != 0) {
+        size_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return RowStretch{shown / a, lines / a};
+}
+
+size_t stretch_rows(size_t rows, RowStretch stretch) {
+    return (rows * stretch.numerator + stretch.denominator - 1) / stretch.denominator;
+}
