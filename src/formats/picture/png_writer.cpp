@@ -19,12 +19,11 @@ constexpr size_t PALETTE_COLOURS = 16;
 // The stream's output is cut into IDAT chunks of this many bytes.
 constexpr size_t IDAT_CHUNK_BYTES = size_t{1} << 16;
 
-// The compressors' levels. libdeflate's 8 is the fastest of its levels whose
-// files are no larger than zlib's default level (6) made them on the corpus,
-// and zlib's 6 is that level itself; --fast takes libdeflate's 6 and zlib's
-// 5, files 7 and 15 % larger in a third and two thirds of the time
-// (docs/performance.md has the figures).
-constexpr int SMALL_LIBDEFLATE_LEVEL = 8;
+// The compressors' levels. By default zlib's 6 (libdeflate's 8, the fastest
+// of its levels whose files are no larger, takes more time); --fast takes
+// libdeflate's 6 for an image held whole and zlib's 5 for one streamed, files
+// 7 and 15 % larger in a third and two thirds of the time (docs/performance.md
+// has the figures).
 constexpr int SMALL_ZLIB_LEVEL = 6;
 constexpr int FAST_LIBDEFLATE_LEVEL = 6;
 constexpr int FAST_ZLIB_LEVEL = 5;
@@ -78,11 +77,10 @@ bool run_zlib(PngWriter& writer, int flush) {
     }
 }
 
-// Compresses the rows held whole into IDAT chunks; false when libdeflate fails.
+// Compresses the rows held whole (--fast) into IDAT chunks; false when
+// libdeflate fails.
 bool compress_whole(PngWriter& writer) {
-    int level =
-        writer.compression == PngCompression::FAST ? FAST_LIBDEFLATE_LEVEL : SMALL_LIBDEFLATE_LEVEL;
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(FAST_LIBDEFLATE_LEVEL);
     if (compressor == nullptr) return false;
     size_t bound = libdeflate_zlib_compress_bound(compressor, writer.held_bytes);
     auto output = std::make_unique_for_overwrite<uint8_t[]>(bound);
@@ -115,7 +113,11 @@ bool begin_png(PngWriter& writer, std::string& png, const PngForm& form, PngComp
     writer.line_bytes = 1 + (form.rgb ? 3 * form.width_pixels : (form.width_pixels + 1) / 2);
     writer.lines_left = form.height_pixels;
     writer.held_bytes = 0;
-    writer.streaming = form.height_pixels > most_whole_bytes / writer.line_bytes;
+    // zlib's 6 streams every image by default: on these pictures it is faster
+    // than any level of libdeflate that makes files as small; --fast holds the
+    // rows of an image up to the bound for libdeflate's 6.
+    writer.streaming = compression != PngCompression::FAST ||
+                       form.height_pixels > most_whole_bytes / writer.line_bytes;
     writer.line.resize(writer.line_bytes);
     if (writer.streaming) {
         int level = compression == PngCompression::FAST ? FAST_ZLIB_LEVEL : SMALL_ZLIB_LEVEL;
