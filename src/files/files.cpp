@@ -366,6 +366,8 @@ struct KeptPartFolder {
     int folder_fd = -1; // the folder it is in (a descriptor of its own)
     std::string name;   // its name there
     int fd = -1;
+    dev_t folder_dev = 0; // that folder's device and inode, once known
+    ino_t folder_ino = 0;
 };
 KeptPartFolder kept_part;
 
@@ -377,7 +379,7 @@ void remove_kept_part_folder() {
         ::unlinkat(kept_part.folder_fd, kept_part.name.c_str(), AT_REMOVEDIR);
     ::close(kept_part.fd);
     ::close(kept_part.folder_fd);
-    kept_part = KeptPartFolder{kept_part.keeping, -1, {}, -1};
+    kept_part = KeptPartFolder{kept_part.keeping, -1, {}, -1, 0, 0};
 }
 
 // Whether two open folders are one.
@@ -491,8 +493,8 @@ bool take_part_folder(Stream* stream) {
         int kept_folder_fd = -1;
         if (kept_part.keeping && stream->part_folder_fd >= 0 &&
             (kept_folder_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0)) >= 0)
-            kept_part =
-                KeptPartFolder{true, kept_folder_fd, stream->part_folder, stream->part_folder_fd};
+            kept_part = KeptPartFolder{
+                true, kept_folder_fd, stream->part_folder, stream->part_folder_fd, 0, 0};
     }
     if (stream->part_folder_fd >= 0) {
         bool kept = stream->part_folder_fd == kept_part.fd;
@@ -583,13 +585,38 @@ int open_in_place(Stream* stream, std::string& refusal) {
 // once whole (link_unnamed_file); false, the stream unchanged, when it cannot
 // be had (errno set; EOPNOTSUPP or EISDIR where the file system makes no such
 // files).
+// The part folder that a batch's worker keeps beside a target, made where it
+// has none in the target's folder, for a new file without a name: its own
+// folder, not the one that every worker writes into. -1 where part folders
+// are not kept, or none can be had.
+int keep_folder_for_unnamed(Stream* stream) {
+    if (!kept_part.keeping) return -1;
+    struct stat folder {};
+    if (::fstat(stream->place.folder_fd, &folder) != 0) return -1;
+    if (kept_part.fd >= 0 && kept_part.folder_dev == folder.st_dev &&
+        kept_part.folder_ino == folder.st_ino)
+        return kept_part.fd;
+    if (!take_part_folder(stream)) return -1;
+    // Kept, not the stream's: nothing of it is renamed or removed at its end.
+    stream->part_folder.clear();
+    stream->part_folder_fd = -1;
+    kept_part.folder_dev = folder.st_dev;
+    kept_part.folder_ino = folder.st_ino;
+    return kept_part.fd;
+}
+
 bool open_unnamed_file(Stream* stream) {
     // What killed runs left beside it goes, as before a part folder is made.
     if (file_state.sweeps_part_folders) {
         int held = hold_folder_of_parts(stream->place.folder_fd);
         if (held >= 0) ::close(held);
     }
-    int fd = ::openat(stream->place.folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    int fd = -1;
+    int kept = keep_folder_for_unnamed(stream);
+    if (kept >= 0) fd = ::openat(kept, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    // A kept part folder removed meanwhile: made in the target's folder.
+    if (fd < 0 && kept >= 0 && errno == ENOENT) remove_kept_part_folder();
+    if (fd < 0) fd = ::openat(stream->place.folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     stream->fd = fd;
     stream->regular = true;
