@@ -6,7 +6,9 @@
 //   create       O_CREAT | O_EXCL in the folder (what cp does after its look)
 //   look+create  a stat of the missing name first, then the same
 //   link         a file without a name (O_TMPFILE) in the folder, linked in
-//                under its name (linkat): the batch's way for a new target
+//                under its name (linkat): a new target's way
+//   own+link     the same file made in a part folder of the process's own,
+//                linked into the folder: a batch's worker's way
 //   rename       made in a part folder of the process's own, renamed into
 //                the folder: the way of before, without its looks
 //   looks+rename four stats and a failing open of the missing name first
@@ -28,17 +30,15 @@
 
 namespace {
 
-enum class Way { CREATE, LOOK_CREATE, LINK, RENAME, LOOKS_RENAME };
+enum class Way { CREATE, LOOK_CREATE, LINK, OWN_LINK, RENAME, LOOKS_RENAME };
 
 struct WayName {
     Way way;
     const char* name;
 };
-constexpr WayName WAYS[] = {{Way::CREATE, "create"},
-                            {Way::LOOK_CREATE, "look+create"},
-                            {Way::LINK, "link"},
-                            {Way::RENAME, "rename"},
-                            {Way::LOOKS_RENAME, "looks+rename"}};
+constexpr WayName WAYS[] = {{Way::CREATE, "create"}, {Way::LOOK_CREATE, "look+create"},
+                            {Way::LINK, "link"},     {Way::OWN_LINK, "own+link"},
+                            {Way::RENAME, "rename"}, {Way::LOOKS_RENAME, "looks+rename"}};
 
 constexpr size_t FILE_BYTES = 4010;
 
@@ -71,7 +71,8 @@ bool make_file(Way way, int folder, int part, const char* name, const char* byte
         made = fd >= 0 && fill(fd, bytes);
         break;
     case Way::LINK:
-        fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+    case Way::OWN_LINK:
+        fd = ::openat(way == Way::LINK ? folder : part, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
         made = fd >= 0 && fill(fd, bytes) && ::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0;
         break;
     case Way::LOOKS_RENAME:
