@@ -30,6 +30,8 @@
 #   -r ROUNDS (default 3), -b BEFORE a vortanex of before whose PNG batch is
 #   measured beside BATCH's
 #   SKIP="png two-cores" leaves parts out (pvx png two-cores status memory)
+#   BEFORE=vortanex  another build (of the commit before a change) whose batch
+#            to display files takes its turn beside the others
 #   VORTANEX_ANSI_CORPUS=folder  the corpus (default ../shared/corpus/ansi;
 #            without one, the samples are the seeds)
 set -euo pipefail
@@ -60,6 +62,7 @@ else
   fi
 fi
 batch=$(realpath "${2:-$static}")
+before=${BEFORE:+$(realpath "$BEFORE")}
 corpus=${VORTANEX_ANSI_CORPUS:-$here/../shared/corpus/ansi}
 
 work=$(mktemp -d /dev/shm/vortanex-batch-XXXXXX)
@@ -100,6 +103,7 @@ clean() {
 run_command() {
   case $1 in
     batch-pvx | batch-pvx-over) $pin "$batch" --batch --to pvx --jobs "$workers" --from-list "$work/names" -0 ;;
+    batch-pvx-before) $pin "$before" --batch --to pvx --jobs "$workers" --from-list "$work/names" -0 ;;
     batch-pvx-own) $pin "$batch" --batch --to pvx --from-list "$work/names" -0 ;;
     xargs-pvx) $pin setsid -w xargs -0 -n 2 -P "$workers" "$static" --to pvx <"$work/pairs.pvx" ;;
     cat) $pin xargs -0 -n "$share" -P "$workers" cat <"$work/names" >/dev/null ;;
@@ -173,10 +177,13 @@ for cores in all two; do
   fi
   if [[ $skip != *" pvx "* ]]; then
     times=()
-    measure batch-pvx batch-pvx-over batch-pvx-own xargs-pvx cat cp
+    pvx=(batch-pvx batch-pvx-over batch-pvx-own xargs-pvx cat cp)
+    if [ -n "$before" ]; then pvx+=(batch-pvx-before); fi
+    measure "${pvx[@]}"
     echo
     echo "To display files:"
     show batch-pvx "vortanex --batch --to pvx --jobs $workers"
+    if [ -n "$before" ]; then show batch-pvx-before "the same with $before"; fi
     show batch-pvx-over "the same over the targets of a run before"
     show batch-pvx-own "the same, one worker a processor ($($pin nproc))"
     show xargs-pvx "xargs -P $workers of the single-file form (static)"
@@ -185,6 +192,10 @@ for cores in all two; do
     echo "  batch faster than xargs: $(ratio xargs-pvx batch-pvx) x; batch / cat: $(ratio batch-pvx cat) x;" \
       "batch / cp: $(ratio batch-pvx cp) x; over the targets / cat: $(ratio batch-pvx-over cat) x;" \
       "one worker a processor / cat: $(ratio batch-pvx-own cat) x"
+    if [ -n "$before" ]; then
+      echo "  the build before / cat: $(ratio batch-pvx-before cat) x;" \
+        "faster than the build before: $(ratio batch-pvx-before batch-pvx) x"
+    fi
   fi
   if [[ $skip != *" png "* ]]; then
     times=()

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +40,23 @@ void render_32_kb_text(benchmark::State& state) {
     render_text(state, TEXT_BYTES);
 }
 BENCHMARK(render_32_kb_text);
+
+// The same text with the rows that scroll off kept, as for a whole drawing
+// (an image's or a page's): the room made once, as a batch's worker keeps it.
+void render_32_kb_text_keeping_rows(benchmark::State& state) {
+    reset_machine();
+    std::vector<uint8_t> text = make_color_code_text(TEXT_BYTES);
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
+        start_keeping_scrolled_rows(text.size());
+        render_color_text(shown_color_text_events(), text.data(), true,
+                          static_cast<int16_t>(text.size()), text.size());
+        keep_scrolled_rows_room(std::move(take_scrolled_rows().cells));
+        benchmark::DoNotOptimize(screen_buffer()[0]);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(render_32_kb_text_keeping_rows);
 
 // Texts of 8 KB and 16 KB: the cost grows with the length.
 void render_text_of_bytes(benchmark::State& state) {

@@ -1,9 +1,12 @@
 # Benchmarks: one Google Benchmark program, built with the rest when the
 # package is at hand. Not a test. cpu_per_run, which bench/conversion_cpu.sh
-# runs the whole program with, is built with them.
+# runs the whole program with, and name_costs, the model of the ways a batch
+# makes its files in one folder, are built with them.
 if(VORTANEX_BENCHMARKS)
   add_executable(cpu_per_run ${PROJECT_SOURCE_DIR}/tools/cpu_per_run.cpp)
   target_link_libraries(cpu_per_run PRIVATE vortanex_build_options)
+  add_executable(name_costs ${PROJECT_SOURCE_DIR}/tools/name_costs.cpp)
+  target_link_libraries(name_costs PRIVATE vortanex_build_options)
 
   # The ways of making PNG images, compared (bench/png_choices.sh runs it):
   # libpng for the way of before, beside libdeflate and zlib.

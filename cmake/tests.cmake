@@ -46,6 +46,7 @@ add_executable(vortanex_tests
   tests/driver/binary_sources_test.cpp
   tests/driver/art_sources_test.cpp
   tests/driver/batch_mode_test.cpp
+  tests/driver/batch_worker_test.cpp
   tests/driver/source_ways_test.cpp
   tests/formats/display/display_file_test.cpp
   tests/formats/display/help_screen_test.cpp

@@ -102,12 +102,30 @@ ConsoleWrite write_dos_console(DosConsole& console, TextScreen& screen, const ch
     return done;
 }
 
+namespace {
+
+// Whether the numbers of an SGR sequence hold one that only today's codes
+// have: 38 or 48 (a colour of 256 or of 24 bits), 90 to 97 or 100 to 107
+// (the bright colours).
+bool may_read_todays_colour(const uint16_t* values, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t v = values[i];
+        if (v == 38 || v == 48 || (v >= 90 && v <= 97) || (v >= 100 && v <= 107)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
     // Each ESC [ sequence of digits and ';' is looked at as the console's
     // pen would read it: on a pen of its own, which tells whether one of
     // today's codes was read.
     for (size_t at = 0; at + 2 < n; ++at) {
-        if (bytes[at] != ESCAPE || bytes[at + 1] != '[') continue;
+        const void* escape = std::memchr(bytes + at, ESCAPE, n - 2 - at);
+        if (escape == nullptr) break;
+        at = static_cast<size_t>(static_cast<const uint8_t*>(escape) - bytes);
+        if (bytes[at + 1] != '[') continue;
         uint16_t values[STACK_PARAMETERS];
         size_t count = 0;
         int value = -1;
@@ -123,11 +141,19 @@ bool holds_todays_colour_codes(const uint8_t* bytes, size_t n) {
                 break;
             }
         }
-        if (end >= n || count >= STACK_PARAMETERS) continue;
+        if (end >= n) break; // no ESC after it
+        // The bytes looked at hold no ESC: the next is looked for after them.
+        size_t after = end - 1;
+        if (count >= STACK_PARAMETERS) {
+            at = after;
+            continue;
+        }
         if (value >= 0 || count > 0) values[count++] = static_cast<uint16_t>(std::max(value, 0));
         auto final_byte = static_cast<FinalByte>(bytes[end]);
-        if (final_byte != FinalByte::SGR && final_byte != FinalByte::TRUE_COLOUR) continue;
-        if (reads_todays_colour(ControlSequence{values, count, final_byte})) return true;
+        at = after;
+        if (final_byte == FinalByte::TRUE_COLOUR ||
+            (final_byte == FinalByte::SGR && may_read_todays_colour(values, count)))
+            if (reads_todays_colour(ControlSequence{values, count, final_byte})) return true;
     }
     return false;
 }

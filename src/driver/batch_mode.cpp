@@ -4,12 +4,12 @@
 // of each, and tells it.
 #include "driver/batch_mode.h"
 
+#include "driver/batch_list.h"
 #include "driver/batch_names.h"
 #include "driver/batch_worker.h"
 #include "driver/catalogue.h"
 #include "driver/linux_options.h"
 #include "driver/pack_sources.h"
-#include "driver/sources.h"
 #include "files/files.h"
 #include "platform/platform.h"
 #include "platform/status_line.h"
@@ -21,8 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -35,59 +35,64 @@ constexpr size_t MOST_CHUNK_BYTES = 32768; // bytes of one, so that sending neve
 constexpr size_t CHUNKS_AHEAD = 2;         // messages a worker has that it has not finished
 constexpr size_t CHUNKS_A_WORKER = 4;      // the queue is cut into this many chunks a worker
 constexpr size_t BAR_CELLS = 20;
-constexpr size_t LIST_READ_BYTES = 65536;
+constexpr size_t MOST_LISTED_MEMBERS = 8192; // kept from the first reading to the second
 constexpr char ZERO_BYTE_REASON[] =
     "refused: a name with a zero byte; use -0 for a list of NUL-separated names";
 
-// A worker and the jobs it was sent and has not finished, chunk by chunk, in
-// the order it does them.
-struct BatchWorker {
-    Worker worker;
-    std::deque<std::deque<size_t>> chunks;
+// A file handed out: its place in the batch, its names.
+struct HandedFile {
+    size_t index = 0;
+    BatchFile file;
 };
 
-// The state of a running batch.
+// A worker and the jobs it was sent and has not finished, chunk by chunk, in
+// the order it does them, and the last it finished.
+struct BatchWorker {
+    Worker worker;
+    std::deque<std::deque<HandedFile>> chunks;
+    HandedFile last_done;
+};
+
+// The lines of a file for standard error, by its place in the batch.
+struct FileLines {
+    size_t index = 0;
+    std::string lines;
+};
+
+// A pack as the first reading listed it: its files (its members, then the
+// pack itself where it failed) and what it passed over, kept for the second
+// reading so that a pack (a tar compressed whole, unpacked to be listed) is
+// listed once, while the packs kept hold no more than MOST_LISTED_MEMBERS.
+struct ListedPack {
+    std::string name;
+    std::deque<BatchFile> files;
+    std::string notes;
+};
+
+// The state of a running batch: its names read as the files are handed out
+// (and those of a worker that ended, to hand out again), the workers with the
+// files they hold, what became of the files, and the lines of those that
+// have any.
 struct Batch {
     BatchSettings settings; // what each worker converts with
-    std::vector<BatchFile> files;
-    std::deque<size_t> queue; // files not yet sent to a worker
+    BatchList list;
+    BatchPlan plan;
+    size_t read = 0;               // files read in the second reading
+    bool list_ended = false;       // every name read
+    std::deque<HandedFile> queue;  // files to hand out again
+    std::deque<BatchFile> pack;    // the members of the pack read last, not handed out yet
+    std::string notes;             // the members of packs passed over
+    std::deque<ListedPack> listed; // packs as the first reading listed them
+    size_t listed_members = 0;     // the members they hold
     std::vector<BatchWorker> workers;
     BatchProgress progress;
+    size_t outcomes[5] = {};      // the files of each outcome
+    std::vector<FileLines> lines; // of the files that have any
     Clock::time_point started;
     std::string start_failure;      // why the last worker could not be started
     Catalogue* catalogue = nullptr; // where the facts of each file converted go
     std::string catalogue_failure;  // the line of a row that could not be added
 };
-
-// Reads the whole of a list of names (a file, or standard input for "-"); ends
-// the process with the reason when it cannot be read.
-std::string read_name_list(const char* name) {
-    int handle = open_source(name);
-    if (handle < 0) {
-        report_typed_failure(name, last_failure_reason());
-        exit_process(1);
-    }
-    std::string bytes;
-    int32_t got = 0;
-    if (is_regular_file(handle)) {
-        // One read from its start: a regular file is read at offsets.
-        int64_t length = std::max<int64_t>(file_length(handle), 0);
-        bytes.resize(static_cast<size_t>(length));
-        got = length > 0 ? read_file(handle, bytes.data(), static_cast<uint32_t>(length)) : 0;
-        bytes.resize(static_cast<size_t>(std::max(got, 0)));
-    } else {
-        wait_for_input(handle);
-        std::vector<char> chunk(LIST_READ_BYTES);
-        while ((got = read_file(handle, chunk.data(), LIST_READ_BYTES)) > 0)
-            bytes.append(chunk.data(), static_cast<size_t>(got));
-    }
-    close_file(handle);
-    if (got < 0) {
-        report_typed_failure(name, last_failure_reason());
-        exit_process(1);
-    }
-    return bytes;
-}
 
 // Refuses a listed name that holds a zero byte, which no file's name holds: a
 // list of NUL-separated names read without -0. Its line shows each zero byte
@@ -96,66 +101,6 @@ void refuse_zero_byte(BatchFile& file) {
     std::replace(file.source.begin(), file.source.end(), '\0', '?');
     file.outcome = BatchOutcome::REFUSED;
     file.lines = failure_line(file.source.c_str(), ZERO_BYTE_REASON);
-}
-
-// A file of its own, as a batch takes it.
-BatchFile file_named(std::string name) {
-    BatchFile file;
-    file.source = std::move(name);
-    return file;
-}
-
-// Adds a source of a batch: a file, or a pack as the members of it that the
-// program reads (those passed over said in `notes`); a pack that cannot be
-// read is a file that failed, with its reason.
-void add_source(std::vector<BatchFile>& files, std::string name, std::string& notes) {
-    if (!names_pack(name.c_str())) {
-        files.push_back(file_named(std::move(name)));
-        return;
-    }
-    std::vector<PackEntry> members;
-    PackTally tally;
-    // A FIFO could keep the batch waiting for ever.
-    open_regular_sources_only(true);
-    Failure failure = list_pack_members(name.c_str(), members, tally);
-    open_regular_sources_only(false);
-    for (const PackEntry& entry : members) {
-        BatchFile file = file_named(name_pack_member(name, entry.name));
-        file.pack = name;
-        file.member = entry.name;
-        file.member_number = static_cast<uint32_t>(entry.number);
-        file.has_time = entry.has_time;
-        file.time_s = entry.time_s;
-        file.time_ns = entry.time_ns;
-        files.push_back(std::move(file));
-    }
-    std::string skipped = describe_skipped_members(tally);
-    if (!skipped.empty()) notes += failure_line(name.c_str(), skipped.c_str());
-    if (!failure) return;
-    // The pack fails alone; its members before the failure are converted.
-    BatchFile file = file_named(name);
-    file.outcome = failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
-    file.lines = failure_line(name.c_str(), failure.reason.c_str());
-    files.push_back(std::move(file));
-}
-
-// The files of a batch, in order: the command line's sources, then its list's.
-std::vector<BatchFile> gather_files(const CommandLine& line, std::string& notes) {
-    std::vector<BatchFile> files;
-    for (size_t i = 1; i < line.arguments.size(); ++i)
-        add_source(files, line.arguments[i], notes);
-    if (line.from_list != nullptr) {
-        std::string list = read_name_list(line.from_list);
-        for (std::string& name : split_name_list(list, line.null_separated ? '\0' : '\n')) {
-            if (name.find('\0') != std::string::npos) {
-                files.push_back(file_named(std::move(name)));
-                refuse_zero_byte(files.back());
-                continue;
-            }
-            add_source(files, std::move(name), notes);
-        }
-    }
-    return files;
 }
 
 // Makes the folder of --out where it is missing (its parent was there when
@@ -168,49 +113,118 @@ void make_out_folder(const CommandLine& line) {
     exit_process(1);
 }
 
-// Makes the folders that the targets go into below the folder that holds
-// them already (--out, made before, or a pack's own folder), each once,
-// before any worker writes there: those that --tree mirrors under --out, and
-// a pack's member's (the pack's, and with --tree the member's own). A file
-// whose folder cannot be made fails, with the folder and the reason.
-void make_target_folders(const CommandLine& line, std::vector<BatchFile>& files) {
-    std::unordered_map<std::string, std::string> made; // a folder, and why it could not be made
-    std::string out = line.out_folder != nullptr ? line.out_folder : "";
-    if (!out.empty() && out.back() != '/') out += '/';
-    for (BatchFile& file : files) {
-        if (file.outcome != BatchOutcome::PENDING || (file.pack.empty() && !line.tree)) continue;
-        std::string base = line.out_folder != nullptr ? out
-                           : file.pack.empty()        ? ""
-                                               : file.pack.substr(0, file.pack.rfind('/') + 1);
-        std::string below = file.target.substr(0, file.target.rfind('/') + 1).substr(base.size());
-        std::string folder = base;
-        for (size_t start = 0; start < below.size();) {
-            size_t end = below.find('/', start) + 1;
-            folder += below.substr(start, end - start);
-            start = end;
-            auto [at, added] = made.try_emplace(folder);
-            if (added && make_target_folder(folder.c_str(), at->second)) at->second.clear();
-            if (at->second.empty()) continue;
-            file.outcome = BatchOutcome::FAILED;
-            file.lines =
-                failure_line(file.source.c_str(),
-                             fill_in_names("not converted: its folder %s could not be made: %s",
-                                           folder.c_str(), at->second.c_str())
-                                 .c_str());
-            break;
+// The files that a name of a batch stands for: a file of its own, or a pack
+// as the members of it that the program reads (those passed over said in
+// `notes`), and a pack that cannot be read as a file that failed, with its
+// reason, after the members before the failure.
+void take_name(std::string name, std::deque<BatchFile>& files, std::string& notes) {
+    BatchFile file;
+    file.source = std::move(name);
+    if (file.source.find('\0') != std::string::npos) {
+        refuse_zero_byte(file);
+    } else if (names_pack(file.source.c_str())) {
+        std::vector<PackEntry> members;
+        PackTally tally;
+        // A FIFO could keep the batch waiting for ever.
+        open_regular_sources_only(true);
+        Failure failure = list_pack_members(file.source.c_str(), members, tally);
+        open_regular_sources_only(false);
+        for (const PackEntry& entry : members) {
+            BatchFile member;
+            member.source = name_pack_member(file.source, entry.name);
+            member.pack = file.source;
+            member.member = entry.name;
+            member.member_number = static_cast<uint32_t>(entry.number);
+            member.has_time = entry.has_time;
+            member.time_s = entry.time_s;
+            member.time_ns = entry.time_ns;
+            files.push_back(std::move(member));
         }
+        std::string skipped = describe_skipped_members(tally);
+        if (!skipped.empty()) notes += failure_line(file.source.c_str(), skipped.c_str());
+        if (!failure) return;
+        // The pack fails alone; its members before the failure are converted.
+        file.outcome = failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
+        file.lines = failure_line(file.source.c_str(), failure.reason.c_str());
     }
+    files.push_back(std::move(file));
+}
+
+// Plans the targets from a first reading of every name, and rewinds the
+// names for the second.
+void plan_targets(Batch& batch) {
+    std::string name;
+    std::deque<BatchFile> files;
+    std::string notes; // said in the second reading
+    expect_batch_names(batch.plan, count_most_batch_names(batch.list));
+    while (read_batch_name(batch.list, name)) {
+        bool pack = names_pack(name.c_str());
+        std::string named = pack ? name : "";
+        take_name(std::move(name), files, notes);
+        for (const BatchFile& file : files)
+            note_batch_file(batch.plan, file);
+        if (pack && batch.listed_members + files.size() <= MOST_LISTED_MEMBERS) {
+            batch.listed_members += files.size();
+            batch.listed.push_back(ListedPack{std::move(named), std::move(files), notes});
+        }
+        files.clear();
+        notes.clear();
+    }
+    prepare_batch_targets(batch.plan);
+    rewind_batch_list(batch.list);
+    batch.progress.total = batch.plan.files;
 }
 
 // Notes what became of a file.
 void end_file(Batch& batch, size_t index, BatchOutcome outcome, std::string lines) {
-    BatchFile& file = batch.files[index];
-    if (file.outcome != BatchOutcome::PENDING) return;
-    file.outcome = outcome;
-    file.lines = std::move(lines);
+    ++batch.outcomes[static_cast<size_t>(outcome)];
+    if (!lines.empty()) batch.lines.push_back(FileLines{index, std::move(lines)});
     ++batch.progress.done;
     if (outcome == BatchOutcome::REFUSED || outcome == BatchOutcome::FAILED)
         ++batch.progress.failed;
+}
+
+// Takes the next file to hand out: one to hand out again, or the next name
+// read whose name does not refuse it (those that it does are ended); false
+// when there is none left.
+bool take_next_file(Batch& batch, HandedFile& next) {
+    if (!batch.queue.empty()) {
+        next = std::move(batch.queue.front());
+        batch.queue.pop_front();
+        return true;
+    }
+    std::string name;
+    while (!batch.pack.empty() || !batch.list_ended) {
+        if (batch.pack.empty()) {
+            if (!read_batch_name(batch.list, name)) {
+                batch.list_ended = true;
+                break;
+            }
+            // A pack that the first reading kept is not listed again.
+            if (!batch.listed.empty() && batch.listed.front().name == name) {
+                ListedPack& listed = batch.listed.front();
+                batch.pack = std::move(listed.files);
+                batch.notes += listed.notes;
+                batch.listed.pop_front();
+                continue;
+            }
+            take_name(std::move(name), batch.pack, batch.notes);
+            continue;
+        }
+        next = HandedFile{batch.read, std::move(batch.pack.front())};
+        batch.pack.pop_front();
+        ++batch.read;
+        batch.progress.total = std::max(batch.progress.total, batch.read);
+        plan_batch_file(batch.plan, next.file);
+        if (next.file.outcome == BatchOutcome::PENDING) return true;
+        end_file(batch, next.index, next.file.outcome, std::move(next.file.lines));
+    }
+    return false;
+}
+
+// How many files are left to hand out, as far as the first reading counted.
+size_t count_left(const Batch& batch) {
+    return batch.queue.size() + batch.progress.total - std::min(batch.progress.total, batch.read);
 }
 
 // Starts one more worker; false (the reason kept) when none can be started.
@@ -231,22 +245,21 @@ size_t count_running(const Batch& batch) {
                       [](const BatchWorker& w) { return w.worker.channel >= 0; }));
 }
 
-// Sends a worker chunks of the queue until it has CHUNKS_AHEAD unfinished.
+// Sends a worker chunks of the files left until it has CHUNKS_AHEAD unfinished.
 void feed_worker(Batch& batch, BatchWorker& worker) {
-    while (worker.worker.channel >= 0 && worker.chunks.size() < CHUNKS_AHEAD &&
-           !batch.queue.empty()) {
+    while (worker.worker.channel >= 0 && worker.chunks.size() < CHUNKS_AHEAD) {
         size_t share =
-            batch.queue.size() / (CHUNKS_A_WORKER * std::max<size_t>(count_running(batch), 1));
+            count_left(batch) / (CHUNKS_A_WORKER * std::max<size_t>(count_running(batch), 1));
         size_t files = std::clamp<size_t>(share, 1, MOST_CHUNK_FILES);
         std::string chunk;
-        std::deque<size_t> sent;
-        while (sent.size() < files && !batch.queue.empty() &&
-               (sent.empty() || chunk.size() < MOST_CHUNK_BYTES)) {
-            size_t index = batch.queue.front();
-            batch.queue.pop_front();
-            add_batch_job(chunk, static_cast<uint32_t>(index), batch.files[index]);
-            sent.push_back(index);
+        std::deque<HandedFile> sent;
+        HandedFile next;
+        while (sent.size() < files && (sent.empty() || chunk.size() < MOST_CHUNK_BYTES) &&
+               take_next_file(batch, next)) {
+            add_batch_job(chunk, static_cast<uint32_t>(next.index), next.file);
+            sent.push_back(std::move(next));
         }
+        if (sent.empty()) return;
         worker.chunks.push_back(std::move(sent));
         // A worker that is gone is seen at its channel's end, its jobs then put back.
         if (!send_message(worker.worker.channel, chunk)) return;
@@ -254,13 +267,15 @@ void feed_worker(Batch& batch, BatchWorker& worker) {
 }
 
 // Takes the results of a message from a worker: the files it did are done.
+// A result is taken only for the file the worker was to do next.
 void take_results(Batch& batch, BatchWorker& worker, const std::string& message) {
     BatchResult result;
     for (size_t at = 0; read_batch_result(message, at, result) && !worker.chunks.empty();) {
-        std::deque<size_t>& chunk = worker.chunks.front();
-        if (!chunk.empty() && chunk.front() == result.index) chunk.pop_front();
+        std::deque<HandedFile>& chunk = worker.chunks.front();
+        if (chunk.empty() || chunk.front().index != result.index) continue;
+        worker.last_done = std::move(chunk.front());
+        chunk.pop_front();
         if (chunk.empty()) worker.chunks.pop_front();
-        if (result.index >= batch.files.size()) continue;
         if (result.has_facts && batch.catalogue != nullptr && batch.catalogue_failure.empty()) {
             std::string reason;
             std::string thumbnail = batch.settings.line->thumbnail != nullptr
@@ -281,33 +296,50 @@ void take_results(Batch& batch, BatchWorker& worker, const std::string& message)
 void end_worker_early(Batch& batch, BatchWorker& worker) {
     uint32_t mark = *worker.worker.mark;
     int status = stop_worker(worker.worker);
-    std::vector<size_t> unfinished;
-    for (const std::deque<size_t>& chunk : worker.chunks)
-        unfinished.insert(unfinished.end(), chunk.begin(), chunk.end());
+    std::deque<HandedFile> unfinished;
+    for (std::deque<HandedFile>& chunk : worker.chunks)
+        for (HandedFile& job : chunk)
+            unfinished.push_back(std::move(job));
     worker.chunks.clear();
-    size_t converting = mark % 2 == 1 ? (mark - 1) / 2 : batch.files.size();
-    for (auto at = unfinished.rbegin(); at != unfinished.rend(); ++at)
-        if (*at != converting) batch.queue.push_front(*at);
-    if (mark == 0) return;
+    if (mark == 0) {
+        batch.queue.insert(batch.queue.begin(), std::make_move_iterator(unfinished.begin()),
+                           std::make_move_iterator(unfinished.end()));
+        return;
+    }
+    size_t marked = (mark - 1) / 2; // the file it converted last, or was converting
+    bool converting = mark % 2 == 1;
+    const HandedFile* last = &worker.last_done;
+    for (const HandedFile& job : unfinished)
+        if (job.index == marked) last = &job;
     // Its part folder is beside the target it wrote last.
-    const BatchFile& last = batch.files[(mark - 1) / 2];
-    std::string folder = last.target.substr(0, last.target.rfind('/') + 1);
+    const std::string& target = last->file.target;
+    std::string folder = target.substr(0, target.rfind('/') + 1);
     remove_part_folders_left_in(folder.empty() ? "." : folder.c_str());
-    if (converting >= batch.files.size()) return;
-    std::string reason = fill_in_names("not converted: its worker ended with %s",
-                                       describe_worker_end(status).c_str());
-    end_file(batch, converting, BatchOutcome::FAILED,
-             failure_line(batch.files[converting].source.c_str(), reason.c_str()));
+    if (converting && last != &worker.last_done) {
+        std::string reason = fill_in_names("not converted: its worker ended with %s",
+                                           describe_worker_end(status).c_str());
+        end_file(batch, marked, BatchOutcome::FAILED,
+                 failure_line(last->file.source.c_str(), reason.c_str()));
+    }
+    for (auto at = unfinished.rbegin(); at != unfinished.rend(); ++at)
+        if (!(converting && at->index == marked)) batch.queue.push_front(std::move(*at));
 }
 
-// Fails every file still in the queue when no worker is left to take it.
+// Fails every file left to hand out when no worker is left to take it.
 void fail_queue_without_workers(Batch& batch) {
     std::string reason =
         fill_in_names("not converted: no worker could be started: %s", batch.start_failure.c_str());
-    for (size_t index : batch.queue)
-        end_file(batch, index, BatchOutcome::FAILED,
-                 failure_line(batch.files[index].source.c_str(), reason.c_str()));
-    batch.queue.clear();
+    HandedFile next;
+    while (take_next_file(batch, next))
+        end_file(batch, next.index, BatchOutcome::FAILED,
+                 failure_line(next.file.source.c_str(), reason.c_str()));
+}
+
+// Whether files are left: to hand out, or with a worker.
+bool files_left(Batch& batch) {
+    if (!batch.queue.empty() || !batch.list_ended) return true;
+    return std::any_of(batch.workers.begin(), batch.workers.end(),
+                       [](const BatchWorker& w) { return !w.chunks.empty(); });
 }
 
 // Seconds since the batch began.
@@ -321,7 +353,7 @@ void run_workers(Batch& batch, bool status_shown) {
     Clock::time_point drawn = Clock::now() - std::chrono::milliseconds(REDRAW_MS);
     for (BatchWorker& worker : batch.workers)
         feed_worker(batch, worker);
-    while (batch.progress.done < batch.progress.total) {
+    while (files_left(batch)) {
         if (count_running(batch) == 0 && !add_worker(batch)) fail_queue_without_workers(batch);
         if (status_shown) {
             auto since =
@@ -348,7 +380,7 @@ void run_workers(Batch& batch, bool status_shown) {
                 take_results(batch, worker, message);
         }
         std::erase_if(batch.workers, [](const BatchWorker& w) { return w.worker.channel < 0; });
-        for (size_t i = 0; i < ended && !batch.queue.empty(); ++i)
+        for (size_t i = 0; i < ended && count_left(batch) > 0; ++i)
             add_worker(batch);
         for (BatchWorker& worker : batch.workers)
             feed_worker(batch, worker);
@@ -357,17 +389,15 @@ void run_workers(Batch& batch, bool status_shown) {
 
 // The summary line: how many files, and what became of them.
 std::string summarize_batch(const Batch& batch) {
-    size_t counts[5] = {};
-    for (const BatchFile& file : batch.files)
-        ++counts[static_cast<size_t>(file.outcome)];
+    const size_t* counts = batch.outcomes;
+    size_t files = batch.progress.done;
     char line[160];
-    std::snprintf(line, sizeof line,
-                  "%zu %s: %zu converted, %zu kept, %zu refused, %zu failed, %.2f s",
-                  batch.files.size(), batch.files.size() == 1 ? "file" : "files",
-                  counts[static_cast<size_t>(BatchOutcome::CONVERTED)],
-                  counts[static_cast<size_t>(BatchOutcome::KEPT)],
-                  counts[static_cast<size_t>(BatchOutcome::REFUSED)],
-                  counts[static_cast<size_t>(BatchOutcome::FAILED)], seconds_since(batch));
+    std::snprintf(
+        line, sizeof line, "%zu %s: %zu converted, %zu kept, %zu refused, %zu failed, %.2f s",
+        files, files == 1 ? "file" : "files", counts[static_cast<size_t>(BatchOutcome::CONVERTED)],
+        counts[static_cast<size_t>(BatchOutcome::KEPT)],
+        counts[static_cast<size_t>(BatchOutcome::REFUSED)],
+        counts[static_cast<size_t>(BatchOutcome::FAILED)], seconds_since(batch));
     return line;
 }
 
@@ -422,25 +452,13 @@ void run_batch(const CommandLine& line, bool colour_display) {
         jobs = std::min<unsigned>(jobs, static_cast<unsigned>(line.arguments.size() - 1));
     for (unsigned i = 0; i < jobs; ++i)
         if (!add_worker(batch)) break;
-    std::string notes; // the members of packs passed over
-    batch.files = gather_files(line, notes);
-    plan_batch_targets(batch.files, BatchNaming{line.target_form, line.out_folder,
-                                                line.keep_extension, line.tree});
-    make_target_folders(line, batch.files);
-    // What killed runs left in the targets' folders goes once, before the workers write there.
-    for (const std::string& folder : list_target_folders(batch.files))
-        remove_part_folders_left_in(folder.c_str());
-    batch.progress.total = batch.files.size();
-    for (size_t i = 0; i < batch.files.size(); ++i) {
-        if (batch.files[i].outcome != BatchOutcome::PENDING) {
-            ++batch.progress.done;
-            ++batch.progress.failed;
-            continue;
-        }
-        batch.queue.push_back(i);
-    }
+    batch.list = open_batch_list(line);
+    batch.plan.naming =
+        BatchNaming{line.target_form, line.out_folder, line.keep_extension, line.tree};
+    plan_targets(batch);
     bool status_shown = status_line_possible();
     run_workers(batch, status_shown);
+    close_batch_list(batch.list);
     for (BatchWorker& worker : batch.workers)
         stop_worker(worker.worker);
     if (status_shown) clear_status_line();
@@ -452,8 +470,11 @@ void run_batch(const CommandLine& line, bool colour_display) {
         whole = batch.catalogue_failure.empty();
         catalogue.reset(); // rolled back when it was not committed
     }
-    report_failure_lines(notes);
-    for (const BatchFile& file : batch.files)
+    report_failure_lines(batch.notes);
+    // The lines in the order of the files.
+    std::stable_sort(batch.lines.begin(), batch.lines.end(),
+                     [](const FileLines& a, const FileLines& b) { return a.index < b.index; });
+    for (const FileLines& file : batch.lines)
         report_failure_lines(file.lines);
     report_failure_lines(batch.catalogue_failure);
     write_error_lines_now();

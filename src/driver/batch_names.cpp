@@ -6,8 +6,11 @@
 #include "driver/linux_options.h"
 #include "driver/pack_sources.h"
 #include "driver/source_formats.h"
+#include "files/files.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -33,28 +36,12 @@ std::string folder_named(const std::string& folder_part) {
     return folder_part.empty() ? "." : folder_part;
 }
 
-// Tells one file from another by name: the folder's device and inode (once
-// for each folder), then the last part, so that two spellings of one folder
-// ("./a.png", "a.png") give one file. A folder that cannot be looked at is
-// told by its spelling.
-class FileKeys {
-  public:
-    std::string key_of(const std::string& path) {
-        PathParts parts = split_path(path);
-        auto [known, added] = folders_.try_emplace(parts.folder);
-        if (added) {
-            struct stat folder {};
-            if (::stat(folder_named(parts.folder).c_str(), &folder) == 0)
-                known->second = std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino);
-            else
-                known->second = "?" + parts.folder;
-        }
-        return known->second + "/" + parts.last;
-    }
-
-  private:
-    std::unordered_map<std::string, std::string> folders_;
-};
+// A file of its own of a batch, by its name.
+BatchFile file_of(const std::string& source) {
+    BatchFile file;
+    file.source = source;
+    return file;
+}
 
 // Ends a file before anything is done with it: refused or failed, as its
 // reason says, with its line.
@@ -78,11 +65,10 @@ std::string refusal_by_name(const std::string& source) {
     return "";
 }
 
-// A file of its own of a batch, by its name.
-BatchFile file_of(const std::string& source) {
-    BatchFile file;
-    file.source = source;
-    return file;
+// Why a file cannot be converted in a batch by its name alone (a member by
+// the name it has in its pack); empty when it can.
+std::string refuse_by_file_name(const BatchFile& file) {
+    return file.pack.empty() ? refusal_by_name(file.source) : judge_member_name(file.member);
 }
 
 // What the line of a collision adds where --keep-extension or --tree (or
@@ -107,18 +93,66 @@ std::string tell_parting_option(FileKeys& keys, const BatchNaming& naming, const
     return "";
 }
 
+// The most names of a folder read for each target in it: beyond, looking
+// each target up costs less.
+constexpr size_t NAMES_READ_A_TARGET = 8;
+// The most marks that room is made for at once.
+constexpr size_t MOST_MARKS_RESERVED = size_t{64} << 20;
+
+// The mark of a target's key: a hash of 32 bits.
+uint32_t mark_of(const std::string& key) {
+    uint64_t hash = std::hash<std::string>{}(key);
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+// Whether a name ends with a text.
+bool ends_with(const std::string& name, const std::string& end) {
+    return name.size() >= end.size() &&
+           name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+// Makes the folders that the targets go into below the folder that holds
+// them already (--out, made before, or a pack's own folder), each once,
+// before any worker writes there: those that --tree mirrors under --out, and
+// a pack's member's (the pack's, and with --tree the member's own). The
+// folder of targets whose folder (or a folder on its way) cannot be made
+// notes the line of their failure.
+void make_target_folders(BatchPlan& plan) {
+    std::unordered_map<std::string, std::string> made; // a folder, and why it could not be made
+    for (const BatchPlan::Folder& target_folder : plan.folders) {
+        if (!target_folder.made_below) continue;
+        const std::string& base = target_folder.base;
+        std::string below =
+            target_folder.name.substr(std::min(base.size(), target_folder.name.size()));
+        std::string folder = base;
+        for (size_t start = 0; start < below.size();) {
+            size_t end = below.find('/', start) + 1;
+            folder += below.substr(start, end - start);
+            start = end;
+            auto [at, added] = made.try_emplace(folder);
+            if (added && make_target_folder(folder.c_str(), at->second)) at->second.clear();
+            if (at->second.empty()) continue;
+            plan.folders_failed[target_folder.name] =
+                fill_in_names("not converted: its folder %s could not be made: %s", folder.c_str(),
+                              at->second.c_str());
+            break;
+        }
+    }
+}
+
 } // namespace
 
-std::vector<std::string> split_name_list(const std::string& bytes, char separator) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find(separator, start);
-        if (end == std::string::npos) end = bytes.size();
-        if (end > start) names.emplace_back(bytes, start, end - start);
-        start = end + 1;
+std::string FileKeys::key_of(const std::string& path) {
+    PathParts parts = split_path(path);
+    auto [known, added] = folders_.try_emplace(parts.folder);
+    if (added) {
+        struct stat folder {};
+        if (::stat(folder_named(parts.folder).c_str(), &folder) == 0)
+            known->second = std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino);
+        else
+            known->second = "?" + parts.folder;
     }
-    return names;
+    return known->second + "/" + parts.last;
 }
 
 std::string mirror_source_folders(const std::string& source) {
@@ -174,47 +208,110 @@ std::string name_thumbnail_target(const std::string& target) {
     return parts.folder + stem + ".thumb.png";
 }
 
-void plan_batch_targets(std::vector<BatchFile>& files, const BatchNaming& naming) {
-    FileKeys keys;
-    std::unordered_set<std::string> sources;
-    for (const BatchFile& file : files)
-        sources.insert(keys.key_of(file.source));
-    std::unordered_map<std::string, size_t> targets; // the first file of each target
-    for (size_t i = 0; i < files.size(); ++i) {
-        BatchFile& file = files[i];
-        if (file.outcome != BatchOutcome::PENDING) continue; // refused as it was listed
-        std::string refusal =
-            file.pack.empty() ? refusal_by_name(file.source) : judge_member_name(file.member);
-        if (!refusal.empty()) {
-            refuse_file(file, refusal);
-            continue;
-        }
-        file.target = name_file_target(file, naming);
-        std::string target = keys.key_of(file.target);
-        if (target == keys.key_of(file.source)) continue; // the conversion refuses it
-        if (sources.count(target) != 0) {
-            refuse_file(file, fill_in_names("refused: its target %s is a source of this batch",
-                                            file.target.c_str()) +
-                                  tell_parting_option(keys, naming, file, file_of(file.target)));
-            continue;
-        }
-        auto [first, added] = targets.try_emplace(target, i);
-        if (!added) {
-            const BatchFile& other = files[first->second];
-            refuse_file(file, fill_in_names("refused: %s has the same target, %s",
-                                            other.source.c_str(), file.target.c_str()) +
-                                  tell_parting_option(keys, naming, other, file));
-        }
+void expect_batch_names(BatchPlan& plan, size_t most) {
+    // Room that no mark reaches costs no memory; growing would copy the marks.
+    plan.marks.reserve(std::min(most, MOST_MARKS_RESERVED));
+}
+
+void note_batch_file(BatchPlan& plan, const BatchFile& file) {
+    ++plan.files;
+    std::string extension = std::string(".") + plan.naming.form;
+    // A name with a zero byte is refused, and shown, with '?' for it.
+    std::string shown = file.source;
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    if (ends_with(shown, extension)) plan.sources_like_targets.insert(plan.keys.key_of(shown));
+    if (file.outcome != BatchOutcome::PENDING || file.source.find('\0') != std::string::npos ||
+        !refuse_by_file_name(file).empty())
+        return;
+    std::string target = name_file_target(file, plan.naming);
+    plan.marks.push_back(mark_of(plan.keys.key_of(target)));
+    std::string folder = split_path(target).folder;
+    auto [known, added] = plan.folders_known.try_emplace(folder, plan.folders.size());
+    if (added) {
+        plan.folders.emplace_back();
+        plan.folders.back().name = folder;
+    }
+    BatchPlan::Folder& noted = plan.folders[known->second];
+    ++noted.targets;
+    // Below --out, or below the folder of a pack, the batch makes the folders.
+    const char* out = plan.naming.out_folder;
+    if (!noted.made_below && (!file.pack.empty() || plan.naming.tree)) {
+        noted.made_below = true;
+        noted.base = out != nullptr ? std::string(out) + (std::string(out).back() == '/' ? "" : "/")
+                                    : split_path(file.pack).folder;
     }
 }
 
-std::vector<std::string> list_target_folders(const std::vector<BatchFile>& files) {
-    std::vector<std::string> folders;
-    std::unordered_set<std::string> seen;
-    for (const BatchFile& file : files) {
-        if (file.outcome != BatchOutcome::PENDING) continue;
-        std::string folder = folder_named(split_path(file.target).folder);
-        if (seen.insert(folder).second) folders.push_back(folder);
+void prepare_batch_targets(BatchPlan& plan) {
+    std::sort(plan.marks.begin(), plan.marks.end());
+    for (size_t i = 1; i < plan.marks.size(); ++i)
+        if (plan.marks[i] == plan.marks[i - 1] &&
+            (plan.repeated_marks.empty() || plan.repeated_marks.back() != plan.marks[i]))
+            plan.repeated_marks.push_back(plan.marks[i]);
+    make_target_folders(plan);
+    plan.marks_there.assign(plan.marks.size(), false);
+    for (BatchPlan::Folder& target_folder : plan.folders) {
+        const std::string& folder = target_folder.name;
+        // What killed runs left there goes once, before the workers write there.
+        remove_part_folders_left_in(folder_named(folder).c_str());
+        // Read where it costs less than the looks it saves: a few names a target.
+        size_t most_names = target_folder.targets * NAMES_READ_A_TARGET;
+        target_folder.read =
+            read_folder_names(folder_named(folder).c_str(), most_names, [&](const char* name) {
+                uint32_t mark = mark_of(plan.keys.key_of(folder + name));
+                auto [first, end] = std::equal_range(plan.marks.begin(), plan.marks.end(), mark);
+                for (auto at = first; at != end; ++at)
+                    plan.marks_there[static_cast<size_t>(at - plan.marks.begin())] = true;
+            });
     }
-    return folders;
+}
+
+void plan_batch_file(BatchPlan& plan, BatchFile& file) {
+    if (file.outcome != BatchOutcome::PENDING) return; // refused as it was listed
+    std::string refusal = refuse_by_file_name(file);
+    if (!refusal.empty()) {
+        refuse_file(file, refusal);
+        return;
+    }
+    const BatchNaming& naming = plan.naming;
+    FileKeys& keys = plan.keys;
+    file.target = name_file_target(file, naming);
+    std::string target = keys.key_of(file.target);
+    uint32_t mark = mark_of(target);
+    auto at = std::lower_bound(plan.marks.begin(), plan.marks.end(), mark);
+    size_t place = static_cast<size_t>(at - plan.marks.begin());
+    // A target that was not there is made without its name looked up; where
+    // its folder was not read, or the mark is not found (a list that changed
+    // meanwhile), it is looked up.
+    auto folder = plan.folders_known.find(split_path(file.target).folder);
+    file.target_missing = folder != plan.folders_known.end() && plan.folders[folder->second].read &&
+                          at != plan.marks.end() && *at == mark && !plan.marks_there[place];
+    if (split_path(file.target).last == split_path(file.source).last &&
+        target == keys.key_of(file.source))
+        return; // the conversion refuses it
+    if (plan.sources_like_targets.count(target) != 0) {
+        refuse_file(file, fill_in_names("refused: its target %s is a source of this batch",
+                                        file.target.c_str()) +
+                              tell_parting_option(keys, naming, file, file_of(file.target)));
+        return;
+    }
+    if (std::binary_search(plan.repeated_marks.begin(), plan.repeated_marks.end(), mark)) {
+        BatchFile first_file;
+        first_file.source = file.source;
+        first_file.pack = file.pack;
+        first_file.member = file.member;
+        auto [first, added] = plan.firsts.try_emplace(target, std::move(first_file));
+        if (!added) {
+            const BatchFile& other = first->second;
+            refuse_file(file, fill_in_names("refused: %s has the same target, %s",
+                                            other.source.c_str(), file.target.c_str()) +
+                                  tell_parting_option(keys, naming, other, file));
+            return;
+        }
+    }
+    auto failed = plan.folders_failed.find(split_path(file.target).folder);
+    if (failed != plan.folders_failed.end()) {
+        file.outcome = BatchOutcome::FAILED;
+        file.lines = failure_line(file.source.c_str(), failed->second.c_str());
+    }
 }

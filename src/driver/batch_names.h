@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // What became of one source of a batch.
@@ -27,11 +29,10 @@ struct BatchFile {
     bool has_time = false;
     int64_t time_s = 0;
     long time_ns = 0;
+    // The target's name was not in its folder when the batch read it.
+    bool target_missing = false;
 };
 
-// The names of a list: separated by `separator` (a line feed, or a zero
-// byte), the last one with or without it after it; empty names are skipped.
-std::vector<std::string> split_name_list(const std::string& bytes, char separator);
 // How a batch names its targets.
 struct BatchNaming {
     const char* form = "";            // the form's name, the targets' extension
@@ -64,13 +65,66 @@ std::string name_member_target(const std::string& pack, const std::string& membe
 std::string name_file_target(const BatchFile& file, const BatchNaming& naming);
 // The thumbnail beside a target: "out/X.png" gives "out/X.thumb.png".
 std::string name_thumbnail_target(const std::string& target);
-// Names the target of each file, and refuses (outcome REFUSED, with its line)
-// each file that cannot be converted as its name stands: standard input or the
-// screen by their names, a name that ends in a folder, and a target that is
-// another file's source, or the target of a file before it (the line says
-// which of --keep-extension and --tree would part them). A target that is its
-// own source is left to the conversion, which refuses it; a file refused
-// already is passed over.
-void plan_batch_targets(std::vector<BatchFile>& files, const BatchNaming& naming);
-// The folders that the files' targets go into, each once.
-std::vector<std::string> list_target_folders(const std::vector<BatchFile>& files);
+// Tells one file from another by name: the folder's device and inode (once
+// for each folder), then the last part, so that two spellings of one folder
+// ("./a.png", "a.png") give one file. A folder that cannot be looked at is
+// told by its spelling.
+class FileKeys {
+  public:
+    std::string key_of(const std::string& path);
+
+  private:
+    std::unordered_map<std::string, std::string> folders_;
+};
+
+// What a batch knows of its targets before it hands its first file out, from
+// a first reading of its names, in a few bytes a file whatever their length:
+// a mark (a hash of 32 bits) of each target, by which the few targets that
+// more than one file may have are told; the sources whose names a target
+// can have (those that end in the form's extension); the targets' folders,
+// and by each mark whether its folder held that name when the batch read it
+// (a target of a folder not read is looked up, once).
+struct BatchPlan {
+    BatchNaming naming;
+    FileKeys keys;
+    size_t files = 0;                                     // names noted
+    std::unordered_set<std::string> sources_like_targets; // their keys
+    std::vector<uint32_t> marks;                          // of the targets, sorted once prepared
+    std::vector<bool> marks_there;                        // by place in `marks`
+    std::vector<uint32_t> repeated_marks;                 // those of more than one target, sorted
+    // A repeated mark's target: its first file.
+    std::unordered_map<std::string, BatchFile> firsts;
+    struct Folder {
+        std::string name; // as the targets' names have it
+        size_t targets = 0;
+        bool read = false;       // its names were read
+        bool made_below = false; // the batch makes it, and those on its way below `base`
+        std::string base;        // --out, or the folder of a pack
+    };
+    std::vector<Folder> folders;                                 // of the targets, each once
+    std::unordered_map<std::string, size_t> folders_known;       // by name: the place in `folders`
+    std::unordered_map<std::string, std::string> folders_failed; // --tree: those not made, and why
+};
+
+// Makes room for the marks of at most `most` names, before they are noted.
+void expect_batch_names(BatchPlan& plan, size_t most);
+// Notes one file of a batch (a name, or a pack's member), in the first
+// reading of its names.
+void note_batch_file(BatchPlan& plan, const BatchFile& file);
+// Once every name is noted: tells the marks of more than one target; makes
+// the folders of the targets where they are missing (those that --tree
+// mirrors under --out, and a pack's member's); removes
+// what killed runs left in the targets' folders; and reads each folder's
+// names once (where it holds no more than a few names a target in it), for
+// the targets that were there.
+void prepare_batch_targets(BatchPlan& plan);
+// In the second reading: names the target of a file and refuses it (outcome
+// REFUSED or FAILED, with its line) where it cannot be converted as its name
+// stands: standard input or the screen by their names, a name that ends in a
+// folder, a target that is another file's source, or the target of a file
+// before it (the line says which of --keep-extension and --tree would part
+// them), a folder of --tree that could not be made. A target that is its own
+// source is left to the conversion, which refuses it; a file refused already
+// is passed over. Notes whether the target's name was missing from its folder
+// (`target_missing`).
+void plan_batch_file(BatchPlan& plan, BatchFile& file);

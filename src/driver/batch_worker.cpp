@@ -39,11 +39,10 @@ bool target_is_newer(const std::string& target, int64_t time_s, long time_ns) {
 
 namespace {
 
-// Whether a target is newer than its source file.
+// Whether a target is newer than its source file (the target as its look
+// found it, when it was looked up).
 bool target_is_done(const std::string& source, const std::string& target) {
-    struct stat source_info {};
-    if (::stat(source.c_str(), &source_info) != 0) return false;
-    return target_is_newer(target, source_info.st_mtim.tv_sec, source_info.st_mtim.tv_nsec);
+    return target_changed_after(target.c_str(), source.c_str());
 }
 
 // Why a file's names alone refuse its conversion, as start-up refuses them:
@@ -85,12 +84,14 @@ bool take_job(const std::string& chunk, size_t& at, BatchJob& job) {
     uint32_t has_time = 0;
     std::string time_s;
     std::string time_ns;
+    uint32_t missing = 0;
     if (!take_number(chunk, at, job.index) || !take_text(chunk, at, job.file.source) ||
         !take_text(chunk, at, job.file.target) || !take_text(chunk, at, job.file.pack) ||
         !take_text(chunk, at, job.file.member) || !take_number(chunk, at, member) ||
         !take_number(chunk, at, has_time) || !take_text(chunk, at, time_s) ||
-        !take_text(chunk, at, time_ns))
+        !take_text(chunk, at, time_ns) || !take_number(chunk, at, missing))
         return false;
+    job.file.target_missing = missing != 0;
     job.file.member_number = member;
     job.file.has_time = has_time != 0;
     job.file.time_s = std::stoll(time_s);
@@ -110,6 +111,7 @@ void add_batch_job(std::string& chunk, uint32_t index, const BatchFile& file) {
     put_number(chunk, static_cast<uint32_t>(file.has_time ? 1 : 0));
     put_text(chunk, std::to_string(file.time_s));
     put_text(chunk, std::to_string(file.time_ns));
+    put_number(chunk, static_cast<uint32_t>(file.target_missing ? 1 : 0));
 }
 
 bool read_batch_result(const std::string& message, size_t& at, BatchResult& result) {
@@ -123,8 +125,12 @@ bool read_batch_result(const std::string& message, size_t& at, BatchResult& resu
     return !result.has_facts || take_source_facts(message, at, result.facts);
 }
 
-BatchOutcome convert_batch_file(const BatchSettings& settings, const BatchConversion& file,
-                                std::string& lines) {
+namespace {
+
+// Converts a file with its target's name looked up once (believed missing:
+// not looked up at all).
+BatchOutcome convert_looked_up(const BatchSettings& settings, const BatchConversion& file,
+                               std::string& lines) {
     const CommandLine& line = *settings.line;
     const std::string& source = *file.source;
     const std::string& target = *file.target;
@@ -184,6 +190,26 @@ BatchOutcome convert_batch_file(const BatchSettings& settings, const BatchConver
     return failure.refused ? BatchOutcome::REFUSED : BatchOutcome::FAILED;
 }
 
+} // namespace
+
+BatchOutcome convert_batch_file(const BatchSettings& settings, const BatchConversion& file,
+                                std::string& lines) {
+    // A member read from its pack already is never converted twice: its
+    // target is looked up.
+    bool missing = file.target_missing && file.member == nullptr;
+    hold_target_lookup(file.target->c_str(), missing);
+    BatchOutcome outcome = convert_looked_up(settings, file, lines);
+    bool taken = file.member == nullptr && target_name_was_taken();
+    drop_target_lookup();
+    // A file came under the target's name since the batch read the folder,
+    // or since the look: converted again with every look at the file that is
+    // there now.
+    if (!taken) return outcome;
+    BatchConversion again = file;
+    again.target_missing = false;
+    return convert_batch_file(settings, again, lines);
+}
+
 namespace {
 
 // What a worker is doing: its batch's settings, its channel, the results it
@@ -207,6 +233,7 @@ void convert_job(WorkerState& state, const BatchJob& job, SourceRead* member, bo
     conversion.target = &job.file.target;
     if (line.thumbnail != nullptr) conversion.thumbnail = name_thumbnail_target(job.file.target);
     conversion.member = member;
+    conversion.target_missing = job.file.target_missing;
     SourceFacts facts;
     if (line.catalogue != nullptr) conversion.facts = &facts;
     std::string lines;

@@ -38,6 +38,8 @@ struct BatchConversion {
     std::string thumbnail;
     SourceRead* member = nullptr;
     SourceFacts* facts = nullptr;
+    // The target's name was not in its folder when the batch read it.
+    bool target_missing = false;
 };
 
 // Adds the job of a file (its place in the batch, its source and target) to a
@@ -62,7 +64,11 @@ bool target_is_newer(const std::string& target, int64_t time_s, long time_ns);
 // standard error, which it gives in `lines`), headless and without the hold,
 // on the machine made afresh: a target newer than its source is kept with
 // --skip-done (a member of a pack by its time in the pack, which the batch
-// tells before it is read). Gives what became of it.
+// tells before it is read). The target's name is looked up once for all its
+// looks and its write; with `target_missing` (it was not in its folder when
+// the batch read it) a file of its own has it not looked up at all, its new
+// file linked in under it, and should a file have come there meanwhile, it
+// is converted again with every look at that file. Gives what became of it.
 BatchOutcome convert_batch_file(const BatchSettings& settings, const BatchConversion& file,
                                 std::string& lines);
 // The body of a batch's worker (context: the batch's BatchSettings): converts

@@ -122,7 +122,10 @@ Failure draw_read_source(SourceRead& read, const SourceRules& rules, Picture& pi
     return Failure{};
 }
 
-Failure convert_source(const Conversion& conversion) {
+namespace {
+
+// Converts a source into a picture and writes its target.
+Failure convert_into(const Conversion& conversion, Picture& picture) {
     const CommandLine& line = *conversion.line;
     const TargetFormat* named =
         line.target_form != nullptr ? find_target_format(line.target_form) : nullptr;
@@ -132,7 +135,11 @@ Failure convert_source(const Conversion& conversion) {
     // PC's buffer.
     SourceRules rules = choose_conversion_rules(line, conversion.colour_display);
     rules.large_texts = format.whole_drawing;
-    Picture picture;
+    // Display files and colour-code text hold the screen: the rows that scroll
+    // off it are kept only where an image's, a page's, a thumbnail's or the
+    // facts' whole drawing is asked for.
+    rules.keeps_screen_rows = (format.whole_drawing && !line.screen_only) ||
+                              conversion.thumbnail != nullptr || conversion.facts != nullptr;
     Failure failure;
     SourceRead own_read;
     SourceRead* read = conversion.read;
@@ -181,6 +188,16 @@ Failure convert_source(const Conversion& conversion) {
         if (failure) return failure;
     }
     return Failure{};
+}
+
+} // namespace
+
+Failure convert_source(const Conversion& conversion) {
+    Picture picture;
+    Failure failure = convert_into(conversion, picture);
+    // The room of the whole drawing serves the next drawing (a batch's next file).
+    give_back_drawing_room(picture);
+    return failure;
 }
 
 // Draws the source, writes the target, holds the picture and ends the process.

@@ -79,8 +79,10 @@ std::string quote_json(const std::string& text) {
 
 std::string join_sauce_comments(const SauceRecord& sauce) {
     std::string joined;
-    for (size_t i = 0; i < sauce.comments.size(); ++i)
-        joined += (i > 0 ? "\n" : "") + sauce_text_as_utf8(sauce.comments[i]);
+    for (size_t i = 0; i < sauce.comments.size(); ++i) {
+        if (i > 0) joined += '\n';
+        joined += sauce_text_as_utf8(sauce.comments[i]);
+    }
     return joined;
 }
 

@@ -96,6 +96,10 @@ struct SourceRules {
     bool on_black = false;
     // The rows that scroll off the top are kept for the whole drawing.
     bool keeps_drawing = true;
+    // Of a text drawn on the PC's screen, too: off where only the screen it
+    // ends with is wanted (a drawing of its own size, whose top-left corner
+    // the screen's forms hold, keeps them all the same).
+    bool keeps_screen_rows = true;
     // ANSI art is drawn on a console of its own size where its SAUCE width,
     // --columns or its font's rows (IBM VGA50, IBM EGA43) say other than the
     // text mode's (not in show mode, which shows the PC's text mode).

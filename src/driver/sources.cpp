@@ -239,7 +239,7 @@ Failure take_source(SourceRead& read, const SourceRules& rules, Picture& picture
 
 void draw_source(SourceRead& read, size_t drawn_before, size_t bytes, const SourceRules& rules,
                  Picture& picture) {
-    if (drawn_before == 0 && rules.keeps_drawing) {
+    if (drawn_before == 0 && rules.keeps_drawing && rules.keeps_screen_rows) {
         ScreenGeometry screen = get_screen_geometry();
         size_t most_rows =
             choose_kept_rows(choose_drawing_cells(read), screen.columns, screen.rows);
@@ -266,6 +266,11 @@ DrawingSoFar look_at_drawing(const SourceRead& read) {
     ScreenGeometry geometry = get_screen_geometry();
     return DrawingSoFar{&kept_scrolled_rows().cells, screen_view(), geometry.cursor_column,
                         geometry.cursor_row};
+}
+
+void give_back_drawing_room(Picture& picture) {
+    keep_scrolled_rows_room(std::move(picture.cells));
+    picture.cells.clear();
 }
 
 void finish_picture(Picture& picture) {

@@ -67,3 +67,7 @@ Failure fail_drawing_too_large(const SourceRead& read);
 // as it ends, as take_drawing hands them over; a display file and the live
 // screen the screen).
 void finish_picture(Picture& picture);
+// Hands the room of a picture's cells, which it no longer needs, to the
+// drawing of the next source (the PC keeps it for the rows that scroll off),
+// so that a batch's worker makes that room once, not once a file.
+void give_back_drawing_room(Picture& picture);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -278,15 +279,17 @@ const char* find_unwritten_form(const char* name) {
 }
 
 std::string judge_target_content(const TargetFormat& format, const char* name) {
-    std::vector<uint8_t> start(TARGET_LOOK_BYTES + 1, 0); // a zero byte after what is read
-    int32_t got = read_target_start(name, start.data(), TARGET_LOOK_BYTES);
+    // Not cleared: only what is read is looked at, with a zero byte after it.
+    auto start = std::make_unique_for_overwrite<uint8_t[]>(TARGET_LOOK_BYTES + 1);
+    int32_t got = read_target_start(name, start.get(), TARGET_LOOK_BYTES);
     if (got <= 0) return ""; // no regular file, or an empty one
     auto n = static_cast<size_t>(got);
+    start[n] = 0;
     std::string upper = name;
     upper_case_in_place(upper.data());
     const TargetFormat& named = choose_target_format(upper.c_str());
-    if (format.holds_form(start.data(), n) || named.holds_form(start.data(), n)) return "";
-    const char* seems = describe_target_content(start.data(), n, upper.c_str());
+    if (format.holds_form(start.get(), n) || named.holds_form(start.get(), n)) return "";
+    const char* seems = describe_target_content(start.get(), n, upper.c_str());
     if (seems == nullptr) return "refused: the target holds ANSI art; --force replaces it";
     char refusal[160];
     std::snprintf(refusal, sizeof refusal,

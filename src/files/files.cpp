@@ -11,8 +11,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,6 +41,25 @@ bool names_typed(const std::string& typed, const char* name) {
         if (fold_letter(static_cast<uint8_t>(typed[i])) != static_cast<uint8_t>(name[i]))
             return false;
     return i == typed.size() && name[i] == '\0';
+}
+
+// A target's name looked up once for a batch's worker (hold_target_lookup):
+// what the walk found, for the looks at that name and its create.
+struct HeldLookup {
+    bool held = false;
+    std::string name;     // the name as the host spells it
+    bool missing = false; // believed missing: only its folder was walked
+    bool reached = false; // the walk went well: `place` holds what it found
+    TargetPlace place;
+    int error = 0; // else why not
+    std::string refusal;
+    bool name_taken = false; // a new file found its name taken when it was linked in
+};
+HeldLookup held_lookup;
+
+// The held lookup of a name as the host spells it, or null.
+HeldLookup* find_held_lookup(const std::string& typed) {
+    return held_lookup.held && held_lookup.name == typed ? &held_lookup : nullptr;
 }
 
 } // namespace
@@ -103,8 +125,16 @@ const char* host_file_name(const char* name) {
 bool names_same_file(const char* a, const char* b) {
     struct stat a_info {};
     struct stat b_info {};
+    // A target looked up already is the file its walk found; one believed
+    // missing is none.
+    const HeldLookup* held = find_held_lookup(host_file_name(b));
+    if (held != nullptr && held->missing) return false;
+    if (held != nullptr && held->reached && held->place.file_fd < 0) return false;
     if (::stat(host_file_name(a), &a_info) != 0) return false;
-    if (::stat(host_file_name(b), &b_info) != 0) return false;
+    if (held != nullptr && held->reached)
+        b_info = held->place.file;
+    else if (::stat(host_file_name(b), &b_info) != 0)
+        return false;
     return a_info.st_dev == b_info.st_dev && a_info.st_ino == b_info.st_ino;
 }
 
@@ -188,6 +218,49 @@ int32_t read_file(int handle, void* buffer, uint32_t n) {
     return static_cast<int32_t>(total);
 }
 
+int32_t read_file_at(int handle, void* buffer, uint32_t n, int64_t offset) {
+    if (n > INT32_MAX) n = INT32_MAX;
+    for (;;) {
+        ssize_t got = ::pread(handle, buffer, n, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<int32_t>(got);
+        if (errno != EINTR) {
+            fail_with(errno);
+            return -1;
+        }
+    }
+}
+
+bool write_whole_file(int handle, const void* bytes, size_t n) {
+    const auto* from = static_cast<const char*>(bytes);
+    while (n > 0) {
+        ssize_t done = ::write(handle, from, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            fail_with(done < 0 ? errno : EIO);
+            return false;
+        }
+        from += done;
+        n -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+int open_unnamed_temporary_file() {
+    const char* chosen = std::getenv("TMPDIR");
+    for (const char* folder : {chosen != nullptr && *chosen != '\0' ? chosen : nullptr, P_tmpdir}) {
+        if (folder == nullptr) continue;
+        int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        // A file system without files of no name: one named, and its name removed.
+        std::string pattern = std::string(folder) + "/vortanex-XXXXXX";
+        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) continue;
+        ::unlink(pattern.c_str());
+        return fd;
+    }
+    return -1;
+}
+
 void close_file(int handle) {
     if (handle >= 0) ::close(handle);
 }
@@ -224,9 +297,11 @@ struct Stream {
         false;               // the part file (the target's own name in the part folder) is there
     int folder_lock_fd = -1; // the target's folder, held shared while the part folder is in it
     bool regular = false;    // the target is (or becomes) a regular file
-    int older_fd = -1;       // written in place: the named copy of the older bytes
-    std::string older_file;  // its path
-    std::string pending;     // bytes not yet written
+    bool unnamed = false; // a new file made without a name, linked in under the target's once whole
+    bool looked_up = false; // its target the one look that a batch's worker holds
+    int older_fd = -1;      // written in place: the named copy of the older bytes
+    std::string older_file; // its path
+    std::string pending;    // bytes not yet written
     long written = 0;
 };
 
@@ -250,6 +325,11 @@ volatile sig_atomic_t signal_part_fd = -1;   // the part folder
 volatile sig_atomic_t signal_in_place_fd = -1;
 volatile sig_atomic_t signal_older_fd = -1;
 char signal_older_file[PATH_MAX];
+
+// The path through /proc by which an open descriptor is reached.
+std::string descriptor_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
 
 // Copies a name or a path into a buffer a signal handler may read; false
 // when too long.
@@ -286,6 +366,8 @@ struct KeptPartFolder {
     int folder_fd = -1; // the folder it is in (a descriptor of its own)
     std::string name;   // its name there
     int fd = -1;
+    dev_t folder_dev = 0; // that folder's device and inode, once known
+    ino_t folder_ino = 0;
 };
 KeptPartFolder kept_part;
 
@@ -297,7 +379,7 @@ void remove_kept_part_folder() {
         ::unlinkat(kept_part.folder_fd, kept_part.name.c_str(), AT_REMOVEDIR);
     ::close(kept_part.fd);
     ::close(kept_part.folder_fd);
-    kept_part = KeptPartFolder{kept_part.keeping, -1, {}, -1};
+    kept_part = KeptPartFolder{kept_part.keeping, -1, {}, -1, 0, 0};
 }
 
 // Whether two open folders are one.
@@ -411,8 +493,8 @@ bool take_part_folder(Stream* stream) {
         int kept_folder_fd = -1;
         if (kept_part.keeping && stream->part_folder_fd >= 0 &&
             (kept_folder_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0)) >= 0)
-            kept_part =
-                KeptPartFolder{true, kept_folder_fd, stream->part_folder, stream->part_folder_fd};
+            kept_part = KeptPartFolder{
+                true, kept_folder_fd, stream->part_folder, stream->part_folder_fd, 0, 0};
     }
     if (stream->part_folder_fd >= 0) {
         bool kept = stream->part_folder_fd == kept_part.fd;
@@ -498,6 +580,60 @@ int open_in_place(Stream* stream, std::string& refusal) {
     return fd;
 }
 
+// Opens a new file without a name in the folder of a new target (one that its
+// look found missing, or believed missing), to be linked in under its name
+// once whole (link_unnamed_file); false, the stream unchanged, when it cannot
+// be had (errno set; EOPNOTSUPP or EISDIR where the file system makes no such
+// files).
+// The part folder that a batch's worker keeps beside a target, made where it
+// has none in the target's folder, for a new file without a name: its own
+// folder, not the one that every worker writes into. -1 where part folders
+// are not kept, or none can be had.
+int keep_folder_for_unnamed(Stream* stream) {
+    if (!kept_part.keeping) return -1;
+    struct stat folder {};
+    if (::fstat(stream->place.folder_fd, &folder) != 0) return -1;
+    if (kept_part.fd >= 0 && kept_part.folder_dev == folder.st_dev &&
+        kept_part.folder_ino == folder.st_ino)
+        return kept_part.fd;
+    if (!take_part_folder(stream)) return -1;
+    // Kept, not the stream's: nothing of it is renamed or removed at its end.
+    stream->part_folder.clear();
+    stream->part_folder_fd = -1;
+    kept_part.folder_dev = folder.st_dev;
+    kept_part.folder_ino = folder.st_ino;
+    return kept_part.fd;
+}
+
+bool open_unnamed_file(Stream* stream) {
+    // What killed runs left beside it goes, as before a part folder is made.
+    if (file_state.sweeps_part_folders) {
+        int held = hold_folder_of_parts(stream->place.folder_fd);
+        if (held >= 0) ::close(held);
+    }
+    int fd = -1;
+    int kept = keep_folder_for_unnamed(stream);
+    if (kept >= 0) fd = ::openat(kept, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    // A kept part folder removed meanwhile: made in the target's folder.
+    if (fd < 0 && kept >= 0 && errno == ENOENT) remove_kept_part_folder();
+    if (fd < 0) fd = ::openat(stream->place.folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    stream->fd = fd;
+    stream->regular = true;
+    stream->unnamed = true;
+    return true;
+}
+
+// Walks a target's name whole after all, where only its folder was walked;
+// false (errno set, `refusal` the walk's) when it cannot be reached. A
+// folder that takes files without names (any other failure of them is the
+// create's own) is not walked again.
+bool reach_again(Stream* stream, const std::string& typed, std::string& refusal) {
+    if (errno != EOPNOTSUPP && errno != EISDIR) return false;
+    leave_target(stream->place);
+    return reach_target(typed, stream->place, refusal);
+}
+
 // Ends a stream's write (its bytes flushed and synced; the part file renamed
 // over the target, or a write in place ended); false, with `error` the
 // errno, when anything failed, the target then as it was.
@@ -546,6 +682,18 @@ void end_in_place(Stream* stream, bool good) {
     stream->older_fd = -1;
 }
 
+// Links a new file made without a name in under the target's name, which
+// must still be missing: nothing that came there meanwhile is replaced.
+// False (errno set; EEXIST when the name was taken) when that fails.
+bool link_unnamed_file(Stream* stream) {
+    const char* last = stream->place.last.c_str();
+    if (::linkat(stream->fd, "", stream->place.folder_fd, last, AT_EMPTY_PATH) == 0) return true;
+    // Without the right to link a descriptor itself, through its path in /proc.
+    if (errno != ENOENT && errno != EPERM) return false;
+    return ::linkat(AT_FDCWD, descriptor_path(stream->fd).c_str(), stream->place.folder_fd, last,
+                    AT_SYMLINK_FOLLOW) == 0;
+}
+
 bool end_stream(Stream* stream, int& error) {
     flush_stream(stream);
     error = errno;
@@ -558,6 +706,11 @@ bool end_stream(Stream* stream, int& error) {
     if (good && stream->regular && ::fsync(stream->fd) != 0) {
         good = false;
         error = errno;
+    }
+    if (good && stream->unnamed && !link_unnamed_file(stream)) {
+        good = false;
+        error = errno;
+        if (stream->looked_up) held_lookup.name_taken = held_lookup.name_taken || error == EEXIST;
     }
     if (good && !stream->part_folder.empty()) {
         const char* last = stream->place.last.c_str();
@@ -605,7 +758,19 @@ Stream* create_stream(const char* name, bool text_mode) {
     };
     std::string typed = host_file_name(name);
     if (typed.empty()) return fail_create(ENOENT);
-    if (!reach_target(typed, stream->place, refusal)) return fail_create(errno);
+    if (HeldLookup* held = find_held_lookup(typed)) {
+        // Looked up already: what the walk found is taken, once.
+        held->held = false;
+        stream->looked_up = true;
+        stream->place = held->place;
+        held->place = TargetPlace{};
+        refusal = held->refusal;
+        if (!held->reached) return fail_create(held->error);
+        if (held->missing && open_unnamed_file(stream)) return stream;
+        if (held->missing && !reach_again(stream, typed, refusal)) return fail_create(errno);
+    } else if (!reach_target(typed, stream->place, refusal)) {
+        return fail_create(errno);
+    }
     const TargetPlace& place = stream->place;
     bool exists = place.file_fd >= 0;
     if (exists && S_ISDIR(place.file.st_mode)) return fail_create(EISDIR);
@@ -620,6 +785,13 @@ Stream* create_stream(const char* name, bool text_mode) {
     }
     if (exists && !may_write_checked_file(place)) return fail_create(errno);
     stream->regular = true;
+    // A new target is made without a name and linked in under it once whole
+    // (link_unnamed_file), which replaces nothing that came there meanwhile;
+    // a file system without such files has it made in a part folder.
+    if (!exists && place.folder_fd >= 0) {
+        if (open_unnamed_file(stream)) return stream;
+        if (errno != EOPNOTSUPP && errno != EISDIR) return fail_create(errno);
+    }
     // A file of several names is written in place, so that every name sees
     // the new picture; so is a writable file in a folder where no new file
     // may be made, one whose owner, group or attributes a new file could not
@@ -654,7 +826,8 @@ void write_stream(Stream* stream, const void* bytes, size_t n) {
 bool close_stream(Stream* stream) {
     int error = 0;
     bool good = end_stream(stream, error);
-    if (!good) fail_with(error);
+    // A new file whose name was taken meanwhile: the target changed.
+    if (!good) fail_with(error, stream->unnamed && error == EEXIST ? CHANGED_TARGET : "");
     leave_target(stream->place);
     delete stream;
     return good;
@@ -682,11 +855,38 @@ void clean_up_output_from_signal() {
 
 void keep_part_folders(bool keep) {
     kept_part.keeping = keep;
+    hold_current_folder(keep);
     if (!keep) remove_kept_part_folder();
 }
 
 void sweep_part_folders_on_create(bool sweep) {
     file_state.sweeps_part_folders = sweep;
+}
+
+bool read_folder_names(const char* folder, size_t most_names,
+                       const std::function<void(const char* name)>& take) {
+    std::string refusal;
+    int fd = open_folder_by_rule(folder, refusal);
+    // A folder's size counts its entries at no more than about 20 bytes each
+    // (tmpfs counts exactly that, file systems of folder blocks more).
+    constexpr off_t LEAST_ENTRY_BYTES = 20;
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 ||
+                    info.st_size / LEAST_ENTRY_BYTES > static_cast<off_t>(most_names))) {
+        ::close(fd);
+        return false;
+    }
+    DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (listing == nullptr) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    errno = 0;
+    while (dirent* entry = ::readdir(listing))
+        take(entry->d_name);
+    bool whole = errno == 0;
+    ::closedir(listing);
+    return whole;
 }
 
 void remove_part_folders_left_in(const char* folder) {
@@ -769,27 +969,74 @@ bool make_target_folder(const char* folder, std::string& reason) {
     return reach_and_leave_folder(split.path, reason);
 }
 
+namespace {
+
+// Reads up to n bytes from the start of the file of a place: only a regular
+// file, through the descriptor that the walk checked; -1 when it is none, or
+// cannot be read.
+int32_t read_checked_start(const TargetPlace& place, void* buffer, uint32_t n) {
+    if (place.file_fd < 0 || !S_ISREG(place.file.st_mode)) return -1;
+    int fd = open_checked_file(place, O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    ssize_t read_bytes = -1;
+    do {
+        read_bytes = ::read(fd, buffer, n);
+    } while (read_bytes < 0 && errno == EINTR);
+    ::close(fd);
+    return static_cast<int32_t>(read_bytes);
+}
+
+} // namespace
+
 int32_t read_target_start(const char* name, void* buffer, uint32_t n) {
-    TargetPlace place;
-    std::string refusal;
-    int32_t got = -1;
+    std::string typed = host_file_name(name);
     // Only a regular file that the link rule allows is looked at, through the
     // descriptor that the walk checked: never a device, a FIFO or what
     // another user's link points to.
-    if (reach_target(host_file_name(name), place, refusal) && place.file_fd >= 0 &&
-        S_ISREG(place.file.st_mode)) {
-        int fd = open_checked_file(place, O_RDONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            ssize_t read_bytes = -1;
-            do {
-                read_bytes = ::read(fd, buffer, n);
-            } while (read_bytes < 0 && errno == EINTR);
-            got = static_cast<int32_t>(read_bytes);
-            ::close(fd);
-        }
-    }
+    if (const HeldLookup* held = find_held_lookup(typed))
+        return held->reached ? read_checked_start(held->place, buffer, n) : -1;
+    TargetPlace place;
+    std::string refusal;
+    int32_t got = reach_target(typed, place, refusal) ? read_checked_start(place, buffer, n) : -1;
     leave_target(place);
     return got;
+}
+
+void hold_target_lookup(const char* name, bool missing) {
+    drop_target_lookup();
+    HeldLookup& held = held_lookup;
+    held.held = true;
+    held.name = name;
+    held.missing = missing;
+    held.reached = missing ? reach_target_folder(held.name, held.place, held.refusal)
+                           : reach_target(held.name, held.place, held.refusal);
+    held.error = held.reached ? 0 : errno;
+}
+
+void drop_target_lookup() {
+    leave_target(held_lookup.place);
+    held_lookup = HeldLookup{};
+}
+
+bool target_name_was_taken() {
+    return held_lookup.name_taken;
+}
+
+bool target_changed_after(const char* target, const char* source) {
+    struct stat source_info {};
+    struct stat target_info {};
+    const HeldLookup* held = find_held_lookup(host_file_name(target));
+    if (held != nullptr && (!held->reached || held->place.file_fd < 0)) return false;
+    if (held != nullptr)
+        target_info = held->place.file;
+    else if (::stat(host_file_name(target), &target_info) != 0)
+        return false;
+    if (!S_ISREG(target_info.st_mode) || ::stat(host_file_name(source), &source_info) != 0)
+        return false;
+    const timespec& made = target_info.st_mtim;
+    const timespec& changed = source_info.st_mtim;
+    return made.tv_sec > changed.tv_sec ||
+           (made.tv_sec == changed.tv_sec && made.tv_nsec > changed.tv_nsec);
 }
 
 void add_file_note(const std::string& name, const std::string& text) {

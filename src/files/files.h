@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Starts the file layer afresh, as a process starts with it: no last error,
@@ -63,6 +64,15 @@ int64_t file_length(int handle);
 bool is_regular_file(int handle);
 // Reads up to n bytes; gives the count read, -1 on failure.
 int32_t read_file(int handle, void* buffer, uint32_t n);
+// Reads up to n bytes from an offset of a file that has one (a regular
+// file); gives the count read (0 at its end), -1 on failure.
+int32_t read_file_at(int handle, void* buffer, uint32_t n, int64_t offset);
+// Writes n bytes to an open file whole; false on failure.
+bool write_whole_file(int handle, const void* bytes, size_t n);
+// Opens a new file without a name in the temporary folder (TMPDIR, else the
+// system's), for bytes to be read again; it goes when it is closed. -1 when
+// none can be had.
+int open_unnamed_temporary_file();
 // Closes an open file.
 void close_file(int handle);
 // Gives each of the three standard descriptors that is closed a stand-in on
@@ -87,9 +97,30 @@ bool wait_for_bytes(int handle);
 // cannot be read. The last error number is left as it was.
 int32_t read_target_start(const char* name, void* buffer, uint32_t n);
 
+// Looks a target's name up once, for a batch's worker: what the walk of
+// create_stream finds there (or why it cannot be reached) is held for the
+// looks at that name (names_same_file, read_target_start,
+// target_changed_after) and for its create_stream, which take it instead of
+// walking again, until the next hold or drop_target_lookup. With `missing`
+// (the name was not in its folder when the batch read it) only its folder is
+// walked, and the name is not looked up before the new file (made without a
+// name, as every new target is) is linked in under it. The link fails, the
+// name then taken (target_name_was_taken), where a file of that name came
+// meanwhile; a file system without files of no name has the name walked then.
+void hold_target_lookup(const char* name, bool missing);
+// Lets the held lookup of a target go.
+void drop_target_lookup();
+// Whether the new file of the held target found its name taken when it was
+// to be linked in.
+bool target_name_was_taken();
+// Whether a target is a regular file last changed after its source.
+bool target_changed_after(const char* target, const char* source);
+
 struct Stream;
 // Creates or truncates a file for writing: text mode stores "\n" as CR LF.
-// An existing regular file is replaced only when the stream closes well.
+// An existing regular file is replaced only when the stream closes well; a
+// new one is made without a name and linked in once whole, which fails (the
+// target refused as changed) where a file came under its name meanwhile.
 // Gives null on failure.
 Stream* create_stream(const char* name, bool text_mode);
 // Writes n bytes to a stream.
@@ -111,12 +142,20 @@ void sweep_part_folders_on_create(bool sweep);
 // Whether the part folder made beside a target is kept, locked and empty, for
 // the next target in the same folder (a batch's worker, which so changes the
 // folder of its targets once, not three times a target); turned off, the
-// kept one is removed. At start it is not kept.
+// kept one is removed. At start it is not kept. Kept, the current folder is
+// held open too, each walk of a name in it starting from that descriptor (a
+// worker never changes its folder).
 void keep_part_folders(bool keep);
 // Removes the part folders in a folder that no running write holds: those
 // that killed runs left there (the folder reached as create_stream reaches
 // a target's).
 void remove_part_folders_left_in(const char* folder);
+// Reads the names in a folder of targets, reached as create_stream reaches a
+// target's folder, handing each to `take` as it is read ("." and ".." too);
+// false when it cannot be read whole, or when by its size it holds more than
+// about `most_names` (nothing is read then).
+bool read_folder_names(const char* folder, size_t most_names,
+                       const std::function<void(const char* name)>& take);
 // Whether a folder may take targets: a folder, reached under the link rule
 // of create_stream (every link on its way judged as the kernel's link
 // protection would judge it); false with the reason, the program's own or the

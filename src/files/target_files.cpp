@@ -14,9 +14,11 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -101,6 +103,36 @@ bool same_checked_file(const struct stat& opened, const struct stat& checked) {
     return opened.st_dev == checked.st_dev && opened.st_ino == checked.st_ino &&
            (opened.st_mode & S_IFMT) == (checked.st_mode & S_IFMT) &&
            opened.st_uid == checked.st_uid && opened.st_nlink == checked.st_nlink;
+}
+
+// The current folder, held open while a batch's worker runs (hold_current_folder).
+int held_current_folder = -1;
+
+// Opens the current folder (O_PATH): a copy of the one held open, where it is.
+int open_current_folder() {
+    if (held_current_folder >= 0) return ::fcntl(held_current_folder, F_DUPFD_CLOEXEC, 0);
+    return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Opens the folders of a name's way at once where none of them is a link,
+// which the walk then has no link to judge on (openat2 with
+// RESOLVE_NO_SYMLINKS: the kernel refuses every link on the way); the last
+// part is left in `names` for the walk. -1 where that cannot be had (a link on
+// the way, an older kernel, a name that ends in a folder, any failure, whose
+// reason the walk part by part then finds).
+int open_folders_without_links(const std::string& name, std::deque<std::string>& names) {
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos || slash == 0) return -1;
+    std::string last = name.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..") return -1;
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    std::string folders = name.substr(0, slash);
+    auto fd = static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, folders.c_str(), &how, sizeof how));
+    if (fd < 0) return -1;
+    names.push_back(std::move(last));
+    return fd;
 }
 
 // Fails a walk: what it held is closed, errno and the reason set.
@@ -305,10 +337,13 @@ bool reach_target(const std::string& name, TargetPlace& place, std::string& refu
         errno = ENOENT;
         return false;
     }
-    int at = ::open(name[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (at < 0) return false;
     std::deque<std::string> names;
-    put_names_first(names, name);
+    int at = open_folders_without_links(name, names);
+    if (at < 0) {
+        at = name[0] == '/' ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : open_current_folder();
+        if (at < 0) return false;
+        put_names_first(names, name);
+    }
     // "out/" names a folder, whatever its last part is.
     bool folder_named = name.back() == '/';
     bool through_last_link = false; // the last name was a link, followed now
@@ -418,6 +453,26 @@ bool may_write_checked_file(const TargetPlace& place) {
     if (::faccessat(place.file_fd, "", W_OK, AT_EMPTY_PATH) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     return ::access(descriptor_path(place.file_fd).c_str(), W_OK) == 0; // an older kernel
+}
+
+void hold_current_folder(bool hold) {
+    if (held_current_folder >= 0) ::close(held_current_folder);
+    held_current_folder = hold ? ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+}
+
+bool reach_target_folder(const std::string& name, TargetPlace& place, std::string& refusal) {
+    place = TargetPlace{};
+    size_t slash = name.rfind('/');
+    std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    // A name that ends in a folder ("out/", "x/.", "..") has no last part to make.
+    if (last.empty() || last == "." || last == "..") return reach_target(name, place, refusal);
+    // A bare name is in the current folder, which has no link to judge.
+    int folder = slash == std::string::npos ? open_current_folder()
+                                            : reach_folder(name.substr(0, slash + 1), refusal);
+    if (folder < 0) return false;
+    place.folder_fd = folder;
+    place.last = last;
+    return true;
 }
 
 int reach_folder(const std::string& path, std::string& refusal) {

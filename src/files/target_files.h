@@ -28,6 +28,16 @@ struct TargetPlace {
 // through: `refusal` is then the program's own reason, or left empty where
 // the system's reason tells it.
 bool reach_target(const std::string& name, TargetPlace& place, std::string& refusal);
+// Holds the current folder open, or lets it go: a process that does not
+// change its folder (a batch's worker) has each walk of a name in it start
+// from a copy of that descriptor, not from a look at ".", which every worker
+// would make of the one folder at once.
+void hold_current_folder(bool hold);
+// Walks the folder of a target's name as reach_target does, and stops there:
+// the place holds the folder and the last part, which is not looked up (no
+// file, whatever the folder holds). A name that ends in a folder is walked
+// whole, as by reach_target.
+bool reach_target_folder(const std::string& name, TargetPlace& place, std::string& refusal);
 // Closes what a walk held open.
 void leave_target(TargetPlace& place);
 // Opens the file of a place (open(2) flags, never O_CREAT or O_TRUNC) as the

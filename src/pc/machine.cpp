@@ -24,10 +24,13 @@ size_t video_bytes_for(uint8_t rows, uint8_t columns) {
 } // namespace
 
 void reset_machine(const MachineSetup& setup) {
-    // The room of the video memory is kept from one run to the next; its
-    // bytes start afresh.
+    // The room of the video memory and of the rows kept as they scroll off
+    // is kept from one run to the next; their bytes start afresh.
     std::vector<uint8_t> video = std::move(machine.video);
+    std::vector<uint8_t> rows_room = std::move(machine.scrolled_rows.cells);
     machine = Machine{};
+    rows_room.clear();
+    machine.scrolled_rows.cells = std::move(rows_room);
     fault_seams = FaultSeams{};
     machine.rows = setup.rows;
     machine.columns = setup.columns;

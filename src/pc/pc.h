@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ void start_keeping_scrolled_rows(size_t room_rows, size_t most_rows = SIZE_MAX);
 // of the screen's width (cells, two bytes each, and their colours), and
 // keeps no more.
 KeptRows take_scrolled_rows();
+// Gives the room of rows handed over back, for the next rows kept (the larger
+// room of the two is kept, empty; a reset of the machine keeps it too).
+void keep_scrolled_rows_room(std::vector<uint8_t> room);
 // The rows kept so far, in order, as they go on being kept (for a look at a
 // drawing while it is drawn).
 const KeptRows& kept_scrolled_rows();

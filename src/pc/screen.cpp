@@ -88,7 +88,11 @@ void scroll_screen_up_one_row() {
 
 void start_keeping_scrolled_rows(size_t room_rows, size_t most_rows) {
     machine.keeping_scrolled_rows = true;
+    // The room of rows kept before serves again; their bytes start afresh.
+    std::vector<uint8_t> room = std::move(machine.scrolled_rows.cells);
+    room.clear();
     machine.scrolled_rows = KeptRows{};
+    machine.scrolled_rows.cells = std::move(room);
     machine.scrolled_rows.most_rows = most_rows;
     // Untouched room costs no memory until rows are kept in it.
     machine.scrolled_rows.cells.reserve((room_rows + machine.rows) * machine.columns * 2);
@@ -99,6 +103,13 @@ KeptRows take_scrolled_rows() {
     KeptRows rows;
     std::swap(rows, machine.scrolled_rows);
     return rows;
+}
+
+void keep_scrolled_rows_room(std::vector<uint8_t> room) {
+    std::vector<uint8_t>& kept = machine.scrolled_rows.cells;
+    if (machine.keeping_scrolled_rows || room.capacity() <= kept.capacity()) return;
+    room.clear();
+    kept.swap(room);
 }
 
 const KeptRows& kept_scrolled_rows() {

@@ -256,17 +256,23 @@ std::string mask_unsafe_bytes(const char* bytes, size_t n, bool keep_line_ends) 
     return shown;
 }
 
-void append_utf8(std::string& out, char32_t point) {
+char* put_utf8(char* out, char32_t point) {
     if (point < 0x80) {
-        out.push_back(static_cast<char>(point));
+        *out++ = static_cast<char>(point);
     } else if (point < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (point >> 6)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+        *out++ = static_cast<char>(0xC0 | (point >> 6));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
     } else {
-        out.push_back(static_cast<char>(0xE0 | (point >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+        *out++ = static_cast<char>(0xE0 | (point >> 12));
+        *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
     }
+    return out;
+}
+
+void append_utf8(std::string& out, char32_t point) {
+    char bytes[3];
+    out.append(bytes, static_cast<size_t>(put_utf8(bytes, point) - bytes));
 }
 
 void append_cp437_utf8(std::string& out, uint8_t character) {

@@ -50,6 +50,9 @@ bool looks_like_utf8_text(const uint8_t* text, size_t n);
 // The bytes of the UTF-8 byte order mark (EF BB BF) that begin a text: 3, or
 // 0 when it does not begin with one.
 size_t measure_byte_order_mark(const uint8_t* text, size_t n);
+// Puts the UTF-8 bytes of a Unicode code point (below U+10000) from `out` on
+// (room for three); gives the end of what it put.
+char* put_utf8(char* out, char32_t point);
 // Appends the UTF-8 bytes of a Unicode code point (below U+10000).
 void append_utf8(std::string& out, char32_t point);
 // Appends the UTF-8 bytes of a CP437 character's glyph.

@@ -217,3 +217,37 @@ TEST(ConsoleRuns, ParametersReachEveryCellOfAScreenLargerThan255) {
     EXPECT_EQ(colours[0].foreground.green, 128);
     EXPECT_EQ(colours[0].foreground.blue, 0);
 }
+
+// The look for today's colour codes in a text, before it is drawn: each
+// ESC [ sequence read as the pen reads it, the bytes between sequences and a
+// sequence cut short or overlong passed over.
+TEST(TodaysColourCodes, AreFoundWhereverTheyStand) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool found;
+    } cases[] = {
+        {"the PC's colours alone", "\x1b[0;1;31;44mA\x1b[5;37m\x1b[K", false},
+        {"a colour of 256", "art \x1b[38;5;202mA", true},
+        {"a background of 24 bits", "\x1b[48;2;1;2;3mA", true},
+        {"a bright foreground", "\x1b[1;93mA", true},
+        {"a bright background", "\x1b[107mA", true},
+        {"PabloDraw's colour", "\x1b[1;255;0;0tA", true},
+        {"38 without a colour after it", "\x1b[38mA", false},
+        {"a number that wraps to 38 (294)", "\x1b[294;5;202mA", true},
+        {"not an SGR", "\x1b[93H", false},
+        {"a sequence cut short by the next", "\x1b[1\x1b[91mA", true},
+        {"a sequence with too many numbers, then one of today's",
+         "\x1b[" + std::string(40, '1').insert(1, ";1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1") +
+             "m\x1b[92m",
+         true},
+        {"today's code at the very end, with no final byte", "A\x1b[38;5;1", false},
+        {"ESC [ at the very end", "A\x1b[", false},
+        {"an ESC without [ before one of today's", "\x1b\x1b[91m", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(holds_todays_colour_codes(reinterpret_cast<const uint8_t*>(c.text.data()),
+                                            c.text.size()),
+                  c.found)
+            << c.what;
+}

@@ -402,7 +402,28 @@ TEST(BatchMode, ListsOfNames) {
     with_lists["crlf"] = "a.ans\r\n";
     with_lists["found"] = std::string("a.ans\0sub/c.ans\0", 16); // find -print0
     with_lists["dotted"] = std::string("a.ans\0.x\n", 9);
+    // A long list is read a piece of 64 KiB at a time: a name across two.
+    with_lists["long"] =
+        std::string(65530, '\n') + "sub/c.ans\n" + std::string(70000, '\n') + "a.ans";
     run_batch_cases({
+        {"names across the pieces that a long list is read in",
+         with_lists,
+         "pvx",
+         {"--from-list", "long"},
+         {{"sub/c.ans", "sub/c.pvx"}, {"a.ans", "a.pvx"}},
+         0,
+         summary(2, 2, 0, 0, 0),
+         ""},
+        {"the long list on standard input",
+         with_lists,
+         "pvx",
+         {"--from-list", "-"},
+         {{"sub/c.ans", "sub/c.pvx"}, {"a.ans", "a.pvx"}},
+         0,
+         summary(2, 2, 0, 0, 0),
+         "",
+         {},
+         with_lists["long"]},
         {"one name a line",
          with_lists,
          "pvx",

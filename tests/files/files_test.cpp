@@ -56,9 +56,17 @@ bool write_target_file(const char* name, const std::string& bytes) {
     return close_stream(stream);
 }
 
+// Older targets, which a part folder's file is renamed over (a new target is
+// linked in, with no part folder).
+void write_older_targets(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        write_bytes(name, "older");
+}
+
 TEST(OutputStream, AKeptPartFolderServesTheTargetsOfItsFolderAndGoesWhenNoLongerKept) {
     TempFolder folder;
     ASSERT_EQ(::mkdir("other", 0755), 0);
+    write_older_targets({"a.pvx", "b.pvx", "other/c.pvx", "d.pvx"});
     prepare_test_machine();
     keep_part_folders(true);
     ASSERT_TRUE(write_target_file("a.pvx", "a"));
@@ -86,6 +94,7 @@ TEST(OutputStream, AKeptPartFolderServesTheTargetsOfItsFolderAndGoesWhenNoLonger
 TEST(OutputStream, AKeptPartFolderThatGoesOrMovesIsMadeAgainOrRemovedWhereItIs) {
     TempFolder folder;
     ASSERT_EQ(::mkdir("out", 0755), 0);
+    write_older_targets({"out/a.pvx", "out/b.pvx"});
     prepare_test_machine();
     keep_part_folders(true);
     ASSERT_TRUE(write_target_file("out/a.pvx", "a"));
@@ -101,3 +110,102 @@ TEST(OutputStream, AKeptPartFolderThatGoesOrMovesIsMadeAgainOrRemovedWhereItIs) 
 }
 
 } // namespace
+
+namespace {
+
+// What a folder holds besides its part folders: names, and each file's bytes
+// or a link's text.
+std::string describe_folder(const std::string& folder) {
+    std::string seen;
+    for (const std::string& name : folder_entries(folder)) {
+        std::string path = folder + "/" + name;
+        struct stat info {};
+        ::lstat(path.c_str(), &info);
+        char text[256] = {};
+        if (S_ISLNK(info.st_mode) && ::readlink(path.c_str(), text, sizeof text - 1) >= 0)
+            seen += name + " -> " + text + "; ";
+        else
+            seen += name + " = " + read_bytes(path) + "; ";
+    }
+    return seen;
+}
+
+} // namespace
+
+// A target that a batch found missing when it read its folder is not looked
+// up: its file is made without a name and linked in once whole. What came
+// under that name meanwhile (a file, a link, one that points nowhere) is
+// never replaced nor written through: the link fails, the name is told
+// taken, and the folder is as it was.
+TEST(OutputStream, ATargetBelievedMissingReplacesNothingThatCameMeanwhile) {
+    const struct {
+        const char* what;
+        const char* file; // a file there by then; null: none
+        const char* link; // or a link there by then
+        bool written;
+    } cases[] = {
+        {"still missing", nullptr, nullptr, true},
+        {"a file came", "older", nullptr, false},
+        {"a link to a file came", nullptr, "victim", false},
+        {"a link that points nowhere came", nullptr, "nowhere", false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        ASSERT_EQ(::mkdir("out", 0755), 0);
+        write_bytes(folder.file("victim"), "victim's");
+        if (c.file != nullptr) write_bytes(folder.file("out/a.pvx"), c.file);
+        if (c.link != nullptr) {
+            ASSERT_EQ(::symlink((std::string("../") + c.link).c_str(), "out/a.pvx"), 0);
+        }
+        std::string before = describe_folder("out") + describe_folder(".");
+        prepare_test_machine();
+        hold_target_lookup("out/a.pvx", true);
+        bool written = write_target_file("out/a.pvx", "new");
+        EXPECT_EQ(written, c.written) << c.what;
+        EXPECT_EQ(target_name_was_taken(), !c.written) << c.what;
+        drop_target_lookup();
+        if (c.written)
+            EXPECT_EQ(describe_folder("out"), "a.pvx = new; ") << c.what;
+        else
+            EXPECT_EQ(describe_folder("out") + describe_folder("."), before) << c.what;
+    }
+}
+
+// A target looked up once serves every look at that name and its write:
+// what the name holds after the look is never looked at in its place.
+TEST(OutputStream, ATargetLookedUpOnceIsTheFileThatIsLookedAt) {
+    TempFolder folder;
+    write_bytes(folder.file("a.pvx"), "older");
+    write_bytes(folder.file("source.txt"), "source");
+    prepare_test_machine();
+    hold_target_lookup("a.pvx", false);
+    char start[8] = {};
+    EXPECT_EQ(read_target_start("a.pvx", start, sizeof start - 1), 5);
+    EXPECT_STREQ(start, "older");
+    // The source takes the target's name: it is not the file that was found.
+    ASSERT_EQ(::rename("source.txt", "a.pvx"), 0);
+    EXPECT_FALSE(names_same_file("a.pvx", "a.pvx"));
+    EXPECT_EQ(read_target_start("a.pvx", start, sizeof start - 1), -1)
+        << "the file found has gone: nothing else is read";
+    // The new file is renamed over the name, as ever.
+    EXPECT_TRUE(write_target_file("a.pvx", "new"));
+    drop_target_lookup();
+    EXPECT_EQ(read_bytes(folder.file("a.pvx")), "new");
+}
+
+// A new target, its name missing when it was looked at, is made without a
+// name and linked in once whole: a file that comes under its name before
+// then is not replaced, and the write is refused as a target that changed.
+TEST(OutputStream, ANewTargetReplacesNothingThatComesUnderItsNameMeanwhile) {
+    TempFolder folder;
+    prepare_test_machine();
+    Stream* stream = create_stream("new.pvx", false);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(part_folders("."), std::vector<std::string>{}) << "no part folder for a new target";
+    write_stream(stream, "new", 3);
+    write_bytes(folder.file("new.pvx"), "came meanwhile");
+    EXPECT_FALSE(close_stream(stream));
+    EXPECT_STREQ(last_failure_reason(), "refused: the target changed while it was being opened");
+    EXPECT_EQ(read_bytes(folder.file("new.pvx")), "came meanwhile");
+    EXPECT_EQ(folder_entries(), std::vector<std::string>{"new.pvx"});
+}

@@ -49,13 +49,18 @@ char* put_colour_code(char* out, uint8_t attribute) {
     return out + 4;
 }
 
-// Appends one writer row: its cells up to the first 0x00, colour codes where
-// the attribute changes, then the line end (CR LF; a cell holding LF is
-// written as CR LF too, as a text-mode stream writes it). In UTF-8, each
-// cell's glyph as its character, 0x00 before the row's trimmed blanks as ␀
-// (U+2400) and 0xFF as the no-break space, and the line end LF.
-void append_row(std::string& text, const ScreenView& screen, size_t first_cell,
-                int& attribute_in_force, ColorTextEncoding encoding) {
+// The most bytes of one writer row: a colour code and a character of three
+// UTF-8 bytes (or CR LF) a cell, and the line end.
+constexpr size_t MOST_ROW_BYTES = COLOR_TEXT_ROW_CELLS * 7 + 2;
+
+// Puts one writer row, from `out` on (room for MOST_ROW_BYTES): its cells up
+// to the first 0x00, colour codes where the attribute changes, then the line
+// end (CR LF; a cell holding LF is written as CR LF too, as a text-mode
+// stream writes it). In UTF-8, each cell's glyph as its character, 0x00
+// before the row's trimmed blanks as ␀ (U+2400) and 0xFF as the no-break
+// space, and the line end LF. Gives the end of what it put.
+char* put_row(char* out, const ScreenView& screen, size_t first_cell, int& attribute_in_force,
+              ColorTextEncoding encoding) {
     bool utf8 = encoding == ColorTextEncoding::UTF8;
     size_t kept = trim_row(screen, first_cell);
     for (size_t column = 0; column < COLOR_TEXT_ROW_CELLS; ++column) {
@@ -64,29 +69,28 @@ void append_row(std::string& text, const ScreenView& screen, size_t first_cell,
         uint8_t attribute = at.attribute;
         if (character == SPACE && attribute_in_force != NO_ATTRIBUTE &&
             same_background(attribute, attribute_in_force)) {
-            text.push_back(static_cast<char>(character));
+            *out++ = static_cast<char>(character);
             continue;
         }
         if (attribute != attribute_in_force) {
-            char code[4];
-            put_colour_code(code, attribute);
-            text.append(code, sizeof code);
+            out = put_colour_code(out, attribute);
             attribute_in_force = attribute;
         }
         if (character == 0x00 && (!utf8 || column >= kept)) break;
         if (!utf8) {
-            if (character == LINE_FEED) text.push_back('\r');
-            text.push_back(static_cast<char>(character));
+            if (character == LINE_FEED) *out++ = '\r';
+            *out++ = static_cast<char>(character);
         } else if (character == 0x00) {
-            append_utf8(text, NULL_SYMBOL);
+            out = put_utf8(out, NULL_SYMBOL);
         } else if (character == 0xFF) {
-            append_utf8(text, NO_BREAK_SPACE);
+            out = put_utf8(out, NO_BREAK_SPACE);
         } else {
-            append_cp437_utf8(text, character);
+            out = put_utf8(out, cp437_code_point(character));
         }
     }
-    if (!utf8) text.push_back('\r');
-    text.push_back('\n');
+    if (!utf8) *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 } // namespace
@@ -100,21 +104,23 @@ void blend_blank_attributes(const ScreenView& screen, uint16_t rows) {
     uint8_t following = load_view_cell(screen, cells - 1).attribute;
     for (size_t cell = cells; cell-- > 0;) {
         Cell at = load_view_cell(screen, cell);
-        if (is_blank(at.character) && same_background(at.attribute, following))
-            store_view_cell(screen, cell, at.character, following);
-        else
+        if (!is_blank(at.character) || !same_background(at.attribute, following))
             following = at.attribute;
+        else if (at.attribute != following)
+            store_view_cell(screen, cell, at.character, following);
     }
 }
 
 // The top line_count rows of the screen as colour-code text.
 std::string encode_color_text(const ScreenView& screen, uint8_t line_count,
                               ColorTextEncoding encoding) {
-    std::string text;
+    std::string text(line_count * MOST_ROW_BYTES, '\0');
+    char* out = text.data();
     int attribute_in_force = NO_ATTRIBUTE;
     blend_blank_attributes(screen, line_count);
     for (size_t row = 0; row < line_count; ++row)
-        append_row(text, screen, row * COLOR_TEXT_ROW_CELLS, attribute_in_force, encoding);
+        out = put_row(out, screen, row * COLOR_TEXT_ROW_CELLS, attribute_in_force, encoding);
+    text.resize(static_cast<size_t>(out - text.data()));
     // A text in UTF-8 that the reader would not know for one (an accented
     // letter or two) begins with a byte order mark.
     auto* bytes = reinterpret_cast<const uint8_t*>(text.data());

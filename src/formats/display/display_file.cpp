@@ -4,7 +4,10 @@
 
 #include "pc/pc_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -159,35 +162,74 @@ RecordPlan plan_records(const std::vector<Cell>& cells, bool runs_anywhere) {
     return plan;
 }
 
-// Appends the records of a plan to a file.
-void append_records(const std::vector<Cell>& cells, const RecordPlan& plan, std::string& file) {
+// Writes the records of a plan into a file, from `out` on (room for
+// plan.bytes made already).
+void put_records(const std::vector<Cell>& cells, const RecordPlan& plan, char* out) {
     for (size_t first = 0; first < cells.size(); first = plan.steps[first].end) {
         const RecordStep& step = plan.steps[first];
         const Cell& cell = cells[first];
         switch (step.kind) {
         case RecordKind::LITERAL:
-            file.push_back(static_cast<char>(cell.character));
-            file.push_back(static_cast<char>(cell.attribute));
+            *out++ = static_cast<char>(cell.character);
+            *out++ = static_cast<char>(cell.attribute);
             break;
         case RecordKind::STRING:
-            file.push_back(static_cast<char>(STRING_LEAD));
-            file.push_back(static_cast<char>(cell.character));
-            file.push_back(static_cast<char>(cell.attribute));
+            *out++ = static_cast<char>(STRING_LEAD);
+            *out++ = static_cast<char>(cell.character);
+            *out++ = static_cast<char>(cell.attribute);
             for (size_t further = first + 1; further < step.end; ++further)
-                file.push_back(static_cast<char>(cells[further].character));
-            file.push_back(static_cast<char>(STRING_LEAD));
+                *out++ = static_cast<char>(cells[further].character);
+            *out++ = static_cast<char>(STRING_LEAD);
             break;
         case RecordKind::RUN: {
             size_t count = step.end - first;
-            file.push_back(static_cast<char>(RUN_LEAD));
-            file.push_back(static_cast<char>(cell.character));
-            file.push_back(static_cast<char>(cell.attribute));
-            file.push_back(static_cast<char>(count >> 8));
-            file.push_back(static_cast<char>(count & 0xFF));
+            *out++ = static_cast<char>(RUN_LEAD);
+            *out++ = static_cast<char>(cell.character);
+            *out++ = static_cast<char>(cell.attribute);
+            *out++ = static_cast<char>(count >> 8);
+            *out++ = static_cast<char>(count & 0xFF);
             break;
         }
         }
     }
+}
+
+// Whether a screen's first cells of a display file hold a character that
+// only a string record can hold.
+bool holds_string_characters(const ScreenView& screen) {
+    size_t cells = std::min(view_cells(screen), DISPLAY_FILE_CELLS);
+    size_t cell = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four cells a word: each character the low byte of a 16-bit lane,
+        // whose bit 8 tells, after an add that cannot carry out of the lane,
+        // a character of 0xFF (+ 0x01) or of 0x00 (+ 0xFF: clear).
+        constexpr uint64_t CHARACTERS = 0x00FF00FF00FF00FF;
+        constexpr uint64_t ONES = 0x0001000100010001;
+        constexpr uint64_t BIT_8 = 0x0100010001000100;
+        uint64_t found = 0;
+        for (; cell + 4 <= cells; cell += 4) {
+            uint64_t word = 0;
+            std::memcpy(&word, screen.cells + 2 * cell, sizeof word);
+            uint64_t characters = word & CHARACTERS;
+            found |= ((characters + ONES) | ~(characters + CHARACTERS)) & BIT_8;
+        }
+        if (found != 0) return true;
+    }
+    for (; cell < cells; ++cell)
+        if (needs_string_record(screen.cells[2 * cell])) return true;
+    return false;
+}
+
+// The display file of a screen that holds no such character: the header and
+// a literal record for each cell, which are the cells' own two bytes.
+std::string encode_literal_records(const ScreenView& screen) {
+    size_t cells = std::min(view_cells(screen), DISPLAY_FILE_CELLS);
+    std::string file(DISPLAY_HEADER_BYTES + 2 * DISPLAY_FILE_CELLS, '\0');
+    std::memcpy(file.data(), DISPLAY_HEADER, DISPLAY_HEADER_BYTES);
+    if (cells > 0) std::memcpy(file.data() + DISPLAY_HEADER_BYTES, screen.cells, 2 * cells);
+    for (size_t cell = cells; cell < DISPLAY_FILE_CELLS; ++cell)
+        file[DISPLAY_HEADER_BYTES + 2 * cell] = static_cast<char>(BLANK);
+    return file;
 }
 
 // The cells with the last `count` cells of character 0x00 or 0xFF as spaces.
@@ -255,10 +297,15 @@ DisplayFileCheck check_display_file(const uint8_t* data, int32_t data_bytes, int
 
 DisplayFileEncoding encode_display_file(const ScreenView& screen) {
     constexpr size_t MOST_RECORD_BYTES = LONGEST_DISPLAY_FILE - DISPLAY_HEADER_BYTES;
+    DisplayFileEncoding encoding;
+    // Nearly every screen: one literal record a cell, the shortest records.
+    if (!holds_string_characters(screen)) {
+        encoding.bytes = encode_literal_records(screen);
+        return encoding;
+    }
     std::vector<Cell> cells(DISPLAY_FILE_CELLS);
     for (size_t cell = 0; cell < DISPLAY_FILE_CELLS; ++cell)
         cells[cell] = cell < view_cells(screen) ? load_view_cell(screen, cell) : Cell{BLANK, 0x00};
-    DisplayFileEncoding encoding;
     RecordPlan plan = plan_records(cells, false);
     // What the cells of 0x00 and 0xFF add is made up by runs of the others;
     // failing that, the fewest of the last such cells that a bisection finds
@@ -282,8 +329,8 @@ DisplayFileEncoding encode_display_file(const ScreenView& screen) {
         plan = plan_records(cells, true);
         encoding.blanked_cells = enough;
     }
-    encoding.bytes.assign(reinterpret_cast<const char*>(DISPLAY_HEADER), DISPLAY_HEADER_BYTES);
-    encoding.bytes.reserve(DISPLAY_HEADER_BYTES + plan.bytes);
-    append_records(cells, plan, encoding.bytes);
+    encoding.bytes.resize(DISPLAY_HEADER_BYTES + plan.bytes);
+    std::memcpy(encoding.bytes.data(), DISPLAY_HEADER, DISPLAY_HEADER_BYTES);
+    put_records(cells, plan, encoding.bytes.data() + DISPLAY_HEADER_BYTES);
     return encoding;
 }

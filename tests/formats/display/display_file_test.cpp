@@ -333,15 +333,38 @@ TEST(EncodeDisplayFile, CellsOf00AndFFGoIntoStringAndRunRecordsAndReadBack) {
     }
 }
 
-TEST(EncodeDisplayFile, ASpecialLastCellReadsBack) {
-    for (uint8_t character : {0x00, 0xFF}) {
-        std::vector<uint8_t> cells = screen_cells_with(0x07, {});
-        cells[2 * 1999] = character;
-        cells[2 * 1999 + 1] = 0x4E;
-        ScreenView screen{cells.data(), 25, 80, nullptr};
-        DisplayFileEncoding file = encode_display_file(screen);
-        EXPECT_EQ(file.blanked_cells, 0u);
-        EXPECT_EQ(decode_display_cells(file.bytes), cells) << int(character);
+// A cell of 00 or FF wherever it stands (each place of a word of four cells,
+// the last cells, the cells of a screen whose count is no multiple of four)
+// reads back; attributes of 00 and FF beside it are no such cells, and a
+// screen of none is its own cells after the header.
+TEST(EncodeDisplayFile, ASpecialCellAnywhereReadsBack) {
+    for (size_t columns : {80, 3}) {
+        size_t rows = columns == 80 ? 25 : 7;
+        std::vector<uint8_t> plain = screen_cells_with(0x07, {});
+        plain.resize(2 * rows * columns);
+        for (size_t cell = 0; cell < rows * columns; cell += 3)
+            plain[2 * cell + 1] = cell % 2 == 0 ? 0x00 : 0xFF;
+        ScreenView plain_screen{plain.data(), rows, columns, nullptr};
+        std::string own = encode_display_file(plain_screen).bytes;
+        EXPECT_EQ(own.substr(10, plain.size()), std::string(plain.begin(), plain.end()));
+        size_t cells = rows * columns;
+        for (size_t at :
+             {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{5}, cells - 2, cells - 1}) {
+            for (uint8_t character : {0x00, 0xFF}) {
+                std::vector<uint8_t> cells_with = screen_cells_with(0x07, {});
+                cells_with.resize(plain.size());
+                cells_with[2 * at] = character;
+                cells_with[2 * at + 1] = 0x4E;
+                if (at + 1 < cells) cells_with[2 * at + 3] = 0xFF;
+                ScreenView screen{cells_with.data(), rows, columns, nullptr};
+                DisplayFileEncoding file = encode_display_file(screen);
+                EXPECT_EQ(file.blanked_cells, 0u);
+                std::vector<uint8_t> read = decode_display_cells(file.bytes);
+                read.resize(cells_with.size());
+                EXPECT_EQ(read, cells_with)
+                    << columns << " columns, cell " << at << ", " << int(character);
+            }
+        }
     }
 }
 
