@@ -70,9 +70,18 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VORTANEX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# libarchive and SQLite are loaded by dlopen (cmake/packs.cmake), which
+# dpkg-shlibdeps does not see: the package names them itself, at the versions
+# that their symbols files give for the functions the program looks up (those
+# dpkg-shlibdeps gave when the program was linked to them). A fully static
+# build holds them.
+if(NOT VORTANEX_RUNTIME STREQUAL "FULL")
+  set(VORTANEX_LOADED_DEPENDS "libarchive13 (>= 3.2.1), libsqlite3-0 (>= 3.7.14)")
+endif()
 find_program(VORTANEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VORTANEX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VORTANEX_LOADED_DEPENDS}")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
   if(VORTANEX_RUNTIME STREQUAL "OFF" OR VORTANEX_SANITIZE OR VORTANEX_FUZZ)
@@ -84,6 +93,8 @@ else()
   if(VORTANEX_ZLIB_LIBRARY MATCHES "\\.so")
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", zlib1g")
   endif()
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libarchive13, libsqlite3-0, libnettle8")
+  if(NOT VORTANEX_RUNTIME STREQUAL "FULL")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${VORTANEX_LOADED_DEPENDS}, libnettle8")
+  endif()
 endif()
 include(CPack)

@@ -128,6 +128,7 @@ foreach(script
     tests/formats/picture/glyph_generator_test.sh
     tests/formats/picture/glyph_table_test.sh
     tests/formats/picture/print_terminal_test.sh
+    tests/formats/pack/pack_libraries_test.sh
     tests/docs/manual_page_test.sh
     tests/docs/install_test.sh
     tests/docs/package_test.sh
@@ -136,7 +137,7 @@ foreach(script
   add_test(NAME script.${name} COMMAND bash ${PROJECT_SOURCE_DIR}/${script} $<TARGET_FILE:vortanex> ${PROJECT_SOURCE_DIR})
 endforeach()
 set_tests_properties(script.manual_page_test script.install_test script.package_test
-                     script.glyph_table_test script.utf8_art_test
+                     script.glyph_table_test script.utf8_art_test script.pack_libraries_test
                      PROPERTIES SKIP_RETURN_CODE 77)
 # The install and the package both run the build folder's install script, so they take turns.
 set_tests_properties(script.install_test script.package_test

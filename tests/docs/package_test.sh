@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` makes a .deb whose file list holds the program, its
 # compressed manual page and changelog under /usr, whose control fields carry
-# the description (in lines of at most 80 characters) and a maintainer with
-# an address, whose program runs, and which lintian passes with no error or
-# warning (when lintian is installed).
+# the description (in lines of at most 80 characters), a maintainer with an
+# address and the libraries that the program loads when it needs them, whose
+# program runs, and which lintian passes with no error or warning (when
+# lintian is installed).
 # Usage: package_test.sh BINARY SOURCE_DIR. Ends with 77 (skipped) when cpack
 # or dpkg-deb is missing.
 set -euo pipefail
@@ -33,6 +34,16 @@ grep -q '^show, capture and convert full-screen PC text pictures$' <<<"$descript
 [ "$(wc -l <<<"$description")" -gt 1 ] || { echo "the description has no long text"; exit 1; }
 long=$(awk 'length($0) > 80' <<<"$description")
 [ -z "$long" ] || { echo "description lines longer than 80 characters: $long"; exit 1; }
+# libarchive and SQLite, loaded when a pack or a catalogue is first opened,
+# are no libraries that dpkg-shlibdeps sees: a dynamic program's package
+# depends on them still (a fully static program holds them).
+depends=$(dpkg-deb -f "$deb" Depends)
+if readelf -d "$1" | grep -q '(NEEDED)'; then
+  for package in libarchive13 libsqlite3-0; do
+    grep -qE "(^|, )$package( |,|$)" <<<"$depends" ||
+      { echo "the .deb does not depend on $package: $depends"; exit 1; }
+  done
+fi
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$maintainer" ||
   { echo "the maintainer is not NAME <ADDRESS>: $maintainer"; exit 1; }

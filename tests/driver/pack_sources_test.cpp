@@ -3,7 +3,9 @@
 // hostile members (a bomb, ../x, an absolute path, a name with ESC); the
 // catalogue's rows for the corpus against --info --json; a kill mid-batch
 // leaves the catalogue as the batch before left it.
+#include "driver/catalogue.h"
 #include "driver/source_facts.h"
+#include "pc/fault_seams.h"
 #include "support/test_machine.h"
 #include "support/test_packs.h"
 #include "support/xbin_file.h"
@@ -579,6 +581,18 @@ TEST(PackSources, CommandLinesOfTheNewOptionsThatAreRefused) {
         EXPECT_EQ(run.exit_code, 1) << c.arguments[0];
         EXPECT_EQ(run.errors, c.message);
     }
+}
+
+TEST(PackSources, AnSqliteThatCannotBeLoadedFailsTheCatalogueWithItsPackage) {
+    TempFolder folder;
+    fault_seams.unloadable_library = "libsqlite3.so.0";
+    std::string reason;
+    OpenCatalogue catalogue = open_catalogue("art.sqlite", reason);
+    fault_seams.unloadable_library = nullptr;
+    EXPECT_EQ(catalogue, nullptr);
+    EXPECT_NE(reason.find("libsqlite3.so.0 cannot be loaded"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("install the Debian package libsqlite3-0"), std::string::npos);
+    EXPECT_FALSE(file_exists("art.sqlite"));
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // seek over the descriptor (so that a ZIP is read by its central directory),
 // every member's data counted against the bytes read, and what a member
 // leaves unread passed over without unpacking it where the format allows.
+// libarchive is loaded when the first pack is opened, not at the program's
+// start (a fully static build is linked to it instead).
 #include "formats/pack/pack_reader.h"
+
+#include "pc/host_libraries.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -17,9 +21,52 @@ namespace {
 constexpr size_t READ_BLOCK_BYTES = 64 * 1024;
 constexpr size_t PASS_OVER_BYTES = 64 * 1024;
 
+constexpr HostLibrary LIBARCHIVE = {"libarchive.so.13", "libarchive13"};
+
+// The functions of libarchive that a pack is read by, each archive_NAME
+// (archive.h, archive_entry.h): one list for their table, and for finding
+// them in the library or taking those the program is linked to.
+#define VORTANEX_LIBARCHIVE_FUNCTIONS(F)                                                           \
+    F(read_new)                                                                                    \
+    F(read_free)                                                                                   \
+    F(read_support_filter_all)                                                                     \
+    F(read_support_format_all)                                                                     \
+    F(read_set_read_callback)                                                                      \
+    F(read_set_skip_callback)                                                                      \
+    F(read_set_seek_callback)                                                                      \
+    F(read_set_callback_data)                                                                      \
+    F(read_open1)                                                                                  \
+    F(read_next_header)                                                                            \
+    F(read_data)                                                                                   \
+    F(read_data_skip)                                                                              \
+    F(set_error)                                                                                   \
+    F(error_string)                                                                                \
+    F(filter_count)                                                                                \
+    F(filter_code)                                                                                 \
+    F(filter_bytes)                                                                                \
+    F(format)                                                                                      \
+    F(format_name)                                                                                 \
+    F(entry_pathname)                                                                              \
+    F(entry_pathname_utf8)                                                                         \
+    F(entry_filetype)                                                                              \
+    F(entry_size)                                                                                  \
+    F(entry_size_is_set)                                                                           \
+    F(entry_mtime)                                                                                 \
+    F(entry_mtime_is_set)                                                                          \
+    F(entry_mtime_nsec)
+
+// libarchive's functions, typed as its headers declare them.
+struct ArchiveFunctions {
+#define VORTANEX_DECLARE(name) decltype(&::archive_##name) name = nullptr;
+    VORTANEX_LIBARCHIVE_FUNCTIONS(VORTANEX_DECLARE)
+#undef VORTANEX_DECLARE
+};
+
 } // namespace
 
 struct Pack {
+    void* library = nullptr; // libarchive, opened for the pack (null when linked in)
+    ArchiveFunctions libarchive;
     struct archive* reader = nullptr;
     int fd = -1;
     PackLimits limits;
@@ -32,6 +79,29 @@ struct Pack {
 
 namespace {
 
+// Gives the pack libarchive's functions: found in the library, opened for the
+// pack, or those the program is linked to; false with the reason (the library
+// and its Debian package) when the library cannot be had.
+bool load_archive_functions(Pack& pack, std::string& reason) {
+#if VORTANEX_LINKED_PACK_LIBRARIES
+    if (!check_linked_library(LIBARCHIVE, reason)) return false;
+#define VORTANEX_TAKE(name) pack.libarchive.name = &::archive_##name;
+    VORTANEX_LIBARCHIVE_FUNCTIONS(VORTANEX_TAKE)
+#undef VORTANEX_TAKE
+    return true;
+#else
+    pack.library = open_host_library(LIBARCHIVE, reason);
+    if (pack.library == nullptr) return false;
+#define VORTANEX_FIND(name)                                                                        \
+    if (!find_host_function(pack.library, LIBARCHIVE, "archive_" #name, pack.libarchive.name,      \
+                            reason))                                                               \
+        return false;
+    VORTANEX_LIBARCHIVE_FUNCTIONS(VORTANEX_FIND)
+#undef VORTANEX_FIND
+    return true;
+#endif
+}
+
 // libarchive's read: the next block of the file.
 la_ssize_t read_block(struct archive* reader, void* context, const void** buffer) {
     auto& pack = *static_cast<Pack*>(context);
@@ -42,7 +112,7 @@ la_ssize_t read_block(struct archive* reader, void* context, const void** buffer
             return got;
         }
         if (errno != EINTR) {
-            archive_set_error(reader, errno, "%s", std::strerror(errno));
+            pack.libarchive.set_error(reader, errno, "%s", std::strerror(errno));
             return -1;
         }
     }
@@ -63,17 +133,19 @@ la_int64_t seek_to(struct archive* /*reader*/, void* context, la_int64_t offset,
 }
 
 // The reason libarchive gives for what failed.
-std::string explain(struct archive* reader) {
-    const char* text = archive_error_string(reader);
+std::string explain(const Pack& pack) {
+    const char* text = pack.libarchive.error_string(pack.reader);
     return text != nullptr && *text != '\0' ? text : "the pack cannot be read";
 }
 
 // Whether the format passes over a member's data without unpacking it: its
 // members are packed one by one and the file is not compressed as a whole.
-bool passes_over_without_unpacking(struct archive* reader) {
-    if (archive_filter_count(reader) > 1 && archive_filter_code(reader, 0) != ARCHIVE_FILTER_NONE)
+bool passes_over_without_unpacking(const Pack& pack) {
+    const ArchiveFunctions& libarchive = pack.libarchive;
+    if (libarchive.filter_count(pack.reader) > 1 &&
+        libarchive.filter_code(pack.reader, 0) != ARCHIVE_FILTER_NONE)
         return false;
-    switch (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) {
+    switch (libarchive.format(pack.reader) & ARCHIVE_FORMAT_BASE_MASK) {
     case ARCHIVE_FORMAT_ZIP:
     case ARCHIVE_FORMAT_LHA:
     case ARCHIVE_FORMAT_TAR:
@@ -90,7 +162,7 @@ bool passes_over_without_unpacking(struct archive* reader) {
 // pack unpacks to more than its limit allows.
 std::string count_unpacked(Pack& pack, size_t bytes) {
     pack.unpacked_bytes += bytes;
-    auto packed = static_cast<uint64_t>(archive_filter_bytes(pack.reader, -1));
+    auto packed = static_cast<uint64_t>(pack.libarchive.filter_bytes(pack.reader, -1));
     if (pack.unpacked_bytes <= pack.limits.ratio_from_bytes ||
         pack.unpacked_bytes <= pack.limits.most_ratio * packed)
         return "";
@@ -105,20 +177,21 @@ std::string count_unpacked(Pack& pack, size_t bytes) {
 bool pass_over_rest(Pack& pack, std::string& reason) {
     if (!pack.data_left) return true;
     pack.data_left = false;
-    if (passes_over_without_unpacking(pack.reader)) {
-        if (archive_read_data_skip(pack.reader) == ARCHIVE_FATAL) {
-            reason = explain(pack.reader);
+    if (passes_over_without_unpacking(pack)) {
+        if (pack.libarchive.read_data_skip(pack.reader) == ARCHIVE_FATAL) {
+            reason = explain(pack);
             return false;
         }
         return true;
     }
     pack.passed_over.resize(PASS_OVER_BYTES);
     for (;;) {
-        la_ssize_t got = archive_read_data(pack.reader, pack.passed_over.data(), PASS_OVER_BYTES);
+        la_ssize_t got =
+            pack.libarchive.read_data(pack.reader, pack.passed_over.data(), PASS_OVER_BYTES);
         if (got == 0) return true;
         if (got < 0) {
             if (got == ARCHIVE_FATAL) {
-                reason = explain(pack.reader);
+                reason = explain(pack);
                 return false;
             }
             return true; // the member is broken; the next header may still be read
@@ -129,8 +202,8 @@ bool pass_over_rest(Pack& pack, std::string& reason) {
 }
 
 // A member's type from its header.
-PackEntryType type_of(struct archive_entry* entry) {
-    switch (archive_entry_filetype(entry)) {
+PackEntryType type_of(const ArchiveFunctions& libarchive, struct archive_entry* entry) {
+    switch (libarchive.entry_filetype(entry)) {
     case AE_IFREG:
         return PackEntryType::REGULAR_FILE;
     case AE_IFDIR:
@@ -143,8 +216,9 @@ PackEntryType type_of(struct archive_entry* entry) {
 } // namespace
 
 void PackCloser::operator()(Pack* pack) const {
-    if (pack->reader != nullptr) archive_read_free(pack->reader);
+    if (pack->reader != nullptr) pack->libarchive.read_free(pack->reader);
     if (pack->fd >= 0) ::close(pack->fd);
+    close_host_library(pack->library);
     delete pack;
 }
 
@@ -153,19 +227,21 @@ OpenPack open_pack(int fd, const PackLimits& limits, std::string& reason) {
     pack->fd = fd;
     pack->limits = limits;
     pack->block.resize(READ_BLOCK_BYTES);
-    pack->reader = archive_read_new();
+    if (!load_archive_functions(*pack, reason)) return nullptr;
+    const ArchiveFunctions& libarchive = pack->libarchive;
+    pack->reader = libarchive.read_new();
     if (pack->reader == nullptr) {
         reason = "out of memory";
         return nullptr;
     }
-    archive_read_support_filter_all(pack->reader);
-    archive_read_support_format_all(pack->reader);
-    archive_read_set_read_callback(pack->reader, read_block);
-    archive_read_set_skip_callback(pack->reader, skip_bytes);
-    archive_read_set_seek_callback(pack->reader, seek_to);
-    archive_read_set_callback_data(pack->reader, pack.get());
-    if (archive_read_open1(pack->reader) != ARCHIVE_OK) {
-        reason = explain(pack->reader);
+    libarchive.read_support_filter_all(pack->reader);
+    libarchive.read_support_format_all(pack->reader);
+    libarchive.read_set_read_callback(pack->reader, read_block);
+    libarchive.read_set_skip_callback(pack->reader, skip_bytes);
+    libarchive.read_set_seek_callback(pack->reader, seek_to);
+    libarchive.read_set_callback_data(pack->reader, pack.get());
+    if (libarchive.read_open1(pack->reader) != ARCHIVE_OK) {
+        reason = explain(*pack);
         return nullptr;
     }
     return pack;
@@ -173,11 +249,12 @@ OpenPack open_pack(int fd, const PackLimits& limits, std::string& reason) {
 
 PackStep read_pack_member(Pack& pack, PackEntry& entry, std::string& reason) {
     if (!pass_over_rest(pack, reason)) return PackStep::FAILED;
+    const ArchiveFunctions& libarchive = pack.libarchive;
     struct archive_entry* header = nullptr;
-    int status = archive_read_next_header(pack.reader, &header);
+    int status = libarchive.read_next_header(pack.reader, &header);
     if (status == ARCHIVE_EOF) return PackStep::END;
     if (status == ARCHIVE_FATAL || header == nullptr) {
-        reason = explain(pack.reader);
+        reason = explain(pack);
         return PackStep::FAILED;
     }
     if (pack.members == pack.limits.most_members) {
@@ -187,15 +264,15 @@ PackStep read_pack_member(Pack& pack, PackEntry& entry, std::string& reason) {
     }
     entry = PackEntry{};
     entry.number = pack.members++;
-    const char* name = archive_entry_pathname(header);
-    if (name == nullptr) name = archive_entry_pathname_utf8(header);
+    const char* name = libarchive.entry_pathname(header);
+    if (name == nullptr) name = libarchive.entry_pathname_utf8(header);
     entry.name = name != nullptr ? name : "";
-    entry.type = type_of(header);
-    entry.size = archive_entry_size_is_set(header) != 0 ? archive_entry_size(header) : -1;
-    entry.has_time = archive_entry_mtime_is_set(header) != 0;
+    entry.type = type_of(libarchive, header);
+    entry.size = libarchive.entry_size_is_set(header) != 0 ? libarchive.entry_size(header) : -1;
+    entry.has_time = libarchive.entry_mtime_is_set(header) != 0;
     if (entry.has_time) {
-        entry.time_s = archive_entry_mtime(header);
-        entry.time_ns = archive_entry_mtime_nsec(header);
+        entry.time_s = libarchive.entry_mtime(header);
+        entry.time_ns = libarchive.entry_mtime_nsec(header);
     }
     pack.data_left = true;
     return PackStep::MEMBER;
@@ -207,13 +284,13 @@ int64_t read_pack_data(Pack& pack, uint8_t* bytes, size_t most, bool& longer, bo
     pack_ended = false;
     size_t got = 0;
     while (got < most) {
-        la_ssize_t read = archive_read_data(pack.reader, bytes + got, most - got);
+        la_ssize_t read = pack.libarchive.read_data(pack.reader, bytes + got, most - got);
         if (read == 0) {
             pack.data_left = false;
             return static_cast<int64_t>(got);
         }
         if (read < 0) {
-            reason = explain(pack.reader);
+            reason = explain(pack);
             pack_ended = read == ARCHIVE_FATAL;
             pack.data_left = false;
             return -1;
@@ -227,9 +304,9 @@ int64_t read_pack_data(Pack& pack, uint8_t* bytes, size_t most, bool& longer, bo
     }
     // Full: one byte more tells whether the member holds more.
     uint8_t more = 0;
-    la_ssize_t read = archive_read_data(pack.reader, &more, 1);
+    la_ssize_t read = pack.libarchive.read_data(pack.reader, &more, 1);
     if (read < 0) {
-        reason = explain(pack.reader);
+        reason = explain(pack);
         pack_ended = read == ARCHIVE_FATAL;
         pack.data_left = false;
         return -1;
@@ -240,7 +317,7 @@ int64_t read_pack_data(Pack& pack, uint8_t* bytes, size_t most, bool& longer, bo
 }
 
 std::string name_pack_format(Pack& pack) {
-    const char* name = archive_format_name(pack.reader);
+    const char* name = pack.libarchive.format_name(pack.reader);
     return name != nullptr ? name : "";
 }
 

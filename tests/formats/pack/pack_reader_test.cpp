@@ -3,6 +3,7 @@
 // part; the limits (members, unpacked bytes for each byte read) and the names
 // that are never made into paths.
 #include "formats/pack/pack_reader.h"
+#include "pc/fault_seams.h"
 #include "support/test_machine.h"
 #include "support/test_packs.h"
 
@@ -183,6 +184,18 @@ TEST(PackReader, NamesThatAreNeverMadeIntoPaths) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(judge_member_name(c.name), c.reason) << c.name;
+}
+
+TEST(PackReader, ALibarchiveThatCannotBeLoadedFailsThePackWithItsPackage) {
+    fault_seams.unloadable_library = "libarchive.so.13";
+    PackRead read = read_whole_pack(make_test_pack("zip", ART_PACK));
+    fault_seams.unloadable_library = nullptr;
+    EXPECT_EQ(read.end, PackStep::FAILED);
+    EXPECT_NE(read.reason.find("libarchive.so.13 cannot be loaded"), std::string::npos)
+        << read.reason;
+    EXPECT_NE(read.reason.find("install the Debian package libarchive13"), std::string::npos);
+    // Loaded again at the next pack, once it can be.
+    EXPECT_EQ(read_whole_pack(make_test_pack("zip", ART_PACK)).end, PackStep::END);
 }
 
 } // namespace
