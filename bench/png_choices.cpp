@@ -2,12 +2,11 @@
 // in one run: the packing of the glyphs' pixels (a byte a pixel then two a
 // byte, as the encoder did before, or by tables), the filter of each pixel
 // row (None, Up, or chosen per row), and the compressor (zlib streaming row
-// by row as libpng drove it, at several levels; libdeflate on the whole image
-// held in memory, at several levels), and the program's own encode_png, its
-// rows held whole or streamed, at its default and at --fast. Each way makes
-// the images of the same pictures; the ways take turns, round after round,
-// and the figures are the median CPU time of one round (every picture once)
-// and the bytes of the images.
+// by row as libpng drove it, at several levels and with its search tuned; libdeflate on the whole
+// image held in memory, at several levels), and the program's own encode_png, its rows held whole
+// or streamed, at its default and at --fast. Each way makes the images of the same pictures; the
+// ways take turns, round after round, and the figures are the median CPU time of one round (every
+// picture once) and the bytes of the images.
 //
 // The pictures are those of PNG images that the program made in its default
 // face (the VGA's 8 x 16 glyphs): each 8 x 16 cell is read back into the
@@ -15,12 +14,12 @@
 // same pixels (the images decoded by zlib and compared with the source's).
 //
 // Usage: png_choices [-r ROUNDS] IMAGE.png...
-#include "pc/pc_text.h"
 #include "formats/picture/cp437_glyphs.h"
 #include "formats/picture/picture_colours.h"
 #include "formats/picture/picture_face.h"
 #include "formats/picture/pixel_rows.h"
 #include "formats/picture/png_image.h"
+#include "pc/pc_text.h"
 
 #include <algorithm>
 #include <array>
@@ -209,13 +208,25 @@ void filter_rows(const std::vector<uint8_t>& packed, size_t row_bytes, Filter fi
     }
 }
 
-// zlib at a level, fed a row at a time and emptied 8 KiB at a time, as
-// libpng drives it.
+// zlib's search at a level as deflateTune sets it (the longest match that is
+// good enough to search less, lazy matching's bound, the match that ends the
+// search, the chain's length); zero: the level's own.
+struct ZlibTune {
+    int good = 0;
+    int lazy = 0;
+    int nice = 0;
+    int chain = 0;
+    int memory_level = 8;
+};
+
+// zlib at a level (its search tuned), fed a row at a time and emptied 8 KiB
+// at a time, as libpng drives it.
 size_t compress_by_zlib(const std::vector<uint8_t>& stream, size_t row_bytes, int level,
-                        std::string& out) {
+                        std::string& out, const ZlibTune& tune = ZlibTune{}) {
     out.clear();
     z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, level, Z_DEFLATED, 15, tune.memory_level, Z_DEFAULT_STRATEGY);
+    if (tune.chain != 0) deflateTune(&z, tune.good, tune.lazy, tune.nice, tune.chain);
     Bytef buffer[8192];
     z.next_out = buffer;
     z.avail_out = sizeof buffer;
@@ -429,6 +440,28 @@ int main(int argc, char** argv) {
                        [level](Scratch& s, size_t row_bytes) {
                            return compress_by_zlib(s.stream, row_bytes, level, s.out);
                        });
+    // zlib 6 with its search tuned (good/lazy/nice/chain; a larger hash
+    // with memLevel 9): none is faster at the same bytes.
+    {
+        const struct {
+            const char* name;
+            int level;
+            ZlibTune tune;
+        } tunes[] = {
+            {"zlib 6 memLevel 9", 6, {0, 0, 0, 0, 9}},
+            {"zlib 6 tuned 8/16/258/128", 6, {8, 16, 258, 128, 8}},
+            {"zlib 6 tuned 8/16/258/64", 6, {8, 16, 258, 64, 8}},
+            {"zlib 6 tuned 8/16/258/32", 6, {8, 16, 258, 32, 8}},
+            {"zlib 6 tuned 32/64/258/64", 6, {32, 64, 258, 64, 8}},
+            {"zlib 6 tuned 32/128/258/256 mem 9", 6, {32, 128, 258, 256, 9}},
+            {"zlib 9 tuned 32/258/258/64", 9, {32, 258, 258, 64, 8}},
+        };
+        for (const auto& t : tunes)
+            add_compressor(std::string(t.name) + ", None", Filter::NONE,
+                           [t](Scratch& s, size_t row_bytes) {
+                               return compress_by_zlib(s.stream, row_bytes, t.level, s.out, t.tune);
+                           });
+    }
     for (int level : {1, 3, 5, 6, 7, 8, 9, 10})
         add_compressor("libdeflate " + std::to_string(level) + " whole, None", Filter::NONE,
                        [level](Scratch& s, size_t) {
