@@ -88,3 +88,56 @@ add_custom_command(
 add_library(vortanex_glyphs STATIC ${CP437_GLYPHS_SOURCE})
 target_include_directories(vortanex_glyphs PRIVATE ${PROJECT_BINARY_DIR}/layers/formats)
 target_link_libraries(vortanex_glyphs PRIVATE vortanex_build_options)
+
+# The code pages other than 437 that SAUCE's font names name ("IBM VGA 850")
+# are drawn with the console fonts of the Debian package console-data
+# (GPL-2: LICENSE-console-data), taken as they stand where they are in the
+# code page's own order (docs/formats.md tells how that was checked):
+# make_code_page_glyphs reads them (zlib) and the code pages' characters
+# from the C library's iconv into tables beside the CP437 glyphs.
+set(VORTANEX_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH
+    "The folder of the console fonts, from the Debian package console-data")
+# The fonts: code page, rows, file.
+set(VORTANEX_CODE_PAGE_FONTS
+  737 16 737.cp  737 14 737.cp  737 8 737.cp
+  850 16 cp850-8x16.psf.gz  850 14 cp850-8x14.psf.gz  850 8 cp850-8x8.psf.gz
+  857 16 cp857-8x16.psf.gz  857 14 cp857-8x14.psf.gz  857 8 cp857-8x8.psf.gz
+  865 16 cp865-8x16.psf.gz  865 14 cp865-8x14.psf.gz  865 8 cp865-8x8.psf.gz
+  866 16 cp866-8x16.psf.gz)
+set(VORTANEX_CODE_PAGE_ARGUMENTS)
+set(VORTANEX_CODE_PAGE_FILES)
+list(LENGTH VORTANEX_CODE_PAGE_FONTS VORTANEX_CODE_PAGE_WORDS)
+math(EXPR VORTANEX_CODE_PAGE_LAST "${VORTANEX_CODE_PAGE_WORDS} - 1")
+foreach(at RANGE 0 ${VORTANEX_CODE_PAGE_LAST} 3)
+  math(EXPR rows_at "${at} + 1")
+  math(EXPR file_at "${at} + 2")
+  list(GET VORTANEX_CODE_PAGE_FONTS ${at} code_page)
+  list(GET VORTANEX_CODE_PAGE_FONTS ${rows_at} font_rows)
+  list(GET VORTANEX_CODE_PAGE_FONTS ${file_at} font_file)
+  if(NOT EXISTS ${VORTANEX_CONSOLE_FONTS}/${font_file})
+    message(FATAL_ERROR
+      "The font ${VORTANEX_CONSOLE_FONTS}/${font_file} is missing: install the Debian package "
+      "console-data (tools/install-dependencies does), or name its folder with "
+      "-DVORTANEX_CONSOLE_FONTS=...")
+  endif()
+  list(APPEND VORTANEX_CODE_PAGE_ARGUMENTS ${code_page} ${font_rows} ${VORTANEX_CONSOLE_FONTS}/${font_file})
+  list(APPEND VORTANEX_CODE_PAGE_FILES ${VORTANEX_CONSOLE_FONTS}/${font_file})
+endforeach()
+list(REMOVE_DUPLICATES VORTANEX_CODE_PAGE_FILES)
+
+add_executable(make_code_page_glyphs
+  ${PROJECT_SOURCE_DIR}/tools/make_code_page_glyphs.cpp
+  ${PROJECT_SOURCE_DIR}/src/text/cp437.cpp)
+target_include_directories(make_code_page_glyphs PRIVATE ${PROJECT_BINARY_DIR}/layers/text
+                           ${VORTANEX_ZLIB_INCLUDE_DIR})
+target_link_libraries(make_code_page_glyphs PRIVATE vortanex_build_options ${VORTANEX_ZLIB_LIBRARY})
+
+set(CODE_PAGE_GLYPHS_SOURCE ${PROJECT_BINARY_DIR}/generated/code_page_glyphs.cpp)
+add_custom_command(
+  OUTPUT ${CODE_PAGE_GLYPHS_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated
+  COMMAND make_code_page_glyphs ${CODE_PAGE_GLYPHS_SOURCE} ${VORTANEX_CODE_PAGE_ARGUMENTS}
+  DEPENDS make_code_page_glyphs ${VORTANEX_CODE_PAGE_FILES}
+  COMMENT "Generating the glyphs of the code pages from the fonts in ${VORTANEX_CONSOLE_FONTS}"
+  VERBATIM)
+target_sources(vortanex_glyphs PRIVATE ${CODE_PAGE_GLYPHS_SOURCE})

@@ -18,7 +18,7 @@ bool is_whole_font(const GlyphFont& font) {
 
 CellPixels choose_cell_pixels(const PictureColours& colours, const PictureFace& face,
                               const GlyphFont& font) {
-    const RomFont& rom_font = choose_rom_font(face);
+    const RomFont& rom_font = choose_glyph_font(face);
     return CellPixels{colours,
                       face,
                       font,

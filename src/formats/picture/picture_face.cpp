@@ -1,7 +1,10 @@
 // The faces of the PC's text modes and how their cells become pixels.
 #include "formats/picture/picture_face.h"
 
+#include "text/cp437.h"
+
 #include <cctype>
+#include <cstdlib>
 
 namespace {
 
@@ -49,7 +52,9 @@ bool is_code_page(const std::string& text) {
 
 } // namespace
 
-FontNameFit read_font_name(const std::string& name, FaceFont& font) {
+FontNameFit read_font_name(const std::string& name, FaceFont& font,
+                           const CodePage** code_page) {
+    if (code_page != nullptr) *code_page = nullptr;
     std::string text = name;
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.pop_back();
@@ -57,19 +62,44 @@ FontNameFit read_font_name(const std::string& name, FaceFont& font) {
         font = FaceFont::VGA;
         return FontNameFit::KNOWN;
     }
-    std::string code_page;
+    std::string number;
     size_t space = text.rfind(' ');
     if (space != std::string::npos && is_code_page(text.substr(space + 1))) {
-        code_page = text.substr(space + 1);
+        number = text.substr(space + 1);
         text.resize(space);
     }
     for (const FaceRow& row : FACES) {
         if (!same_name(text, row.name)) continue;
         font = row.font;
-        return code_page.empty() || code_page == "437" ? FontNameFit::KNOWN
-                                                       : FontNameFit::OTHER_CODE_PAGE;
+        if (number.empty() || number == "437") return FontNameFit::KNOWN;
+        const CodePage* page =
+            number.size() <= 5 ? find_code_page(static_cast<unsigned>(std::atoi(number.c_str())))
+                               : nullptr;
+        if (page == nullptr || find_code_page_font(*page, row.font) == nullptr)
+            return FontNameFit::OTHER_CODE_PAGE;
+        if (code_page != nullptr) *code_page = page;
+        return FontNameFit::KNOWN;
     }
     return FontNameFit::UNKNOWN;
+}
+
+const CodePage* find_code_page(unsigned number) {
+    for (size_t i = 0; i < CODE_PAGE_COUNT; ++i)
+        if (CODE_PAGES[i].number == number) return &CODE_PAGES[i];
+    return nullptr;
+}
+
+const RomFont* find_code_page_font(const CodePage& code_page, FaceFont font) {
+    switch (font) {
+    case FaceFont::VGA:
+        return code_page.rows_16;
+    case FaceFont::EGA:
+        return code_page.rows_14;
+    case FaceFont::VGA50:
+    case FaceFont::EGA43:
+        return code_page.rows_8;
+    }
+    return nullptr;
 }
 
 size_t face_screen_rows(FaceFont font) {
@@ -97,6 +127,20 @@ const RomFont& choose_rom_font(const PictureFace& face) {
         return CGA_FONT;
     }
     return VGA8_FONT;
+}
+
+const RomFont& choose_glyph_font(const PictureFace& face) {
+    const RomFont* font =
+        face.code_page != nullptr ? find_code_page_font(*face.code_page, face.font) : nullptr;
+    return font != nullptr ? *font : choose_rom_font(face);
+}
+
+char32_t find_shown_code_point(uint8_t character, const CodePage* code_page) {
+    return code_page != nullptr ? code_page->code_points[character] : cp437_code_point(character);
+}
+
+void append_shown_utf8(std::string& out, uint8_t character, const CodePage* code_page) {
+    append_utf8(out, find_shown_code_point(character, code_page));
 }
 
 size_t face_cell_width(const PictureFace& face) {

@@ -122,7 +122,7 @@ bool begin_pixel_rows(PixelRows& pixels, const ScreenView& picture, size_t rows,
     pixels.colours = colours;
     pixels.face = face;
     pixels.font = &font;
-    pixels.rom_font = &choose_rom_font(face);
+    pixels.rom_font = &choose_glyph_font(face);
     pixels.stretch = choose_row_stretch(face);
     pixels.rows = rows;
     pixels.cell_width = face_cell_width(face);
