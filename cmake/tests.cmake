@@ -68,6 +68,7 @@ add_executable(vortanex_tests
   tests/formats/picture/true_colours_test.cpp
   tests/formats/picture/html_page_test.cpp
   tests/formats/picture/png_face_test.cpp
+  tests/formats/picture/code_page_glyphs_test.cpp
   tests/formats/picture/png_writer_test.cpp
   tests/formats/art/sauce_test.cpp
   tests/formats/art/binary_text_test.cpp
@@ -85,7 +86,8 @@ target_link_libraries(vortanex_tests PRIVATE vortanex_test_support PNG::PNG GTes
                       GTest::gtest_main)
 target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_BINARY="$<TARGET_FILE:vortanex>"
-  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  VORTANEX_CONSOLE_FONTS="${VORTANEX_CONSOLE_FONTS}")
 add_dependencies(vortanex_tests vortanex make_help_images)
 # GCC 12 at -O3 takes many an assignment of a literal to a std::string for an
 # overlapping copy (-Wrestrict, GCC bug 105651); the tests are full of them.

@@ -239,13 +239,23 @@ TEST(ArtFace, TheSauceRecordChoosesTheFaceAndAnOptionWins) {
          400,
          "vortanex: art.ans: the SAUCE record's font Amiga Topaz 2+ is not known (the fonts are "
          "IBM VGA, IBM VGA50, IBM EGA or IBM EGA43); IBM VGA is used\n"},
-        {"a font of another code page",
+        {"a font of another code page", 0x00, "IBM VGA 850", {}, 640, 400, ""},
+        {"the EGA's font of another code page", 0x00, "IBM EGA 850", {}, 640, 350, ""},
+        {"a code page without glyphs",
          0x00,
-         "IBM VGA 850",
+         "IBM VGA 999",
          {},
          640,
          400,
-         "vortanex: art.ans: the SAUCE record's font IBM VGA 850 has no glyphs of its code page "
+         "vortanex: art.ans: the SAUCE record's font IBM VGA 999 has no glyphs of its code page "
+         "here; code page 437 is used\n"},
+        {"a code page without glyphs of the EGA's size",
+         0x00,
+         "IBM EGA 866",
+         {},
+         640,
+         350,
+         "vortanex: art.ans: the SAUCE record's font IBM EGA 866 has no glyphs of its code page "
          "here; code page 437 is used\n"},
         {"a font not known, --font", 0x00, "Amiga Topaz 2+", {"--font", "IBM VGA"}, 640, 400, ""},
     };
