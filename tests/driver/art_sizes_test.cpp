@@ -273,6 +273,75 @@ TEST(ArtFace, TheSauceRecordChoosesTheFaceAndAnOptionWins) {
     }
 }
 
+// The code page of a SAUCE record's font name or of --font: the image's
+// glyphs, and the characters of the page and of --print; --font wins over
+// the record, and a code page without glyphs here is CP437's.
+TEST(ArtFace, TheCodePageOfTheFontNameChoosesGlyphsAndCharacters) {
+    TempFolder folder;
+    // CP850: o with a stroke, pound, O with a stroke, dotless i; CP866: Ы Ь Э ╒;
+    // CP437: cent, pound, yen, ╒.
+    std::string art = "\x1b[1;37;44m\x9b\x9c\x9d\xd5 &<\r\n";
+    write_bytes(folder.file("plain.ans"), art);
+    const struct {
+        const char* what;
+        const char* font; // the SAUCE record's, or none
+        std::vector<std::string> options;
+        const char* printed;
+        const char* drawn_as; // the --font that draws the same image of plain.ans
+        std::string errors;
+    } cases[] = {
+        {"no record", nullptr, {}, "\u00a2\u00a3\u00a5\u2552 &<", "IBM VGA", ""},
+        {"the record's 866", "IBM VGA 866", {}, "\u042b\u042c\u042d\u2552 &<", "IBM VGA 866", ""},
+        {"the record's 850", "IBM VGA 850", {}, "\u00f8\u00a3\u00d8\u0131 &<", "IBM VGA 850", ""},
+        {"the record's 866, --font IBM VGA",
+         "IBM VGA 866",
+         {"--font", "IBM VGA"},
+         "\u00a2\u00a3\u00a5\u2552 &<",
+         "IBM VGA",
+         ""},
+        {"the record's 437, --font IBM VGA 850",
+         "IBM VGA",
+         {"--font", "IBM VGA 850"},
+         "\u00f8\u00a3\u00d8\u0131 &<",
+         "IBM VGA 850",
+         ""},
+        {"the record's 999",
+         "IBM VGA 999",
+         {},
+         "\u00a2\u00a3\u00a5\u2552 &<",
+         "IBM VGA",
+         "vortanex: art.ans: the SAUCE record's font IBM VGA 999 has no glyphs of its code page "
+         "here; code page 437 is used\n"},
+    };
+    for (const auto& c : cases) {
+        write_bytes(folder.file("art.ans"),
+                    c.font != nullptr ? art + ansi_sauce(80, 0, c.font) : art);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"art.ans", "art.png"});
+        BinaryRun run = run_binary(arguments, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, c.errors) << c.what;
+        run = run_binary({"--font", c.drawn_as, "plain.ans", "plain.png"}, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        EXPECT_EQ(decode_png(read_bytes(folder.file("art.png"))).rgb,
+                  decode_png(read_bytes(folder.file("plain.png"))).rgb)
+            << c.what;
+        arguments = c.options;
+        arguments.push_back("art.ans");
+        std::vector<std::string> lines = printed_lines(arguments, folder);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ(lines[0], c.printed) << c.what;
+        arguments = c.options;
+        arguments.insert(arguments.end(), {"art.ans", "art.html"});
+        run = run_binary(arguments, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        std::string page = read_bytes(folder.file("art.html"));
+        std::string html = c.printed;
+        html.replace(html.find("&<"), 2, "&amp;&lt;");
+        EXPECT_NE(page.find(html), std::string::npos) << c.what << ": " << page;
+    }
+}
+
 // Art of the corpus and of ansilove's examples that asks for its face.
 TEST(ArtFace, RealArtAsksForNineDotsAndTheDosAspect) {
     const struct {
