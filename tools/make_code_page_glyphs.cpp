@@ -221,8 +221,7 @@ std::string write_font(const FontJob& job, const std::vector<uint8_t>& glyphs,
 
 // The C++ source of a code page's code points.
 std::string write_code_points(unsigned code_page, const std::vector<char32_t>& points) {
-    std::string source =
-        "static const char32_t CP" + std::to_string(code_page) + "_POINTS[] = {\n";
+    std::string source = "static const char32_t CP" + std::to_string(code_page) + "_POINTS[] = {\n";
     for (unsigned code = 0; code < GLYPHS; code += 8) {
         source += "   ";
         for (unsigned i = code; i < code + 8; ++i) {
@@ -241,8 +240,7 @@ std::string write_code_points(unsigned code_page, const std::vector<char32_t>& p
 
 int main(int argc, char** argv) {
     if (argc < 5 || (argc - 2) % 3 != 0) {
-        std::fprintf(stderr,
-                     "usage: make_code_page_glyphs OUTPUT.cpp CODE_PAGE HEIGHT FONT...\n");
+        std::fprintf(stderr, "usage: make_code_page_glyphs OUTPUT.cpp CODE_PAGE HEIGHT FONT...\n");
         return 1;
     }
     // The code pages in the order named, each with its fonts by height.

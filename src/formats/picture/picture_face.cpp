@@ -52,8 +52,7 @@ bool is_code_page(const std::string& text) {
 
 } // namespace
 
-FontNameFit read_font_name(const std::string& name, FaceFont& font,
-                           const CodePage** code_page) {
+FontNameFit read_font_name(const std::string& name, FaceFont& font, const CodePage** code_page) {
     if (code_page != nullptr) *code_page = nullptr;
     std::string text = name;
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))

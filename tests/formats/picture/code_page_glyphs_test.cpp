@@ -113,8 +113,8 @@ std::vector<uint8_t> every_character() {
 }
 
 // Whether the pixels of a cell differ between two images of 16 x 16 cells.
-bool cell_differs(const DecodedPng& one, const DecodedPng& other, unsigned code,
-                  size_t cell_width, size_t cell_height) {
+bool cell_differs(const DecodedPng& one, const DecodedPng& other, unsigned code, size_t cell_width,
+                  size_t cell_height) {
     size_t left = code % 16 * cell_width;
     size_t top = code / 16 * cell_height;
     for (size_t y = top; y < top + cell_height; ++y)
