@@ -128,6 +128,7 @@ foreach(script
     tests/formats/display/display_write_failure_test.sh
     tests/tools/help_generator_test.sh
     tests/formats/picture/glyph_generator_test.sh
+    tests/formats/picture/code_page_generator_test.sh
     tests/formats/picture/glyph_table_test.sh
     tests/formats/picture/print_terminal_test.sh
     tests/formats/pack/pack_libraries_test.sh

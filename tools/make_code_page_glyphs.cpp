@@ -259,6 +259,9 @@ int main(int argc, char** argv) {
             fail(std::string("not a code page other than 437: ") + argv[i]);
         if (job.height_pixels != 8 && job.height_pixels != 14 && job.height_pixels != 16)
             fail(std::string("not a height of 8, 14 or 16 rows: ") + argv[i + 1]);
+        if (fonts_of[job.code_page].count(job.height_pixels) != 0)
+            fail("two fonts of code page " + std::to_string(job.code_page) + " in " +
+                 std::to_string(job.height_pixels) + " rows");
         if (points_of.count(job.code_page) == 0) {
             points_of[job.code_page] = convert_code_page(job.code_page);
             code_pages.push_back(job.code_page);
