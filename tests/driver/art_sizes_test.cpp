@@ -313,6 +313,20 @@ TEST(ArtFace, TheCodePageOfTheFontNameChoosesGlyphsAndCharacters) {
          "vortanex: art.ans: the SAUCE record's font IBM VGA 999 has no glyphs of its code page "
          "here; code page 437 is used\n"},
     };
+    // The faces themselves differ, images and thumbnails alike.
+    for (const char* thumbnail : {"640", "320"}) {
+        ASSERT_EQ(run_binary({"--thumbnail", thumbnail, "plain.ans", "437.png"}, "", folder.path)
+                      .exit_code,
+                  0);
+        ASSERT_EQ(
+            run_binary({"--thumbnail", thumbnail, "--font", "IBM VGA 850", "plain.ans", "850.png"},
+                       "", folder.path)
+                .exit_code,
+            0);
+        EXPECT_NE(decode_png(read_bytes(folder.file("437.png"))).rgb,
+                  decode_png(read_bytes(folder.file("850.png"))).rgb)
+            << thumbnail;
+    }
     for (const auto& c : cases) {
         write_bytes(folder.file("art.ans"),
                     c.font != nullptr ? art + ansi_sauce(80, 0, c.font) : art);
@@ -326,6 +340,17 @@ TEST(ArtFace, TheCodePageOfTheFontNameChoosesGlyphsAndCharacters) {
         EXPECT_EQ(decode_png(read_bytes(folder.file("art.png"))).rgb,
                   decode_png(read_bytes(folder.file("plain.png"))).rgb)
             << c.what;
+        // A thumbnail draws the same glyphs.
+        arguments = c.options;
+        arguments.insert(arguments.end(), {"--thumbnail", "320", "art.ans", "art.png"});
+        run = run_binary(arguments, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        run = run_binary({"--thumbnail", "320", "--font", c.drawn_as, "plain.ans", "plain.png"}, "",
+                         folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        EXPECT_EQ(decode_png(read_bytes(folder.file("art.png"))).rgb,
+                  decode_png(read_bytes(folder.file("plain.png"))).rgb)
+            << c.what << ", thumbnails";
         arguments = c.options;
         arguments.push_back("art.ans");
         std::vector<std::string> lines = printed_lines(arguments, folder);
