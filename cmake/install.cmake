@@ -27,18 +27,14 @@ add_custom_command(OUTPUT ${VORTANEX_GZIPPED_CHANGELOG}
 add_custom_target(vortanex_packed_docs ALL
   DEPENDS ${VORTANEX_GZIPPED_PAGE} ${VORTANEX_GZIPPED_CHANGELOG})
 
-# The copyright file: the program's licence, then the notices of the PC's
-# fonts whose glyphs and files the program holds (LICENSE-fonts-pc) and of
-# the console fonts whose glyphs it holds (LICENSE-console-data).
+# The copyright file: the program's licence, then the notice of the PC's
+# fonts whose glyphs and files the program holds (LICENSE-fonts-pc).
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE VORTANEX_LICENCE_TEXT)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE-fonts-pc VORTANEX_FONT_LICENCE_TEXT)
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE-console-data VORTANEX_CONSOLE_FONT_LICENCE_TEXT)
 set(VORTANEX_COPYRIGHT_FILE ${PROJECT_BINARY_DIR}/copyright)
-file(WRITE ${VORTANEX_COPYRIGHT_FILE}
-     "${VORTANEX_LICENCE_TEXT}\n${VORTANEX_FONT_LICENCE_TEXT}\n${VORTANEX_CONSOLE_FONT_LICENCE_TEXT}")
+file(WRITE ${VORTANEX_COPYRIGHT_FILE} "${VORTANEX_LICENCE_TEXT}\n${VORTANEX_FONT_LICENCE_TEXT}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/LICENSE-fonts-pc
-             ${PROJECT_SOURCE_DIR}/LICENSE-console-data)
+             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/LICENSE-fonts-pc)
 
 install(TARGETS vortanex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VORTANEX_GZIPPED_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

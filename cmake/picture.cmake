@@ -34,7 +34,9 @@ target_link_libraries(vortanex_compressors INTERFACE
 # The glyphs are the PC's ROM fonts as the Debian package fonts-pc ships
 # them (the Ultimate Oldschool PC Font Pack, CC BY-SA 4.0: LICENSE-fonts-pc),
 # outline fonts of whole pixels that make_cp437_glyphs rasterises with
-# FreeType (libfreetype-dev) into tables in CP437 order.
+# FreeType (libfreetype-dev) into tables in CP437 order, and into the order
+# of each code page of VORTANEX_CODE_PAGES (the glyphs 0x80 to 0xFF of the
+# characters that the C library's iconv gives their codes).
 set(VORTANEX_PC_FONTS /usr/share/fonts/pc CACHE PATH
     "The folder of the Px IBM fonts, from the Debian package fonts-pc")
 # The fonts: the C++ name of each table, its file, its cell in pixels.
@@ -43,7 +45,15 @@ set(VORTANEX_ROM_FONTS
   VGA9_FONT Px_IBM_VGA9.ttf 9x16
   EGA8_FONT Px_IBM_EGA8.ttf 8x14
   CGA_FONT Px_IBM_CGA.ttf 8x8)
+# The code pages of SAUCE's font names ("IBM VGA 850") whose every
+# character has a glyph in each of these fonts; 720, 864, KAM and MAZ have
+# not (docs/formats.md, "The code pages").
+set(VORTANEX_CODE_PAGES
+  737 775 850 852 855 857 858 860 861 862 863 865 866 869 872 MIK)
 set(VORTANEX_ROM_FONT_ARGUMENTS)
+foreach(code_page ${VORTANEX_CODE_PAGES})
+  list(APPEND VORTANEX_ROM_FONT_ARGUMENTS --code-page ${code_page})
+endforeach()
 set(VORTANEX_ROM_FONT_FILES)
 list(LENGTH VORTANEX_ROM_FONTS VORTANEX_ROM_FONT_WORDS)
 math(EXPR VORTANEX_ROM_FONT_LAST "${VORTANEX_ROM_FONT_WORDS} - 1")
@@ -68,7 +78,8 @@ if(NOT FREETYPE_FOUND)
     "(tools/install-dependencies does)")
 endif()
 
-# The generator is built from the code-page table and FreeType alone.
+# The generator is built from the code-page table, FreeType and the C
+# library's iconv alone.
 add_executable(make_cp437_glyphs
   ${PROJECT_SOURCE_DIR}/tools/make_cp437_glyphs.cpp
   ${PROJECT_SOURCE_DIR}/src/text/cp437.cpp)
@@ -81,63 +92,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated
   COMMAND make_cp437_glyphs ${CP437_GLYPHS_SOURCE} ${VORTANEX_ROM_FONT_ARGUMENTS}
   DEPENDS make_cp437_glyphs ${VORTANEX_ROM_FONT_FILES}
-  COMMENT "Generating the CP437 glyphs from the fonts in ${VORTANEX_PC_FONTS}"
+  COMMENT "Generating the glyphs of CP437 and the other code pages from the fonts in ${VORTANEX_PC_FONTS}"
   VERBATIM)
 
 # The glyphs in a library of their own, which the program's modules link.
 add_library(vortanex_glyphs STATIC ${CP437_GLYPHS_SOURCE})
 target_include_directories(vortanex_glyphs PRIVATE ${PROJECT_BINARY_DIR}/layers/formats)
 target_link_libraries(vortanex_glyphs PRIVATE vortanex_build_options)
-
-# The code pages other than 437 that SAUCE's font names name ("IBM VGA 850")
-# are drawn with the console fonts of the Debian package console-data
-# (GPL-2: LICENSE-console-data), taken as they stand where they are in the
-# code page's own order (docs/formats.md tells how that was checked):
-# make_code_page_glyphs reads them (zlib) and the code pages' characters
-# from the C library's iconv into tables beside the CP437 glyphs.
-set(VORTANEX_CONSOLE_FONTS /usr/share/consolefonts CACHE PATH
-    "The folder of the console fonts, from the Debian package console-data")
-# The fonts: code page, rows, file.
-set(VORTANEX_CODE_PAGE_FONTS
-  737 16 737.cp  737 14 737.cp  737 8 737.cp
-  850 16 cp850-8x16.psf.gz  850 14 cp850-8x14.psf.gz  850 8 cp850-8x8.psf.gz
-  857 16 cp857-8x16.psf.gz  857 14 cp857-8x14.psf.gz  857 8 cp857-8x8.psf.gz
-  865 16 cp865-8x16.psf.gz  865 14 cp865-8x14.psf.gz  865 8 cp865-8x8.psf.gz
-  866 16 cp866-8x16.psf.gz)
-set(VORTANEX_CODE_PAGE_ARGUMENTS)
-set(VORTANEX_CODE_PAGE_FILES)
-list(LENGTH VORTANEX_CODE_PAGE_FONTS VORTANEX_CODE_PAGE_WORDS)
-math(EXPR VORTANEX_CODE_PAGE_LAST "${VORTANEX_CODE_PAGE_WORDS} - 1")
-foreach(at RANGE 0 ${VORTANEX_CODE_PAGE_LAST} 3)
-  math(EXPR rows_at "${at} + 1")
-  math(EXPR file_at "${at} + 2")
-  list(GET VORTANEX_CODE_PAGE_FONTS ${at} code_page)
-  list(GET VORTANEX_CODE_PAGE_FONTS ${rows_at} font_rows)
-  list(GET VORTANEX_CODE_PAGE_FONTS ${file_at} font_file)
-  if(NOT EXISTS ${VORTANEX_CONSOLE_FONTS}/${font_file})
-    message(FATAL_ERROR
-      "The font ${VORTANEX_CONSOLE_FONTS}/${font_file} is missing: install the Debian package "
-      "console-data (tools/install-dependencies does), or name its folder with "
-      "-DVORTANEX_CONSOLE_FONTS=...")
-  endif()
-  list(APPEND VORTANEX_CODE_PAGE_ARGUMENTS ${code_page} ${font_rows} ${VORTANEX_CONSOLE_FONTS}/${font_file})
-  list(APPEND VORTANEX_CODE_PAGE_FILES ${VORTANEX_CONSOLE_FONTS}/${font_file})
-endforeach()
-list(REMOVE_DUPLICATES VORTANEX_CODE_PAGE_FILES)
-
-add_executable(make_code_page_glyphs
-  ${PROJECT_SOURCE_DIR}/tools/make_code_page_glyphs.cpp
-  ${PROJECT_SOURCE_DIR}/src/text/cp437.cpp)
-target_include_directories(make_code_page_glyphs PRIVATE ${PROJECT_BINARY_DIR}/layers/text
-                           ${VORTANEX_ZLIB_INCLUDE_DIR})
-target_link_libraries(make_code_page_glyphs PRIVATE vortanex_build_options ${VORTANEX_ZLIB_LIBRARY})
-
-set(CODE_PAGE_GLYPHS_SOURCE ${PROJECT_BINARY_DIR}/generated/code_page_glyphs.cpp)
-add_custom_command(
-  OUTPUT ${CODE_PAGE_GLYPHS_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated
-  COMMAND make_code_page_glyphs ${CODE_PAGE_GLYPHS_SOURCE} ${VORTANEX_CODE_PAGE_ARGUMENTS}
-  DEPENDS make_code_page_glyphs ${VORTANEX_CODE_PAGE_FILES}
-  COMMENT "Generating the glyphs of the code pages from the fonts in ${VORTANEX_CONSOLE_FONTS}"
-  VERBATIM)
-target_sources(vortanex_glyphs PRIVATE ${CODE_PAGE_GLYPHS_SOURCE})

@@ -86,8 +86,7 @@ target_link_libraries(vortanex_tests PRIVATE vortanex_test_support PNG::PNG GTes
                       GTest::gtest_main)
 target_compile_definitions(vortanex_tests PRIVATE
   VORTANEX_BINARY="$<TARGET_FILE:vortanex>"
-  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-  VORTANEX_CONSOLE_FONTS="${VORTANEX_CONSOLE_FONTS}")
+  VORTANEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(vortanex_tests vortanex make_help_images)
 # GCC 12 at -O3 takes many an assignment of a literal to a std::string for an
 # overlapping copy (-Wrestrict, GCC bug 105651); the tests are full of them.
@@ -128,7 +127,6 @@ foreach(script
     tests/formats/display/display_write_failure_test.sh
     tests/tools/help_generator_test.sh
     tests/formats/picture/glyph_generator_test.sh
-    tests/formats/picture/code_page_generator_test.sh
     tests/formats/picture/glyph_table_test.sh
     tests/formats/picture/print_terminal_test.sh
     tests/formats/pack/pack_libraries_test.sh

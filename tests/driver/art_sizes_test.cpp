@@ -249,13 +249,23 @@ TEST(ArtFace, TheSauceRecordChoosesTheFaceAndAnOptionWins) {
          400,
          "vortanex: art.ans: the SAUCE record's font IBM VGA 999 has no glyphs of its code page "
          "here; code page 437 is used\n"},
-        {"a code page without glyphs of the EGA's size",
+        {"a code page of the EGA's font", 0x00, "IBM EGA 866", {}, 640, 350, ""},
+        {"a code page of 50 rows", 0x00, "IBM VGA50 852", {}, 640, 200, ""},
+        {"a code page that the fonts do not cover",
          0x00,
-         "IBM EGA 866",
+         "IBM EGA 720",
          {},
          640,
          350,
-         "vortanex: art.ans: the SAUCE record's font IBM EGA 866 has no glyphs of its code page "
+         "vortanex: art.ans: the SAUCE record's font IBM EGA 720 has no glyphs of its code page "
+         "here; code page 437 is used\n"},
+        {"a code page by a name that the fonts do not cover",
+         0x00,
+         "IBM VGA KAM",
+         {},
+         640,
+         400,
+         "vortanex: art.ans: the SAUCE record's font IBM VGA KAM has no glyphs of its code page "
          "here; code page 437 is used\n"},
         {"a font not known, --font", 0x00, "Amiga Topaz 2+", {"--font", "IBM VGA"}, 640, 400, ""},
     };

@@ -1,6 +1,7 @@
 // The glyphs of the picture targets: the PC's ROM fonts, 256 glyphs each in
 // CP437 order, made at build time from the Debian package fonts-pc (see
-// tools/make_cp437_glyphs.cpp).
+// tools/make_cp437_glyphs.cpp), and the same fonts in other code pages
+// (code_page_glyphs.h).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,18 @@ struct RomFont {
     const uint16_t* rows;
     const unsigned char* file; // the outline font's file (TrueType), for pages
     size_t file_bytes;
+    // In another code page than 437: its glyphs 0x80 to 0xFF, height_pixels
+    // rows each, in place of those of `rows` (which then give 0x00 to 0x7F);
+    // nullptr in CP437.
+    const uint16_t* high_rows = nullptr;
 };
+
+// The rows of a font's glyph of a code, from the top.
+inline const uint16_t* find_glyph_rows(const RomFont& font, uint8_t code) {
+    if (code >= 0x80 && font.high_rows != nullptr)
+        return font.high_rows + (code - 0x80) * font.height_pixels;
+    return font.rows + code * font.height_pixels;
+}
 
 extern const RomFont VGA8_FONT; // the VGA's 8 x 16 glyphs (its 640 x 400 text mode)
 extern const RomFont VGA9_FONT; // the VGA's 9 x 16 glyphs (720 x 400), as the screen shows them

@@ -4,7 +4,6 @@
 #include "text/cp437.h"
 
 #include <cctype>
-#include <cstdlib>
 
 namespace {
 
@@ -42,12 +41,26 @@ bool same_name(const std::string& text, const char* name) {
     return i == text.size();
 }
 
-// Whether a text is a code page number: digits alone.
+// Whether a text is a code page as SAUCE's font names write it: a number
+// (digits alone) or one of the letter names of the code pages of Eastern
+// Europe (Kamenicky, Mazovia, MIK).
 bool is_code_page(const std::string& text) {
+    if (same_name(text, "KAM") || same_name(text, "MAZ") || same_name(text, "MIK")) return true;
     if (text.empty()) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+// A code page's name as CODE_PAGES writes it: upper case, a number without
+// leading zeros.
+std::string normalise_code_page(const std::string& text) {
+    std::string name;
+    for (char c : text)
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t digits = name.find_first_not_of('0');
+    if (name[0] == '0') name.erase(0, digits == std::string::npos ? name.size() - 1 : digits);
+    return name;
 }
 
 } // namespace
@@ -70,34 +83,24 @@ FontNameFit read_font_name(const std::string& name, FaceFont& font, const CodePa
     for (const FaceRow& row : FACES) {
         if (!same_name(text, row.name)) continue;
         font = row.font;
-        if (number.empty() || number == "437") return FontNameFit::KNOWN;
-        const CodePage* page =
-            number.size() <= 5 ? find_code_page(static_cast<unsigned>(std::atoi(number.c_str())))
-                               : nullptr;
-        if (page == nullptr || find_code_page_font(*page, row.font) == nullptr)
-            return FontNameFit::OTHER_CODE_PAGE;
+        if (number.empty() || normalise_code_page(number) == "437") return FontNameFit::KNOWN;
+        const CodePage* page = find_code_page(normalise_code_page(number));
+        if (page == nullptr) return FontNameFit::OTHER_CODE_PAGE;
         if (code_page != nullptr) *code_page = page;
         return FontNameFit::KNOWN;
     }
     return FontNameFit::UNKNOWN;
 }
 
-const CodePage* find_code_page(unsigned number) {
+const CodePage* find_code_page(const std::string& name) {
     for (size_t i = 0; i < CODE_PAGE_COUNT; ++i)
-        if (CODE_PAGES[i].number == number) return &CODE_PAGES[i];
+        if (name == CODE_PAGES[i].name) return &CODE_PAGES[i];
     return nullptr;
 }
 
-const RomFont* find_code_page_font(const CodePage& code_page, FaceFont font) {
-    switch (font) {
-    case FaceFont::VGA:
-        return code_page.rows_16;
-    case FaceFont::EGA:
-        return code_page.rows_14;
-    case FaceFont::VGA50:
-    case FaceFont::EGA43:
-        return code_page.rows_8;
-    }
+const RomFont* find_code_page_font(const CodePage& code_page, const RomFont& rom_font) {
+    for (size_t i = 0; i < code_page.font_count; ++i)
+        if (code_page.fonts[i].rom_font == &rom_font) return code_page.fonts[i].glyphs;
     return nullptr;
 }
 
@@ -129,9 +132,10 @@ const RomFont& choose_rom_font(const PictureFace& face) {
 }
 
 const RomFont& choose_glyph_font(const PictureFace& face) {
+    const RomFont& rom_font = choose_rom_font(face);
     const RomFont* font =
-        face.code_page != nullptr ? find_code_page_font(*face.code_page, face.font) : nullptr;
-    return font != nullptr ? *font : choose_rom_font(face);
+        face.code_page != nullptr ? find_code_page_font(*face.code_page, rom_font) : nullptr;
+    return font != nullptr ? *font : rom_font;
 }
 
 char32_t find_shown_code_point(uint8_t character, const CodePage* code_page) {
