@@ -11,11 +11,13 @@
 // mapped to its code point through the program's own code-page table; the
 // codes 0x00, 0x20 and 0xFF are blank. The output is the C++ source of one
 // RomFont a NAME (a C++ name such as VGA8_FONT): 256 glyphs of HEIGHT rows in
-// CP437 order, the leftmost pixel of a row in bit 15, and the bytes of the
-// font file, which an HTML page may carry.
+// CP437 order, the leftmost pixel of a row in bit 15 (followed by the other
+// glyphs of the code pages, each once), and the bytes of the font file,
+// which an HTML page may carry.
 //
 // Each --code-page (850, MIK: a code page as SAUCE's font names write it)
-// adds the fonts in that code page's order, as CODE_PAGES: its codes 0x80 to
+// adds the fonts in that code page's order, as CODE_PAGES (each code 0x80 to
+// 0xFF the number of its glyph in the font's table): its codes 0x80 to
 // 0xFF mapped to their characters by the C library's converter (iconv,
 // "CP850"; 872 is 855 with the euro sign at 0xCF), each drawn from the
 // font's own glyph of that character with the same checks, the glyph of a
@@ -30,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -216,36 +219,81 @@ std::vector<uint16_t> rasterise_high_codes(const OpenFont& font, const FontJob& 
     return rows;
 }
 
-// The C++ source of a table of glyphs: `count` glyphs from `first_code`,
-// each on a line that names its code and character.
-std::string write_rows(const std::string& name, const std::vector<uint16_t>& rows,
-                       unsigned first_code, const FontJob& job,
-                       const std::vector<char32_t>& points) {
-    std::string source = "static const uint16_t " + name + "[] = {\n";
-    const auto height = static_cast<size_t>(job.height_pixels);
-    for (size_t glyph = 0; glyph < rows.size() / height; ++glyph) {
-        source += "    ";
-        for (size_t row = 0; row < height; ++row) {
-            char word[12];
-            std::snprintf(word, sizeof word, "0x%04X,", rows[glyph * height + row]);
-            source += word;
-        }
-        unsigned code = first_code + static_cast<unsigned>(glyph);
-        char comment[40];
-        std::snprintf(comment, sizeof comment, " // 0x%02X %s\n", code,
-                      code_point_name(points[code] != 0 ? points[code] : 0x20).c_str());
-        source += comment;
-    }
-    return source + "};\n";
+// A font's glyphs: CP437's 256 in their order, then once each other glyph
+// that a code page draws, with a comment a glyph that names it.
+struct GlyphPool {
+    size_t height_pixels = 0;
+    std::vector<uint16_t> rows;
+    std::vector<std::string> names;
+    std::map<std::vector<uint16_t>, unsigned> numbers; // the first of each glyph
+};
+
+// Adds a glyph to the pool, a CP437 one always, another where the pool has
+// it not; its number in the pool.
+unsigned add_glyph(GlyphPool& pool, const uint16_t* glyph, const std::string& name, bool cp437) {
+    std::vector<uint16_t> rows(glyph, glyph + pool.height_pixels);
+    auto found = pool.numbers.find(rows);
+    if (!cp437 && found != pool.numbers.end()) return found->second;
+    auto number = static_cast<unsigned>(pool.names.size());
+    pool.numbers.emplace(rows, number);
+    pool.rows.insert(pool.rows.end(), rows.begin(), rows.end());
+    pool.names.push_back(name);
+    return number;
 }
 
-// The C++ source of one font's table and its RomFont.
-std::string write_font(const FontJob& job, const OpenFont& font, const std::vector<uint16_t>& rows,
+// A pool of a font's CP437 glyphs, each named by its code and character.
+GlyphPool start_pool(const FontJob& job, const std::vector<uint16_t>& cp437) {
+    GlyphPool pool;
+    pool.height_pixels = static_cast<size_t>(job.height_pixels);
+    for (unsigned code = 0; code < 256; ++code) {
+        char name[32];
+        std::snprintf(name, sizeof name, "0x%02X %s", code,
+                      code_point_name(cp437_code_point(static_cast<uint8_t>(code))).c_str());
+        add_glyph(pool, &cp437[code * pool.height_pixels], name, true);
+    }
+    return pool;
+}
+
+// Adds a code page's glyphs 0x80 to 0xFF to the pool; their numbers there.
+std::vector<unsigned> add_code_page_glyphs(GlyphPool& pool, const CodePageJob& code_page,
+                                           const std::vector<uint16_t>& high_rows) {
+    std::vector<unsigned> numbers;
+    for (unsigned code = 0x80; code < 256; ++code) {
+        char32_t point = code_page.points[code] != 0 ? code_page.points[code] : 0x20;
+        char name[48];
+        std::snprintf(name, sizeof name, "%s (code page %s, 0x%02X)",
+                      code_point_name(point).c_str(), code_page.name.c_str(), code);
+        numbers.push_back(
+            add_glyph(pool, &high_rows[(code - 0x80) * pool.height_pixels], name, false));
+    }
+    return numbers;
+}
+
+// The C++ source of a RomFont `name` ("const RomFont VGA8_FONT") of a
+// font's table and file, with the glyph numbers of a code page or nullptr.
+std::string write_rom_font(const std::string& name, const FontJob& job, const OpenFont& font,
+                           size_t file_bytes, const std::string& high_glyphs) {
+    return name + " = {\"" + font.family + "\", " + std::to_string(job.width_pixels) + ", " +
+           std::to_string(job.height_pixels) + ", " + std::to_string(font.em_pixels) + ", " +
+           job.name + "_ROWS, " + job.name + "_FILE, " + std::to_string(file_bytes) + ", " +
+           high_glyphs + "};\n\n";
+}
+
+// The C++ source of a font's table and its RomFont.
+std::string write_font(const FontJob& job, const OpenFont& font, const GlyphPool& pool,
                        size_t& file_bytes) {
-    std::vector<char32_t> points(256);
-    for (unsigned code = 0; code < 256; ++code)
-        points[code] = cp437_code_point(static_cast<uint8_t>(code));
-    std::string source = write_rows(job.name + "_ROWS", rows, 0, job, points);
+    std::string source = "static const uint16_t " + job.name + "_ROWS[] = {\n";
+    for (size_t glyph = 0; glyph < pool.names.size(); ++glyph) {
+        source += "    ";
+        for (size_t row = 0; row < pool.height_pixels; ++row) {
+            char word[12];
+            std::snprintf(word, sizeof word, "0x%04X,",
+                          pool.rows[glyph * pool.height_pixels + row]);
+            source += word;
+        }
+        source += " // " + pool.names[glyph] + "\n";
+    }
+    source += "};\n";
     // The font file itself, for pages that carry their font.
     std::ifstream in(job.path, std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -259,25 +307,23 @@ std::string write_font(const FontJob& job, const OpenFont& font, const std::vect
     }
     source += "\n};\n";
     file_bytes = file.size();
-    source += "const RomFont " + job.name + " = {\"" + font.family + "\", " +
-              std::to_string(job.width_pixels) + ", " + std::to_string(job.height_pixels) + ", " +
-              std::to_string(font.em_pixels) + ", " + job.name + "_ROWS, " + job.name + "_FILE, " +
-              std::to_string(file_bytes) + ", nullptr};\n\n";
-    return source;
+    return source + write_rom_font("const RomFont " + job.name, job, font, file_bytes, "nullptr");
 }
 
-// The C++ source of one font in a code page: its glyphs 0x80 to 0xFF and a
-// RomFont that takes the rest from the font's CP437 table.
+// The C++ source of one font in a code page: the numbers of its glyphs 0x80
+// to 0xFF in the font's table and a RomFont that draws with them.
 std::string write_code_page_font(const FontJob& job, const OpenFont& font, size_t file_bytes,
                                  const CodePageJob& code_page,
-                                 const std::vector<uint16_t>& high_rows) {
+                                 const std::vector<unsigned>& numbers) {
     std::string name = job.name + "_CP" + code_page.name;
-    std::string source = write_rows(name + "_HIGH", high_rows, 0x80, job, code_page.points);
-    source += "static const RomFont " + name + " = {\"" + font.family + "\", " +
-              std::to_string(job.width_pixels) + ", " + std::to_string(job.height_pixels) + ", " +
-              std::to_string(font.em_pixels) + ", " + job.name + "_ROWS, " + job.name + "_FILE, " +
-              std::to_string(file_bytes) + ", " + name + "_HIGH};\n\n";
-    return source;
+    std::string source = "static const uint16_t " + name + "_GLYPHS[] = {";
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        char word[16];
+        std::snprintf(word, sizeof word, "%s%u,", i % 16 == 0 ? "\n   " : " ", numbers[i]);
+        source += word;
+    }
+    return source + "\n};\n" +
+           write_rom_font("static const RomFont " + name, job, font, file_bytes, name + "_GLYPHS");
 }
 
 // The C++ source of a code page's characters (a blank where it has none),
@@ -336,12 +382,16 @@ int main(int argc, char** argv) {
         job.path = argv[i + 1];
         read_cell_size(argv[i + 2], job);
         OpenFont font = open_font(library, job);
+        GlyphPool pool = start_pool(job, rasterise_cp437(font, job));
+        std::vector<std::vector<unsigned>> numbers;
+        for (const CodePageJob& code_page : code_pages)
+            numbers.push_back(
+                add_code_page_glyphs(pool, code_page, rasterise_high_codes(font, job, code_page)));
         size_t file_bytes = 0;
-        source += write_font(job, font, rasterise_cp437(font, job), file_bytes);
+        source += write_font(job, font, pool, file_bytes);
         for (size_t page = 0; page < code_pages.size(); ++page)
             code_page_sources[page] +=
-                write_code_page_font(job, font, file_bytes, code_pages[page],
-                                     rasterise_high_codes(font, job, code_pages[page]));
+                write_code_page_font(job, font, file_bytes, code_pages[page], numbers[page]);
         FT_Done_Face(font.face);
         jobs.push_back(job);
     }

@@ -210,7 +210,7 @@ TEST(CodePageGlyphs, AnImageInACodePageDiffersFromCp437InTheGlyphsThatDiffer) {
         DecodedPng other = decode_png(png);
         const RomFont& rom = choose_rom_font(cp437);
         const RomFont& glyphs = choose_glyph_font(other_face);
-        ASSERT_NE(glyphs.high_rows, nullptr) << c.code_page;
+        ASSERT_NE(glyphs.high_glyphs, nullptr) << c.code_page;
         size_t cell_width = face_cell_width(cp437);
         ASSERT_EQ(other.width, 16 * cell_width);
         ASSERT_EQ(other.height, 16 * rom.height_pixels);

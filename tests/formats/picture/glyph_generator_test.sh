@@ -49,20 +49,33 @@ check_code_page() {
     [[ "$message" == *"$expected_words"* ]] || fail "$what: said '$message'"
 }
 
+# The number of the glyph of a code 0x80 to 0xFF in a code page's table of
+# out.cpp.
+glyph_number() {
+    local name=$1 code=$2
+    sed -n "/^static const uint16_t ${name}_GLYPHS\[\] = {/,/^};/p" out.cpp | tr -c '0-9\n' ' ' |
+        tail -n +2 | tr -s ' \n' '\n\n' | grep . | sed -n "$((code - 0x80 + 1))p"
+}
+
 check_code_page "code page 850" 850 0 ""
-[ "$(grep -c '^    0x.*// 0x.. U+' out.cpp)" -eq $((256 + 128)) ] ||
-    fail "out.cpp does not hold 256 glyphs and 128 of code page 850"
+[ "$(grep -c '^    0x.*// 0x.. U+' out.cpp)" -eq 256 ] || fail "out.cpp does not hold CP437's 256 glyphs"
+# The glyphs that CP437 has not follow its 256, each once; the others are
+# CP437's: 850's 0x80 is CP437's C with a cedilla, 0x9B o with a stroke.
+[ "$(glyph_number FONT_CP850 0x80)" = 128 ] || fail "850's 0x80 is not CP437's glyph 128"
+number=$(glyph_number FONT_CP850 0x9B)
+[ "$number" -ge 256 ] || fail "850's 0x9B is glyph $number"
+[ "$(grep '^    0x' out.cpp | sed -n "$((number + 1))p" | sed 's/.*\/\/ //')" = "U+00F8 (code page 850, 0x9B)" ] ||
+    fail "glyph $number is not 850's o with a stroke"
 grep -q '^    {"850", CP850_POINTS, CP850_FONTS, 1},$' out.cpp ||
     fail "the code page's row: $(grep '{"850"' out.cpp)"
 grep -q '^    {&FONT, &FONT_CP850},$' out.cpp || fail "the code page's font: $(grep '{&FONT' out.cpp)"
-grep -q '^static const RomFont FONT_CP850 = {"Px IBM VGA8", 8, 16, 16, FONT_ROWS, FONT_FILE, [0-9]*, FONT_CP850_HIGH};' out.cpp ||
+grep -q '^static const RomFont FONT_CP850 = {"Px IBM VGA8", 8, 16, 16, FONT_ROWS, FONT_FILE, [0-9]*, FONT_CP850_GLYPHS};' out.cpp ||
     fail "the code page's RomFont: $(grep 'RomFont FONT_CP850' out.cpp)"
-# o with a stroke at 0x9B; the undefined codes of 857 blank.
-grep -q '// 0x9B U+00F8$' out.cpp || fail "0x9B is not U+00F8: $(grep '// 0x9B U+00F8' out.cpp)"
+# The undefined codes of 857 are blank: CP437's glyph 0.
 check_code_page "code page 857" 857 0 ""
-grep -q '^    \(0x0000,\)\{16\} // 0xD5 U+0020$' out.cpp || fail "857's 0xD5 is not blank"
+[ "$(glyph_number FONT_CP857 0xD5)" = 0 ] || fail "857's 0xD5 is not blank"
 check_code_page "872, 855 with the euro sign" 872 0 ""
-grep -q '// 0xCF U+20AC$' out.cpp || fail "872's 0xCF is not the euro sign"
+grep -q '// U+20AC (code page 872, 0xCF)$' out.cpp || fail "872's 0xCF is not the euro sign"
 check_code_page "code page 437" 437 1 "not a code page other than 437"
 check_code_page "a code page the C library does not know" 720 1 "the C library cannot convert from CP720"
 check_code_page "a code page the font does not cover" 864 1 "of code page 864)"
