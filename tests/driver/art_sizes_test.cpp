@@ -289,7 +289,7 @@ TEST(ArtFace, TheSauceRecordChoosesTheFaceAndAnOptionWins) {
 TEST(ArtFace, TheCodePageOfTheFontNameChoosesGlyphsAndCharacters) {
     TempFolder folder;
     // CP850: o with a stroke, pound, O with a stroke, dotless i; CP866: Ы Ь Э ╒;
-    // CP437: cent, pound, yen, ╒.
+    // CP852: Ť ť Ł Ň; MIK: Ы Ь Э №; CP437: cent, pound, yen, ╒.
     std::string art = "\x1b[1;37;44m\x9b\x9c\x9d\xd5 &<\r\n";
     write_bytes(folder.file("plain.ans"), art);
     const struct {
@@ -315,6 +315,25 @@ TEST(ArtFace, TheCodePageOfTheFontNameChoosesGlyphsAndCharacters) {
          "\u00f8\u00a3\u00d8\u0131 &<",
          "IBM VGA 850",
          ""},
+        {"the record's EGA 852",
+         "IBM EGA 852",
+         {},
+         "\u0164\u0165\u0141\u0147 &<",
+         "IBM EGA 852",
+         ""},
+        {"the record's VGA50 MIK",
+         "IBM VGA50 MIK",
+         {},
+         "\u042b\u042c\u042d\u2116 &<",
+         "IBM VGA50 MIK",
+         ""},
+        {"the record's 720",
+         "IBM VGA 720",
+         {},
+         "\u00a2\u00a3\u00a5\u2552 &<",
+         "IBM VGA",
+         "vortanex: art.ans: the SAUCE record's font IBM VGA 720 has no glyphs of its code page "
+         "here; code page 437 is used\n"},
         {"the record's 999",
          "IBM VGA 999",
          {},
