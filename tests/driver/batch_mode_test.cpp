@@ -4,6 +4,7 @@
 // or a worker's end mid-batch; the status line on a terminal alone. Each
 // naming case is a command line, the single-file conversions whose targets it
 // must leave, its exit code, its summary and its lines on standard error.
+#include "faults/fault_helpers.h"
 #include "faults/terminal_run.h"
 #include "support/test_machine.h"
 
@@ -672,6 +673,10 @@ RunningBatch start_batch(const std::string& folder, const std::vector<std::strin
     RunningBatch batch;
     batch.pid = ::fork();
     if (batch.pid == 0) {
+        // The signals as a shell on a terminal gives them, whatever this
+        // process was started with (a background job ignores SIGINT, nohup
+        // SIGHUP, and the program keeps a signal that it started ignoring).
+        faults::reset_signals();
         ::setsid();
         int nothing = ::open("/dev/null", O_RDWR);
         ::dup2(nothing, STDIN_FILENO);

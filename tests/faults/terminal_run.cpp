@@ -84,6 +84,7 @@ void start_on_terminal(TerminalRun& run, const std::vector<std::string>& argumen
             std::lock_guard<std::mutex> hold(run.output_lock);
             run.output.append(chunk, static_cast<size_t>(got));
         }
+        run.drained = true;
     });
 }
 
@@ -137,6 +138,11 @@ RunEnd signal_and_end(TerminalRun& run, int signal, int status) {
             ::waitpid(run.pid, &status, 0);
         }
     }
+    // What the program wrote last is read before the terminal is closed: its
+    // reader ends once the program's side is closed (10 s at most, for a
+    // process that the program left holding it).
+    for (int i = 0; i < 10000 && !run.drained; ++i)
+        ::usleep(1000);
     RunEnd end;
     end.settings_read = read_settings(run.slave_name, &end.settings);
     end.ended_by = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

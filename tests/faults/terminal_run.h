@@ -19,6 +19,7 @@ struct TerminalRun {
     int master = -1;
     std::string slave_name;
     std::atomic<bool> done{false};
+    std::atomic<bool> drained{false}; // the reader met the terminal's end (every slave closed)
     std::mutex output_lock;
     std::string output; // all the program sent to the terminal
     std::thread drain;  // keeps reading it, so that the program never blocks
