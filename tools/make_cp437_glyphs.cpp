@@ -211,10 +211,20 @@ std::vector<uint16_t> rasterise_high_codes(const OpenFont& font, const FontJob& 
     for (unsigned code = 0x80; code < 256; ++code) {
         char32_t point = code_page.points[code];
         if (point == 0) continue;
+        uint16_t* glyph = &rows[(code - 0x80) * static_cast<size_t>(job.height_pixels)];
         rasterise_glyph(font, job, point,
                         code_point_name(point) + " (code " + std::to_string(code) +
                             " of code page " + code_page.name + ")",
-                        &rows[(code - 0x80) * static_cast<size_t>(job.height_pixels)]);
+                        glyph);
+        // Nine dots wide, the ninth column is the VGA's: the eighth repeated
+        // at C0 to DF, blank elsewhere, whatever the font draws there for a
+        // character that CP437 holds elsewhere or not at all.
+        if (job.width_pixels == 9)
+            for (int row = 0; row < job.height_pixels; ++row) {
+                bool repeated = code >= 0xC0 && code <= 0xDF && (glyph[row] & 0x0100) != 0;
+                glyph[row] =
+                    static_cast<uint16_t>((glyph[row] & ~0x0080) | (repeated ? 0x0080 : 0));
+            }
     }
     return rows;
 }

@@ -55,7 +55,15 @@ TEST(CodePageGlyphs, EachCodeDrawsTheFontsGlyphOfTheCodePagesCharacter) {
     // CP437 table draws from the same font (the code page's order taken
     // from iconv and the font's own character map, CP437's from the
     // program's table); 0x00 to 0x7F are CP437's glyphs themselves; every
-    // other character but the blanks has ink.
+    // other character but the blanks has ink. Nine dots wide, the ninth
+    // column goes by the code, not the character (the test below): the
+    // eight columns before it are compared.
+    auto eight_columns = [](std::vector<uint16_t> glyph, const RomFont& font) {
+        if (font.width_pixels == 9)
+            for (uint16_t& row : glyph)
+                row = static_cast<uint16_t>(row & 0xFF00);
+        return glyph;
+    };
     for (size_t page = 0; page < CODE_PAGE_COUNT; ++page) {
         const CodePage& code_page = CODE_PAGES[page];
         size_t compared = 0;
@@ -66,7 +74,9 @@ TEST(CodePageGlyphs, EachCodeDrawsTheFontsGlyphOfTheCodePagesCharacter) {
                 int cp437 = code < 0x80 ? static_cast<int>(code) : cp437_character(point, true);
                 std::vector<uint16_t> glyph = table_glyph(font, static_cast<uint8_t>(code));
                 if (cp437 >= 0) {
-                    EXPECT_EQ(glyph, table_glyph(*rom_font, static_cast<uint8_t>(cp437)))
+                    EXPECT_EQ(
+                        eight_columns(glyph, font),
+                        eight_columns(table_glyph(*rom_font, static_cast<uint8_t>(cp437)), font))
                         << code_page.name << " " << rom_font->family << " code " << code;
                     compared += code >= 0x80 ? 1 : 0;
                 } else {
@@ -133,16 +143,12 @@ TEST(CodePageGlyphs, EachCodePageShowsItsOwnCharacters) {
     EXPECT_EQ(table_glyph(code_page_font("857", VGA8_FONT), 0xD5), std::vector<uint16_t>(16, 0));
 }
 
-TEST(CodePageGlyphs, NineDotGlyphsWhoseNinthColumnIsNotTheVgasRepeat) {
-    // The VGA's 9 x 16 glyphs repeat the eighth column in the ninth for C0
-    // to DF and leave it blank elsewhere, in CP437 as its hardware drew
-    // them; in another code page a character that CP437 has elsewhere or not
-    // at all keeps the font's own ninth column. These are the codes where
-    // that differs from the repeat (docs/formats.md lists them).
-    const std::string expected = "775:CF 852:DD 855:D2 855:D3 855:DE 858:D5 869:D0 869:D1 869:D2 "
-                                 "869:D3 869:D4 872:CF 872:D2 "
-                                 "872:D3 872:DE "
-                                 "MIK:D0 MIK:D1 MIK:D2 MIK:D5 ";
+TEST(CodePageGlyphs, NineDotGlyphsRepeatTheEighthColumnAtC0ToDfAsTheVgaDid) {
+    // The VGA drew a ninth column of its own: the eighth repeated for C0 to
+    // DF, blank elsewhere, whatever glyph a code page's font put there. Every
+    // code of every code page's 9 x 16 glyphs keeps that rule (the font's
+    // own ninth column differs at some, such as 852's DD and 869's D0 to D4).
+    const std::string expected;
     std::string found;
     for (size_t page = 0; page < CODE_PAGE_COUNT; ++page) {
         const RomFont& font = *find_code_page_font(CODE_PAGES[page], VGA9_FONT);
