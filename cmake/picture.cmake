@@ -34,7 +34,9 @@ target_link_libraries(vortanex_compressors INTERFACE
 # The glyphs are the PC's ROM fonts as the Debian package fonts-pc ships
 # them (the Ultimate Oldschool PC Font Pack, CC BY-SA 4.0: LICENSE-fonts-pc),
 # outline fonts of whole pixels that make_cp437_glyphs rasterises with
-# FreeType (libfreetype-dev) into tables in CP437 order.
+# FreeType (libfreetype-dev) into tables in CP437 order, and into the order
+# of each code page of VORTANEX_CODE_PAGES (the glyphs 0x80 to 0xFF of the
+# characters that the C library's iconv gives their codes).
 set(VORTANEX_PC_FONTS /usr/share/fonts/pc CACHE PATH
     "The folder of the Px IBM fonts, from the Debian package fonts-pc")
 # The fonts: the C++ name of each table, its file, its cell in pixels.
@@ -43,7 +45,15 @@ set(VORTANEX_ROM_FONTS
   VGA9_FONT Px_IBM_VGA9.ttf 9x16
   EGA8_FONT Px_IBM_EGA8.ttf 8x14
   CGA_FONT Px_IBM_CGA.ttf 8x8)
+# The code pages of SAUCE's font names ("IBM VGA 850") whose every
+# character has a glyph in each of these fonts; 720, 864, KAM and MAZ have
+# not (docs/formats.md, "The code pages").
+set(VORTANEX_CODE_PAGES
+  737 775 850 852 855 857 858 860 861 862 863 865 866 869 872 MIK)
 set(VORTANEX_ROM_FONT_ARGUMENTS)
+foreach(code_page ${VORTANEX_CODE_PAGES})
+  list(APPEND VORTANEX_ROM_FONT_ARGUMENTS --code-page ${code_page})
+endforeach()
 set(VORTANEX_ROM_FONT_FILES)
 list(LENGTH VORTANEX_ROM_FONTS VORTANEX_ROM_FONT_WORDS)
 math(EXPR VORTANEX_ROM_FONT_LAST "${VORTANEX_ROM_FONT_WORDS} - 1")
@@ -68,7 +78,8 @@ if(NOT FREETYPE_FOUND)
     "(tools/install-dependencies does)")
 endif()
 
-# The generator is built from the code-page table and FreeType alone.
+# The generator is built from the code-page table, FreeType and the C
+# library's iconv alone.
 add_executable(make_cp437_glyphs
   ${PROJECT_SOURCE_DIR}/tools/make_cp437_glyphs.cpp
   ${PROJECT_SOURCE_DIR}/src/text/cp437.cpp)
@@ -81,7 +92,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated
   COMMAND make_cp437_glyphs ${CP437_GLYPHS_SOURCE} ${VORTANEX_ROM_FONT_ARGUMENTS}
   DEPENDS make_cp437_glyphs ${VORTANEX_ROM_FONT_FILES}
-  COMMENT "Generating the CP437 glyphs from the fonts in ${VORTANEX_PC_FONTS}"
+  COMMENT "Generating the glyphs of CP437 and the other code pages from the fonts in ${VORTANEX_PC_FONTS}"
   VERBATIM)
 
 # The glyphs in a library of their own, which the program's modules link.

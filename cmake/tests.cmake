@@ -68,6 +68,7 @@ add_executable(vortanex_tests
   tests/formats/picture/true_colours_test.cpp
   tests/formats/picture/html_page_test.cpp
   tests/formats/picture/png_face_test.cpp
+  tests/formats/picture/code_page_glyphs_test.cpp
   tests/formats/picture/png_writer_test.cpp
   tests/formats/art/sauce_test.cpp
   tests/formats/art/binary_text_test.cpp

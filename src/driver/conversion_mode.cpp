@@ -71,9 +71,10 @@ PictureFace choose_picture_face(const char* source, const CommandLine& line,
                                 const SauceRecord& sauce, bool tells_sauce_font) {
     PictureFace face;
     if (line.font != nullptr) {
-        tell_font_fit(source, false, line.font, read_font_name(line.font, face.font));
+        tell_font_fit(source, false, line.font,
+                      read_font_name(line.font, face.font, &face.code_page));
     } else if (sauce.present) {
-        FontNameFit fit = read_font_name(sauce.font, face.font);
+        FontNameFit fit = read_font_name(sauce.font, face.font, &face.code_page);
         if (tells_sauce_font) tell_font_fit(source, true, sauce.font, fit);
     }
     size_t spacing = sauce_letter_spacing(sauce);

@@ -61,9 +61,10 @@ size_t choose_line_count(const char* count_argument, size_t rows);
 // and the display's colour flag.
 TargetOptions choose_target_options(const CommandLine& line, bool colour_display);
 // How images and pages draw a source's cells: the font --font names, else
-// the one its SAUCE record names (one that is not known, or not in code
-// page 437, told on standard error under the source's name, the VGA's or
-// code page 437 used; the record's only where `tells_sauce_font`); 8- or
+// the one its SAUCE record names, in its code page where that has glyphs of
+// the font's size here (one that is not known, or in a code page without
+// them, told on standard error under the source's name, the VGA's or code
+// page 437 used; the record's only where `tells_sauce_font`); 8- or
 // 9-dot cells as --8 or --9, else the record's letter spacing, says; the
 // aspect as --aspect, else the record's aspect ratio, says; the scale.
 PictureFace choose_picture_face(const char* source, const CommandLine& line,

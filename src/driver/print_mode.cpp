@@ -27,7 +27,9 @@ void run_print(int argc, char** argv, bool colour_display, const CommandLine& li
     PictureColours colours = choose_picture_colours(picture, options);
     colours.true_colour = wants_pc_colours(line);
     colours.true_colours = find_true_colours(picture, part);
-    std::string text = encode_print_text(part, rows, colours);
+    // The text in the code page that --font or the SAUCE record names.
+    PictureFace face = choose_picture_face(argv[1], line, picture.sauce, false);
+    std::string text = encode_print_text(part, rows, colours, face.code_page);
     restore_screen();
     if (!write_standard_output(text.data(), text.size())) {
         // A full disk, a closed pipe, or no standard output at all: the

@@ -239,13 +239,33 @@ TEST(ArtFace, TheSauceRecordChoosesTheFaceAndAnOptionWins) {
          400,
          "vortanex: art.ans: the SAUCE record's font Amiga Topaz 2+ is not known (the fonts are "
          "IBM VGA, IBM VGA50, IBM EGA or IBM EGA43); IBM VGA is used\n"},
-        {"a font of another code page",
+        {"a font of another code page", 0x00, "IBM VGA 850", {}, 640, 400, ""},
+        {"the EGA's font of another code page", 0x00, "IBM EGA 850", {}, 640, 350, ""},
+        {"a code page without glyphs",
          0x00,
-         "IBM VGA 850",
+         "IBM VGA 999",
          {},
          640,
          400,
-         "vortanex: art.ans: the SAUCE record's font IBM VGA 850 has no glyphs of its code page "
+         "vortanex: art.ans: the SAUCE record's font IBM VGA 999 has no glyphs of its code page "
+         "here; code page 437 is used\n"},
+        {"a code page of the EGA's font", 0x00, "IBM EGA 866", {}, 640, 350, ""},
+        {"a code page of 50 rows", 0x00, "IBM VGA50 852", {}, 640, 200, ""},
+        {"a code page that the fonts do not cover",
+         0x00,
+         "IBM EGA 720",
+         {},
+         640,
+         350,
+         "vortanex: art.ans: the SAUCE record's font IBM EGA 720 has no glyphs of its code page "
+         "here; code page 437 is used\n"},
+        {"a code page by a name that the fonts do not cover",
+         0x00,
+         "IBM VGA KAM",
+         {},
+         640,
+         400,
+         "vortanex: art.ans: the SAUCE record's font IBM VGA KAM has no glyphs of its code page "
          "here; code page 437 is used\n"},
         {"a font not known, --font", 0x00, "Amiga Topaz 2+", {"--font", "IBM VGA"}, 640, 400, ""},
     };
@@ -260,6 +280,119 @@ TEST(ArtFace, TheSauceRecordChoosesTheFaceAndAnOptionWins) {
         // A display file has no face: nothing is said of the font.
         run = run_binary({"art.ans", "art.pvx"}, "", folder.path);
         EXPECT_EQ(run.errors, "") << c.what;
+    }
+}
+
+// The code page of a SAUCE record's font name or of --font: the image's
+// glyphs, and the characters of the page and of --print; --font wins over
+// the record, and a code page without glyphs here is CP437's.
+TEST(ArtFace, TheCodePageOfTheFontNameChoosesGlyphsAndCharacters) {
+    TempFolder folder;
+    // CP850: o with a stroke, pound, O with a stroke, dotless i; CP866: Ы Ь Э ╒;
+    // CP852: Ť ť Ł Ň; MIK: Ы Ь Э №; CP437: cent, pound, yen, ╒.
+    std::string art = "\x1b[1;37;44m\x9b\x9c\x9d\xd5 &<\r\n";
+    write_bytes(folder.file("plain.ans"), art);
+    const struct {
+        const char* what;
+        const char* font; // the SAUCE record's, or none
+        std::vector<std::string> options;
+        const char* printed;
+        const char* drawn_as; // the --font that draws the same image of plain.ans
+        std::string errors;
+    } cases[] = {
+        {"no record", nullptr, {}, "\u00a2\u00a3\u00a5\u2552 &<", "IBM VGA", ""},
+        {"the record's 866", "IBM VGA 866", {}, "\u042b\u042c\u042d\u2552 &<", "IBM VGA 866", ""},
+        {"the record's 850", "IBM VGA 850", {}, "\u00f8\u00a3\u00d8\u0131 &<", "IBM VGA 850", ""},
+        {"the record's 866, --font IBM VGA",
+         "IBM VGA 866",
+         {"--font", "IBM VGA"},
+         "\u00a2\u00a3\u00a5\u2552 &<",
+         "IBM VGA",
+         ""},
+        {"the record's 437, --font IBM VGA 850",
+         "IBM VGA",
+         {"--font", "IBM VGA 850"},
+         "\u00f8\u00a3\u00d8\u0131 &<",
+         "IBM VGA 850",
+         ""},
+        {"the record's EGA 852",
+         "IBM EGA 852",
+         {},
+         "\u0164\u0165\u0141\u0147 &<",
+         "IBM EGA 852",
+         ""},
+        {"the record's VGA50 MIK",
+         "IBM VGA50 MIK",
+         {},
+         "\u042b\u042c\u042d\u2116 &<",
+         "IBM VGA50 MIK",
+         ""},
+        {"the record's 720",
+         "IBM VGA 720",
+         {},
+         "\u00a2\u00a3\u00a5\u2552 &<",
+         "IBM VGA",
+         "vortanex: art.ans: the SAUCE record's font IBM VGA 720 has no glyphs of its code page "
+         "here; code page 437 is used\n"},
+        {"the record's 999",
+         "IBM VGA 999",
+         {},
+         "\u00a2\u00a3\u00a5\u2552 &<",
+         "IBM VGA",
+         "vortanex: art.ans: the SAUCE record's font IBM VGA 999 has no glyphs of its code page "
+         "here; code page 437 is used\n"},
+    };
+    // The faces themselves differ, images and thumbnails alike.
+    for (const char* thumbnail : {"640", "320"}) {
+        ASSERT_EQ(run_binary({"--thumbnail", thumbnail, "plain.ans", "437.png"}, "", folder.path)
+                      .exit_code,
+                  0);
+        ASSERT_EQ(
+            run_binary({"--thumbnail", thumbnail, "--font", "IBM VGA 850", "plain.ans", "850.png"},
+                       "", folder.path)
+                .exit_code,
+            0);
+        EXPECT_NE(decode_png(read_bytes(folder.file("437.png"))).rgb,
+                  decode_png(read_bytes(folder.file("850.png"))).rgb)
+            << thumbnail;
+    }
+    for (const auto& c : cases) {
+        write_bytes(folder.file("art.ans"),
+                    c.font != nullptr ? art + ansi_sauce(80, 0, c.font) : art);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"art.ans", "art.png"});
+        BinaryRun run = run_binary(arguments, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        EXPECT_EQ(run.errors, c.errors) << c.what;
+        run = run_binary({"--font", c.drawn_as, "plain.ans", "plain.png"}, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        EXPECT_EQ(decode_png(read_bytes(folder.file("art.png"))).rgb,
+                  decode_png(read_bytes(folder.file("plain.png"))).rgb)
+            << c.what;
+        // A thumbnail draws the same glyphs.
+        arguments = c.options;
+        arguments.insert(arguments.end(), {"--thumbnail", "320", "art.ans", "art.png"});
+        run = run_binary(arguments, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        run = run_binary({"--thumbnail", "320", "--font", c.drawn_as, "plain.ans", "plain.png"}, "",
+                         folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        EXPECT_EQ(decode_png(read_bytes(folder.file("art.png"))).rgb,
+                  decode_png(read_bytes(folder.file("plain.png"))).rgb)
+            << c.what << ", thumbnails";
+        arguments = c.options;
+        arguments.push_back("art.ans");
+        std::vector<std::string> lines = printed_lines(arguments, folder);
+        ASSERT_FALSE(lines.empty()) << c.what;
+        EXPECT_EQ(lines[0], c.printed) << c.what;
+        arguments = c.options;
+        arguments.insert(arguments.end(), {"art.ans", "art.html"});
+        run = run_binary(arguments, "", folder.path);
+        ASSERT_EQ(run.exit_code, 0) << c.what << ": " << run.errors;
+        std::string page = read_bytes(folder.file("art.html"));
+        std::string html = c.printed;
+        html.replace(html.find("&<"), 2, "&amp;&lt;");
+        EXPECT_NE(page.find(html), std::string::npos) << c.what << ": " << page;
     }
 }
 

@@ -18,7 +18,7 @@ bool is_whole_font(const GlyphFont& font) {
 
 CellPixels choose_cell_pixels(const PictureColours& colours, const PictureFace& face,
                               const GlyphFont& font) {
-    const RomFont& rom_font = choose_rom_font(face);
+    const RomFont& rom_font = choose_glyph_font(face);
     return CellPixels{colours,
                       face,
                       font,
@@ -30,9 +30,8 @@ CellPixels choose_cell_pixels(const PictureColours& colours, const PictureFace& 
 uint16_t take_glyph_row(const CellPixels& cells, uint8_t character, uint8_t attribute,
                         size_t glyph_row) {
     if (cells.own_font.height_pixels == 0)
-        return fit_glyph_row(
-            cells.rom_font.rows[character * cells.rom_font.height_pixels + glyph_row],
-            cells.rom_font.width_pixels, cells.face, character);
+        return fit_glyph_row(find_glyph_rows(cells.rom_font, character)[glyph_row],
+                             cells.rom_font.width_pixels, cells.face, character);
     size_t glyph = character;
     if (cells.own_font.glyphs > FONT_HALF_GLYPHS && (attribute & BRIGHT_BIT) != 0)
         glyph += FONT_HALF_GLYPHS;

@@ -70,13 +70,13 @@ void append_escaped(std::string& out, const std::string& text) {
     }
 }
 
-// Appends one glyph as the page shows it.
-void append_glyph(std::string& out, uint8_t character) {
+// Appends one glyph as the page shows it, in the face's code page.
+void append_glyph(std::string& out, uint8_t character, const CodePage* code_page) {
     const char* entity = html_entity(static_cast<char>(character));
     if (entity != nullptr)
         out += entity;
     else
-        append_cp437_utf8(out, character);
+        append_shown_utf8(out, character, code_page);
 }
 
 // Appends the colour classes of the sixteen colours.
@@ -220,7 +220,7 @@ std::string encode_html(const ScreenView& picture, size_t rows, const PictureCol
                 append_span_start(page, pen, ice_colours);
                 in_span = pen;
             }
-            append_glyph(page, at.character);
+            append_glyph(page, at.character, face.code_page);
         }
         if (in_span.attribute != NO_PEN) page += "</span>";
         page += '\n';

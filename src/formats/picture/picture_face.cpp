@@ -1,6 +1,8 @@
 // The faces of the PC's text modes and how their cells become pixels.
 #include "formats/picture/picture_face.h"
 
+#include "text/cp437.h"
+
 #include <cctype>
 
 namespace {
@@ -39,17 +41,32 @@ bool same_name(const std::string& text, const char* name) {
     return i == text.size();
 }
 
-// Whether a text is a code page number: digits alone.
+// Whether a text is a code page as SAUCE's font names write it: a number
+// (digits alone) or one of the letter names of the code pages of Eastern
+// Europe (Kamenicky, Mazovia, MIK).
 bool is_code_page(const std::string& text) {
+    if (same_name(text, "KAM") || same_name(text, "MAZ") || same_name(text, "MIK")) return true;
     if (text.empty()) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
 }
 
+// A code page's name as CODE_PAGES writes it: upper case, a number without
+// leading zeros.
+std::string normalise_code_page(const std::string& text) {
+    std::string name;
+    for (char c : text)
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t digits = name.find_first_not_of('0');
+    if (name[0] == '0') name.erase(0, digits == std::string::npos ? name.size() - 1 : digits);
+    return name;
+}
+
 } // namespace
 
-FontNameFit read_font_name(const std::string& name, FaceFont& font) {
+FontNameFit read_font_name(const std::string& name, FaceFont& font, const CodePage** code_page) {
+    if (code_page != nullptr) *code_page = nullptr;
     std::string text = name;
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.pop_back();
@@ -57,19 +74,34 @@ FontNameFit read_font_name(const std::string& name, FaceFont& font) {
         font = FaceFont::VGA;
         return FontNameFit::KNOWN;
     }
-    std::string code_page;
+    std::string number;
     size_t space = text.rfind(' ');
     if (space != std::string::npos && is_code_page(text.substr(space + 1))) {
-        code_page = text.substr(space + 1);
+        number = text.substr(space + 1);
         text.resize(space);
     }
     for (const FaceRow& row : FACES) {
         if (!same_name(text, row.name)) continue;
         font = row.font;
-        return code_page.empty() || code_page == "437" ? FontNameFit::KNOWN
-                                                       : FontNameFit::OTHER_CODE_PAGE;
+        if (number.empty() || normalise_code_page(number) == "437") return FontNameFit::KNOWN;
+        const CodePage* page = find_code_page(normalise_code_page(number));
+        if (page == nullptr) return FontNameFit::OTHER_CODE_PAGE;
+        if (code_page != nullptr) *code_page = page;
+        return FontNameFit::KNOWN;
     }
     return FontNameFit::UNKNOWN;
+}
+
+const CodePage* find_code_page(const std::string& name) {
+    for (size_t i = 0; i < CODE_PAGE_COUNT; ++i)
+        if (name == CODE_PAGES[i].name) return &CODE_PAGES[i];
+    return nullptr;
+}
+
+const RomFont* find_code_page_font(const CodePage& code_page, const RomFont& rom_font) {
+    for (size_t i = 0; i < code_page.font_count; ++i)
+        if (code_page.fonts[i].rom_font == &rom_font) return code_page.fonts[i].glyphs;
+    return nullptr;
 }
 
 size_t face_screen_rows(FaceFont font) {
@@ -97,6 +129,21 @@ const RomFont& choose_rom_font(const PictureFace& face) {
         return CGA_FONT;
     }
     return VGA8_FONT;
+}
+
+const RomFont& choose_glyph_font(const PictureFace& face) {
+    const RomFont& rom_font = choose_rom_font(face);
+    const RomFont* font =
+        face.code_page != nullptr ? find_code_page_font(*face.code_page, rom_font) : nullptr;
+    return font != nullptr ? *font : rom_font;
+}
+
+char32_t find_shown_code_point(uint8_t character, const CodePage* code_page) {
+    return code_page != nullptr ? code_page->code_points[character] : cp437_code_point(character);
+}
+
+void append_shown_utf8(std::string& out, uint8_t character, const CodePage* code_page) {
+    append_utf8(out, find_shown_code_point(character, code_page));
 }
 
 size_t face_cell_width(const PictureFace& face) {

@@ -4,7 +4,7 @@
 // record's font name and flags), with the options winning.
 #pragma once
 
-#include "formats/picture/cp437_glyphs.h"
+#include "formats/picture/code_page_glyphs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,19 +25,31 @@ struct PictureFace {
     bool dos_aspect = false; // the picture stretched to the 4:3 screen the PC showed
     size_t scale = 1;        // every pixel as scale x scale pixels (1 to 4)
     bool embed_font = false; // an HTML page carries its font
+    // The code page of the glyphs and of the characters of text and pages:
+    // nullptr for CP437, else one of CODE_PAGES.
+    const CodePage* code_page = nullptr;
 };
 
 constexpr size_t MOST_FACE_SCALE = 4;
 
-// How a font name fits the faces: one of them, one of them in a code page
-// other than 437 (drawn in 437), or none.
+// How a font name fits the faces: one of them (in CP437 or in a code page
+// of CODE_PAGES), one of them in a code page that has no glyphs here (drawn
+// in 437), or none.
 enum class FontNameFit { KNOWN, OTHER_CODE_PAGE, UNKNOWN };
 
 // Reads a font name as SAUCE records write it ("IBM VGA", "IBM VGA50",
 // "IBM EGA", "IBM EGA43", each perhaps with a code page after a space, such
-// as "IBM VGA 437"), in any letter case and with blanks or zero bytes after
-// it; an empty name is the VGA's. Sets `font` unless the name is unknown.
-FontNameFit read_font_name(const std::string& name, FaceFont& font);
+// as "IBM VGA 437", "IBM EGA 850" or "IBM VGA MIK"), in any letter case and with blanks or
+// zero bytes after it; an empty name is the VGA's. Sets `font` unless the
+// name is unknown, and `code_page`, where given, to the code page whose
+// glyphs the face draws (nullptr for CP437).
+FontNameFit read_font_name(const std::string& name, FaceFont& font,
+                           const CodePage** code_page = nullptr);
+// A code page of CODE_PAGES by its name ("850", "MIK"); nullptr when there
+// is none.
+const CodePage* find_code_page(const std::string& name);
+// A ROM font's glyphs in a code page; nullptr where the code page has none.
+const RomFont* find_code_page_font(const CodePage& code_page, const RomFont& rom_font);
 // The rows of the text mode of a face's font: 25, 50 with IBM VGA50, 43 with
 // IBM EGA43.
 size_t face_screen_rows(FaceFont font);
@@ -45,7 +57,18 @@ size_t face_screen_rows(FaceFont font);
 std::string list_font_names();
 // The ROM font whose glyphs a face draws: in 9-dot cells the VGA's own
 // 9 x 16 glyphs, for the other faces their 8-dot glyphs.
+// These give the HTML page's font; a face in another code page draws its
+// pixels with that code page's glyphs (choose_glyph_font).
 const RomFont& choose_rom_font(const PictureFace& face);
+// The glyphs that a face's pixels are drawn with: its ROM font in its code
+// page (the VGA's own 9 x 16 glyphs in 9-dot cells here too), else in CP437.
+const RomFont& choose_glyph_font(const PictureFace& face);
+// The Unicode character that a cell's character shows in a code page
+// (nullptr: CP437).
+char32_t find_shown_code_point(uint8_t character, const CodePage* code_page);
+// Appends the UTF-8 of the character that a cell's character shows in a
+// code page (nullptr: CP437).
+void append_shown_utf8(std::string& out, uint8_t character, const CodePage* code_page);
 // The width of a cell in pixels before the scale: 8, or 9 in 9-dot cells.
 size_t face_cell_width(const PictureFace& face);
 // The height of a cell in pixels before the aspect and the scale.

@@ -20,7 +20,6 @@ void look_up_row(PixelRows& pixels, size_t row) {
     // 8-dot glyph.
     const bool direct = pixels.font->height_pixels == 0 &&
                         (!pixels.face.nine_dots || pixels.rom_font->width_pixels >= 9);
-    const uint16_t* rom_rows = pixels.rom_font->rows;
     for (size_t column = 0; column < columns; ++column) {
         uint8_t character = cells[2 * column];
         uint8_t attribute = cells[2 * column + 1];
@@ -31,7 +30,7 @@ void look_up_row(PixelRows& pixels, size_t row) {
         uint16_t* bits = &pixels.glyph_bits[column];
         if (direct) {
             // The packing reads only the top cell-width bits, which are the ROM's own.
-            const uint16_t* rows = &rom_rows[character * height];
+            const uint16_t* rows = find_glyph_rows(*pixels.rom_font, character);
             for (size_t glyph_row = 0; glyph_row < height; ++glyph_row)
                 bits[glyph_row * columns] = rows[glyph_row];
             continue;
@@ -122,7 +121,7 @@ bool begin_pixel_rows(PixelRows& pixels, const ScreenView& picture, size_t rows,
     pixels.colours = colours;
     pixels.face = face;
     pixels.font = &font;
-    pixels.rom_font = &choose_rom_font(face);
+    pixels.rom_font = &choose_glyph_font(face);
     pixels.stretch = choose_row_stretch(face);
     pixels.rows = rows;
     pixels.cell_width = face_cell_width(face);

@@ -1,6 +1,8 @@
 // The screen as lines of UTF-8 text with SGR colour codes.
 #include "formats/picture/print_text.h"
 
+#include "formats/picture/picture_face.h"
+
 #include "pc/pc_text.h"
 #include "pc/sgr_pen.h"
 #include "text/cp437.h"
@@ -24,8 +26,8 @@ size_t count_kept_cells(const ScreenView& picture, size_t row, const PictureColo
 
 } // namespace
 
-std::string encode_print_text(const ScreenView& picture, size_t rows,
-                              const PictureColours& colours) {
+std::string encode_print_text(const ScreenView& picture, size_t rows, const PictureColours& colours,
+                              const CodePage* code_page) {
     std::string text;
     rows = std::min(rows, picture.rows);
     const RgbColour* palette = colours.true_colour ? colours.palette.data() : nullptr;
@@ -49,7 +51,7 @@ std::string encode_print_text(const ScreenView& picture, size_t rows,
                     append_pen_change(text, NO_PEN, attribute, colours.ice_colours, palette);
                 pen = next;
             }
-            append_cp437_utf8(text, character);
+            append_shown_utf8(text, character, code_page);
         }
         text += "\x1b[0m\n";
     }

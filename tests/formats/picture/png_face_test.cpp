@@ -45,24 +45,44 @@ TEST(PictureFace, FontNamesAsSauceWritesThem) {
         std::string name;
         FontNameFit fit;
         FaceFont font;
+        std::string code_page; // empty: CP437
     } cases[] = {
-        {"IBM VGA", FontNameFit::KNOWN, FaceFont::VGA},
-        {"", FontNameFit::KNOWN, FaceFont::VGA},
-        {"ibm ega", FontNameFit::KNOWN, FaceFont::EGA},
-        {"IBM VGA50", FontNameFit::KNOWN, FaceFont::VGA50},
-        {"IBM EGA43", FontNameFit::KNOWN, FaceFont::EGA43},
-        {"IBM VGA 437", FontNameFit::KNOWN, FaceFont::VGA},
-        {std::string("IBM EGA  \0\0", 11), FontNameFit::KNOWN, FaceFont::EGA},
-        {"IBM VGA 850", FontNameFit::OTHER_CODE_PAGE, FaceFont::VGA},
-        {"IBM EGA43 866", FontNameFit::OTHER_CODE_PAGE, FaceFont::EGA43},
-        {"Amiga Topaz 1", FontNameFit::UNKNOWN, UNSET},
-        {"IBM VGA25G", FontNameFit::UNKNOWN, UNSET},
-        {"IBM VGA 85a", FontNameFit::UNKNOWN, UNSET},
+        {"IBM VGA", FontNameFit::KNOWN, FaceFont::VGA, ""},
+        {"", FontNameFit::KNOWN, FaceFont::VGA, ""},
+        {"ibm ega", FontNameFit::KNOWN, FaceFont::EGA, ""},
+        {"IBM VGA50", FontNameFit::KNOWN, FaceFont::VGA50, ""},
+        {"IBM EGA43", FontNameFit::KNOWN, FaceFont::EGA43, ""},
+        {"IBM VGA 437", FontNameFit::KNOWN, FaceFont::VGA, ""},
+        {"IBM VGA 0437", FontNameFit::KNOWN, FaceFont::VGA, ""},
+        {std::string("IBM EGA  \0\0", 11), FontNameFit::KNOWN, FaceFont::EGA, ""},
+        {"IBM VGA 850", FontNameFit::KNOWN, FaceFont::VGA, "850"},
+        {"IBM VGA 0850", FontNameFit::KNOWN, FaceFont::VGA, "850"},
+        {std::string("ibm ega 865\0\0", 13), FontNameFit::KNOWN, FaceFont::EGA, "865"},
+        {"IBM VGA50 737", FontNameFit::KNOWN, FaceFont::VGA50, "737"},
+        {"IBM EGA43 857", FontNameFit::KNOWN, FaceFont::EGA43, "857"},
+        {"IBM EGA 866", FontNameFit::KNOWN, FaceFont::EGA, "866"},
+        {"IBM EGA43 852", FontNameFit::KNOWN, FaceFont::EGA43, "852"},
+        {"IBM VGA 872", FontNameFit::KNOWN, FaceFont::VGA, "872"},
+        {"ibm vga mik", FontNameFit::KNOWN, FaceFont::VGA, "MIK"},
+        // Code pages whose characters the fonts do not all have, or that the
+        // C library cannot convert.
+        {"IBM VGA 720", FontNameFit::OTHER_CODE_PAGE, FaceFont::VGA, ""},
+        {"IBM EGA 864", FontNameFit::OTHER_CODE_PAGE, FaceFont::EGA, ""},
+        {"IBM VGA KAM", FontNameFit::OTHER_CODE_PAGE, FaceFont::VGA, ""},
+        {"IBM VGA50 MAZ", FontNameFit::OTHER_CODE_PAGE, FaceFont::VGA50, ""},
+        {"IBM VGA 999", FontNameFit::OTHER_CODE_PAGE, FaceFont::VGA, ""},
+        {"IBM VGA 4294968146", FontNameFit::OTHER_CODE_PAGE, FaceFont::VGA, ""},
+        {"Amiga Topaz 1", FontNameFit::UNKNOWN, UNSET, ""},
+        {"IBM VGA25G", FontNameFit::UNKNOWN, UNSET, ""},
+        {"IBM VGA 85a", FontNameFit::UNKNOWN, UNSET, ""},
+        {"IBM VGA MIKE", FontNameFit::UNKNOWN, UNSET, ""},
     };
     for (const auto& c : cases) {
         FaceFont font = UNSET;
-        EXPECT_EQ(read_font_name(c.name, font), c.fit) << c.name;
+        const CodePage* code_page = &CODE_PAGES[0];
+        EXPECT_EQ(read_font_name(c.name, font, &code_page), c.fit) << c.name;
         EXPECT_EQ(static_cast<int>(font), static_cast<int>(c.font)) << c.name;
+        EXPECT_EQ(code_page != nullptr ? code_page->name : "", c.code_page) << c.name;
     }
 }
 
@@ -228,10 +248,11 @@ TEST(PngTarget, TheOptionsChooseTheFaceAndAnUnknownFontIsTold) {
         {{"--9"}, 720, 400, ""},
         {{"--8", "--aspect", "square"}, 640, 400, ""},
         {{"--9", "--aspect", "dos", "--scale", "2"}, 1440, 1080, ""},
-        {{"--font", "IBM VGA 850"},
+        {{"--font", "IBM VGA 850"}, 640, 400, ""},
+        {{"--font", "IBM VGA 999"},
          640,
          400,
-         "vortanex: art.ans: the font IBM VGA 850 has no glyphs of its code page here; code "
+         "vortanex: art.ans: the font IBM VGA 999 has no glyphs of its code page here; code "
          "page 437 is used\n"},
         {{"--font", "Amiga Topaz 1"},
          640,
