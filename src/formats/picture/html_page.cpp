@@ -178,20 +178,6 @@ void append_span_start(std::string& out, const CellPen& pen, bool ice_colours) {
     out += '>';
 }
 
-// How many cells of a row come before the blanks on black that end it.
-size_t count_kept_cells(const ScreenView& picture, size_t row, const PictureColours& colours) {
-    size_t kept = picture.columns;
-    while (kept > 0) {
-        size_t cell = row * picture.columns + kept - 1;
-        Cell at = load_view_cell(picture, cell);
-        if (!cp437_is_blank(at.character) ||
-            !shows_black_background(find_cell_pen(picture, cell, colours), colours))
-            break;
-        --kept;
-    }
-    return kept;
-}
-
 } // namespace
 
 std::string encode_html(const ScreenView& picture, size_t rows, const PictureColours& colours,

@@ -1,6 +1,8 @@
 // How the text forms of a picture tell the pens of its cells apart.
 #include "formats/picture/picture_colours.h"
 
+#include "text/cp437.h"
+
 namespace {
 
 // What a pen's background is: a colour of the palette (0-15), or one of its
@@ -46,4 +48,16 @@ bool same_background(const CellPen& a, const CellPen& b, bool ice_colours) {
 bool shows_black_background(const CellPen& pen, const PictureColours& colours) {
     uint32_t key = background_key(pen, colours.ice_colours);
     return key == 0 || key == (OWN_COLOUR_KEY | pack_colour(colours.palette[0]));
+}
+
+size_t count_kept_cells(const ScreenView& view, size_t row, const PictureColours& colours) {
+    size_t kept = view.columns;
+    while (kept > 0) {
+        size_t cell = row * view.columns + kept - 1;
+        if (!cp437_is_blank(load_view_cell(view, cell).character) ||
+            !shows_black_background(find_cell_pen(view, cell, colours), colours))
+            break;
+        --kept;
+    }
+    return kept;
 }

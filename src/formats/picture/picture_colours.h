@@ -76,3 +76,6 @@ bool same_background(const CellPen& a, const CellPen& b, bool ice_colours);
 // Whether a pen's background is black: colour 0, or an own colour of the
 // palette's colour 0.
 bool shows_black_background(const CellPen& pen, const PictureColours& colours);
+// How many cells of a row of a view come before the blanks on black that end
+// it (the text forms leave those out).
+size_t count_kept_cells(const ScreenView& view, size_t row, const PictureColours& colours);

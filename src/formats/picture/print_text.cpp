@@ -9,23 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// How many cells of a row come before the blanks on black that end it.
-size_t count_kept_cells(const ScreenView& picture, size_t row, const PictureColours& colours) {
-    size_t kept = picture.columns;
-    while (kept > 0) {
-        size_t cell = row * picture.columns + kept - 1;
-        if (!cp437_is_blank(load_view_cell(picture, cell).character) ||
-            !shows_black_background(find_cell_pen(picture, cell, colours), colours))
-            break;
-        --kept;
-    }
-    return kept;
-}
-
-} // namespace
-
 std::string encode_print_text(const ScreenView& picture, size_t rows, const PictureColours& colours,
                               const CodePage* code_page) {
     std::string text;
