@@ -83,8 +83,9 @@ FontNameFit read_font_name(const std::string& name, FaceFont& font, const CodePa
     for (const FaceRow& row : FACES) {
         if (!same_name(text, row.name)) continue;
         font = row.font;
-        if (number.empty() || normalise_code_page(number) == "437") return FontNameFit::KNOWN;
-        const CodePage* page = find_code_page(normalise_code_page(number));
+        std::string page_name = normalise_code_page(number);
+        if (number.empty() || page_name == "437") return FontNameFit::KNOWN;
+        const CodePage* page = find_code_page(page_name);
         if (page == nullptr) return FontNameFit::OTHER_CODE_PAGE;
         if (code_page != nullptr) *code_page = page;
         return FontNameFit::KNOWN;
